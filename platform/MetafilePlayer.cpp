@@ -712,11 +712,13 @@ void MetafilePlayback::drawDib(ByteReader& r, QRectF destLogical, const QByteArr
         drawImage(destLogical, img, QRectF(0, 0, img.width(), img.height()), rop);
         return;
     }
-    // Made at the size drawn, and only the part that reaches the device and
-    // its clip where the canvas only moves what it draws.
+    // Made at the size drawn, but never above the source's own (the canvas
+    // enlarges it), and only the part that reaches the device and its clip
+    // where the canvas only moves what it draws.
     if (!(devW < 1e9 && devH < 1e9))
         r.fail(QStringLiteral("Bitmap drawn too large"));
     const int tw = std::max(1, int(std::lround(devW))), th = std::max(1, int(std::lround(devH)));
+    const int mw = std::min(tw, s.width()), mh = std::min(th, s.height());
     Rect at{pa.x, pa.y, pb.x, pb.y};
     QRect part;
     if (xf.eM11 == 1 && xf.eM22 == 1 && xf.eM12 == 0 && xf.eM21 == 0 && xf.eDx == std::floor(xf.eDx) &&
@@ -736,14 +738,21 @@ void MetafilePlayback::drawDib(ByteReader& r, QRectF destLogical, const QByteArr
         if (seen.isEmpty())
             return;
         seen = Rect{seen.left - ox, seen.top - oy, seen.right - ox, seen.bottom - oy};
-        // A mirrored destination draws the picture's part from its far side.
+        // The part seen, in device pixels from the side the picture starts
+        // at (a mirrored destination draws it from its far side), then in
+        // the pixels made, widened to whole ones.
         const bool mx = pb.x < pa.x, my = pb.y < pa.y;
-        part = QRect(mx ? rr - seen.right : seen.left - l, my ? bb - seen.bottom : seen.top - t, seen.width(),
-                     seen.height());
-        at = Rect{mx ? seen.right : seen.left, my ? seen.bottom : seen.top, mx ? seen.left : seen.right,
-                  my ? seen.top : seen.bottom};
+        const int d0 = mx ? rr - seen.right : seen.left - l, d1 = d0 + seen.width();
+        const int e0 = my ? bb - seen.bottom : seen.top - t, e1 = e0 + seen.height();
+        const int m0 = int(std::floor(double(d0) * mw / tw)), m1 = int(std::ceil(double(d1) * mw / tw));
+        const int n0 = int(std::floor(double(e0) * mh / th)), n1 = int(std::ceil(double(e1) * mh / th));
+        part = QRect(m0, n0, m1 - m0, n1 - n0);
+        // Where the pixels made of that part lie on the device.
+        const int x0 = int(std::lround(double(m0) * tw / mw)), x1 = int(std::lround(double(m1) * tw / mw));
+        const int y0 = int(std::lround(double(n0) * th / mh)), y1 = int(std::lround(double(n1) * th / mh));
+        at = Rect{mx ? rr - x0 : l + x0, my ? bb - y0 : t + y0, mx ? rr - x1 : l + x1, my ? bb - y1 : t + y1};
     }
-    QImage img = DecodeDibAt(r, info, bits, useAlpha, s, tw, th, part);
+    QImage img = DecodeDibAt(r, info, bits, useAlpha, s, mw, mh, part);
     if (img.isNull())
         return;
     if (adjust)

@@ -444,14 +444,26 @@ void RowResampler::addRow32(const QRgb* pixels)
         addLoaded(false);
         return;
     }
-    double* r = m_row.data();
-    for (int x = m_srcX0; x <= m_srcX1; ++x, r += 4) {
+    auto load = [&](int x) {
+        double* r = &m_row[std::size_t(x - m_srcX0) * 4];
         const QRgb p = pixels[x];
         const double a = qAlpha(p), f = a / 255.0;
         r[0] = a;
         r[1] = qRed(p) * f;
         r[2] = qGreen(p) * f;
         r[3] = qBlue(p) * f;
+    };
+    // A target far narrower than the columns it reaches, one source pixel a
+    // column (the nearest pixel), reads those columns only.
+    bool single = 2 * qint64(m_width) < qint64(m_srcX1) - m_srcX0 + 1;
+    for (std::size_t i = 0; single && i < m_colWeights.size(); ++i)
+        single = m_colWeights[i].size() == 1;
+    if (single) {
+        for (int x : m_colFirst)
+            load(x);
+    } else {
+        for (int x = m_srcX0; x <= m_srcX1; ++x)
+            load(x);
     }
     addLoaded(true);
 }
