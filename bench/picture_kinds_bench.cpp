@@ -5,7 +5,8 @@
 // without JFIF, progressive; TIFF in strips, tiles, one strip, bottom up,
 // planes apart, CMYK, big-endian, uncompressed (805 MB); BMP plain, RLE,
 // uncompressed 24-bit (805 MB); GIF; PCX; Targa true colour, run-length,
-// colour-mapped, grey; WMF and EMF whose frame is 16384 pixels a side
+// colour-mapped, grey; WMF and EMF whose frame is 16384 pixels a side; WMF
+// of 30 bitmap records and of one, each an 8192 x 8192 run-length picture
 // (--further adds more layouts: grey and Adam7 PNG, associated alpha, LZW
 // grey, deflate and G4 TIFF, grey JPEG). The pictures are made once into a
 // cache folder (--cache=DIR, else ~/.cache/corvane-bench-pictures), never
@@ -81,6 +82,7 @@
 #include "platform/WmfCanvas.h"
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotRecords.h"
+#include "tests/support/BitmapRecordMetafile.h"
 #include "tests/support/TgaHeader.h"
 
 namespace {
@@ -592,6 +594,16 @@ bool WriteMetafileFile(const QString& file, bool enhanced)
     return !bytes.isEmpty() && WriteFile(file, [&](QFile& f) { f.write(bytes); });
 }
 
+// A metafile of `records` StretchDIB records, each an 8192 x 8192 run-length
+// 8-bit picture over the whole frame (8192 units a side at 96 per inch), as
+// a drawing program writes a large scan.
+bool WriteBitmapRecordsFile(const QString& file, int records)
+{
+    const QByteArray bytes =
+        bitmaprecords::BitmapRecordMetafile(8192, records, 512, bitmaprecords::Rows::RunLengthBottomUp);
+    return WriteFile(file, [&](QFile& f) { f.write(bytes); });
+}
+
 struct Kind {
     const char* name;
     const char* file;
@@ -638,6 +650,8 @@ const std::vector<Kind>& Kinds()
         {"Targa grey", "grey.tga", [](const QString& f) { return WriteTgaFile(f, 3); }},
         {"WMF", "frame.wmf", [](const QString& f) { return WriteMetafileFile(f, false); }},
         {"EMF", "frame.emf", [](const QString& f) { return WriteMetafileFile(f, true); }},
+        {"WMF bitmap records", "bitmaps.wmf", [](const QString& f) { return WriteBitmapRecordsFile(f, 30); }},
+        {"WMF one bitmap record", "bitmap.wmf", [](const QString& f) { return WriteBitmapRecordsFile(f, 1); }},
         // Further layouts.
         {"PNG grey", "grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, false); }, true},
         {"PNG Adam7 grey", "adam7-grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, true); },

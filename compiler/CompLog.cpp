@@ -4,6 +4,7 @@
 #include "compiledlog/GdObject.h"
 #include "design/ColumnGrids.h"
 #include "design/DesignTypes.h"
+#include "design/HeaderItems.h"
 #include "design/ItemDrawing.h"
 #include "design/LdfFile.h"
 #include "design/TldBase.h"
@@ -194,6 +195,16 @@ bool TQNCompLog::Compile()
         // A design that does not load fails the compile.
         ShowWarning(QStringLiteral("Unable to load the log design [") + designFile + QStringLiteral("]") +
                     (loadError.isEmpty() ? QString() : QStringLiteral(": ") + loadError));
+        ErrorCode = 12;
+        return false;
+    }
+    // A header picture the design holds but that cannot be read (named as
+    // the design was read) fails the compile: the log never lacks it
+    // without a word.
+    if (const QStringList unreadable = UnreadableHeaderPictures(DesignList->items()); !unreadable.isEmpty()) {
+        ShowWarning(QStringLiteral("Unable to compile with the log design [") + designFile +
+                    QStringLiteral("]: its header picture ") + unreadable.first() + QStringLiteral("."));
+        DesignList.reset();
         ErrorCode = 12;
         return false;
     }

@@ -3,6 +3,7 @@
 #include "design/DesignGlobals.h"
 #include "design/DesignSettings.h"
 #include "design/FieldValues.h"
+#include "design/HeaderItems.h"
 #include "design/LdfFile.h"
 #include "design/TldBase.h"
 #include "foundation/Messages.h"
@@ -304,7 +305,16 @@ std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* load
             *loadError = list->GetLoadError();
         return nullptr;
     }
+    NameUnreadablePictures(fileName, list->items());
     return list;
+}
+
+void NameUnreadablePictures(const QString& fileName, const std::vector<TldBase*>& entities)
+{
+    for (const QString& picture : UnreadableHeaderPictures(entities))
+        ShowWarning(QStringLiteral("The header picture %1 of the design [%2] cannot be read: %3")
+                        .arg(picture.section(QStringLiteral(": "), 0, 0), QDir::toNativeSeparators(fileName),
+                             picture.section(QStringLiteral(": "), 1)));
 }
 
 bool ReadDesignHeader(QString& fileName, TXLDFHeader& header)

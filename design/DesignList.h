@@ -111,7 +111,13 @@ void SetLdfReader(TLdfReaderFn fn);
 // nullptr when the reader fails or the extension is neither. Malformed XML
 // and a root child that is not a section raise exceptions (EXmlError,
 // EDesignError). The last load error text is kept in lastError when given.
+// A header picture the design stores but that cannot be read is named
+// (NameUnreadablePictures) and kept as it is stored.
 std::unique_ptr<TBaseList> LoadDesignList(const QString& fileName, QString* loadError = nullptr);
+// Names, through the message routine, each header picture among the
+// entities read from the design `fileName` whose stored picture cannot be
+// read, with why.
+void NameUnreadablePictures(const QString& fileName, const std::vector<TldBase*>& entities);
 
 
 bool ReadDesignHeader(QString& fileName, TXLDFHeader& header);

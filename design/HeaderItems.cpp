@@ -317,6 +317,8 @@ QImage LoadHeaderPicture(const QString& fileName, QString* why)
 void TldPicture::SetPicture(const QImage& picture)
 {
     m_picture = picture;
+    m_unreadable.clear();
+    m_storedText.clear();
     m_aspectRatio = 0;
     if (!m_picture.isNull() && m_picture.width() > 0 && m_picture.height() > 0)
         m_aspectRatio = double(m_picture.width()) / double(m_picture.height());
@@ -385,15 +387,34 @@ void TldPicture::SaveChildren(QDomElement& e) const
     if (!m_picture.isNull()) {
         QDomElement p = XmlAddChild(e, QStringLiteral("PICTURE"));
         WriteXmlBitmap(m_picture, p);
+    } else if (!m_storedText.isEmpty()) {
+        // A picture that could not be read goes back as it came.
+        QDomElement p = XmlAddChild(e, QStringLiteral("PICTURE"));
+        p.appendChild(p.ownerDocument().createTextNode(m_storedText));
     }
 }
 
 void TldPicture::LoadChild(const QDomElement& c)
 {
-    if (XmlNameIs(c, u"PICTURE"))
-        SetPicture(ReadXmlBitmap(c));
-    else
+    if (XmlNameIs(c, u"PICTURE")) {
+        QString why;
+        SetPicture(ReadXmlBitmap(c, &why));
+        if (m_picture.isNull() && !why.isEmpty()) {
+            m_unreadable = why;
+            m_storedText = c.text();
+        }
+    } else {
         LoadFieldTable<TldPicture>(*this, Fields(), c);
+    }
+}
+
+QStringList UnreadableHeaderPictures(const std::vector<TldBase*>& entities)
+{
+    QStringList out;
+    for (TldBase* e : entities)
+        if (auto* p = dynamic_cast<TldPicture*>(e); p && !p->unreadablePicture().isEmpty())
+            out << p->Describe() + QStringLiteral(": ") + p->unreadablePicture();
+    return out;
 }
 
 // ---------------------------------------------------------------------------

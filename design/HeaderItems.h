@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 // A rectangle (HEADER_RECTANGLE): outlined with its pen, filled in the
 // background colour when fill background is set.
@@ -134,6 +136,10 @@ public:
     void SetPicture(const QImage& picture);
     // Width / height of the picture; 0 while there is none or a side is 0.
     double aspectRatio() const { return m_aspectRatio; }
+    // Why the picture the design stores cannot be read (empty when it can,
+    // or when there is none). Such a picture is kept as it is stored, and
+    // written back so, until another replaces it.
+    const QString& unreadablePicture() const { return m_unreadable; }
 
     // The aspect lock of a mouse resize: with stretch off, the rubber
     // rectangle's height follows its width. A picture without a usable
@@ -154,7 +160,13 @@ protected:
 private:
     QImage m_picture;
     double m_aspectRatio = 0;
+    QString m_unreadable;
+    QString m_storedText; // the unreadable picture's node text
 };
+
+// The header pictures among `entities` whose stored picture cannot be read,
+// each as "<the picture's description>: <why>".
+QStringList UnreadableHeaderPictures(const std::vector<TldBase*>& entities);
 
 // The scale legend of a curve, bar-graph or cross-plot column
 // (HEADER_LEGEND), found by its entity name among the body columns.

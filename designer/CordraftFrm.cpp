@@ -1675,6 +1675,10 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
             if (!list->LoadFromLDFX(XmlLoadFile(file), header, nullptr)) {
                 error = list->GetLoadError();
                 list.reset();
+            } else if (!keepScroll) {
+                // A design opened (an undo snapshot's pictures were named
+                // when its design was).
+                NameUnreadablePictures(file, list->items());
             }
         }
     } catch (const EXmlError& e) {

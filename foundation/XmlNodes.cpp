@@ -364,13 +364,18 @@ QByteArray BmpFromPicture32(const QImage& picture)
     return out.data();
 }
 
-QImage PictureFromBmp(const QByteArray& bytes)
+QImage PictureFromBmp(const QByteArray& bytes, QString* why)
 {
+    auto refused = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QImage();
+    };
     try {
         plat::ByteReader in(bytes, QStringLiteral("picture"));
         in.setRecord(QStringLiteral("BMP header"));
         if (in.u8() != 'B' || in.u8() != 'M')
-            return {};
+            return refused(QStringLiteral("the bytes are not a BMP picture"));
         in.u32();
         in.u32();
         const std::uint32_t offBits = in.u32();
@@ -384,13 +389,13 @@ QImage PictureFromBmp(const QByteArray& bytes)
             if (bpp == 32 && compression == 0 && w > 0 && h != 0 && h != INT32_MIN) {
                 const std::int64_t rows = h < 0 ? -std::int64_t(h) : h;
                 if (std::int64_t(w) * rows > (std::int64_t(1) << 28))
-                    return {};
+                    return refused(QStringLiteral("a picture of %1 x %2 pixels is too large").arg(w).arg(rows));
                 in.seek(offBits);
                 in.setRecord(QStringLiteral("BMP pixels"));
                 in.require(std::size_t(std::int64_t(w) * rows * 4), "pixels");
                 QImage img(w, int(rows), QImage::Format_ARGB32);
                 if (img.isNull())
-                    return {};
+                    return refused(QStringLiteral("out of memory for %1 x %2 pixels").arg(w).arg(rows));
                 bool anyAlpha = false;
                 for (std::int64_t r = 0; r < rows; ++r) {
                     const int y = h > 0 ? int(rows - 1 - r) : int(r);
@@ -412,18 +417,19 @@ QImage PictureFromBmp(const QByteArray& bytes)
                 return img;
             }
         }
-    } catch (const plat::FormatError&) {
-        return {};
+    } catch (const plat::FormatError& e) {
+        return refused(e.message());
     }
     // Every other form through the program's own BMP reader (compressed
     // rows and pictures up to the program's pixel limit included).
     try {
         const QImage other = plat::ReadBmp(bytes, QStringLiteral("picture"));
-        return other.isNull() ? QImage() : other.convertToFormat(QImage::Format_ARGB32);
-    } catch (const plat::FormatError&) {
-        return {};
+        return other.isNull() ? refused(QStringLiteral("the BMP picture cannot be read"))
+                              : other.convertToFormat(QImage::Format_ARGB32);
+    } catch (const plat::FormatError& e) {
+        return refused(e.message());
     } catch (const std::bad_alloc&) {
-        return {};
+        return refused(QStringLiteral("out of memory for the picture"));
     }
 }
 
@@ -441,12 +447,16 @@ void WriteXmlBitmap(const QImage& picture, QDomElement& node)
     node.setAttribute(QStringLiteral("encoding"), QStringLiteral("base64"));
 }
 
-QImage ReadXmlBitmap(const QDomElement& node)
+QImage ReadXmlBitmap(const QDomElement& node, QString* why)
 {
-    const QByteArray bytes = Base64Decode(node.text().toLatin1());
-    if (bytes.isEmpty())
+    const QString text = node.text();
+    const QByteArray bytes = Base64Decode(text.toLatin1());
+    if (bytes.isEmpty()) {
+        if (why && !text.trimmed().isEmpty())
+            *why = QStringLiteral("the text is not a base64 picture");
         return {};
-    return PictureFromBmp(bytes);
+    }
+    return PictureFromBmp(bytes, why);
 }
 
 // ---------------------------------------------------------------------------

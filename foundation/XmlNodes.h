@@ -123,14 +123,16 @@ void ReadXmlBrush(const QDomElement& node, TBrushSpec& brush);
 // attribute encoding="base64".
 void WriteXmlBitmap(const QImage& picture, QDomElement& node);
 // The picture (QImage::Format_ARGB32), or a null image when the text does
-// not decode into a loadable picture.
-QImage ReadXmlBitmap(const QDomElement& node);
+// not decode into a loadable picture; `why` then says what is wrong with a
+// text that holds bytes (empty for a node without any).
+QImage ReadXmlBitmap(const QDomElement& node, QString* why = nullptr);
 
 // 32-bit BMP file images (BITMAPFILEHEADER, BITMAPINFOHEADER, 32 bits per
 // pixel, bottom-up rows of B, G, R, A). Reading also accepts the other BMP
 // forms; a 32-bit image whose fourth bytes are all zero is read as opaque.
 QByteArray BmpFromPicture32(const QImage& picture);
-QImage PictureFromBmp(const QByteArray& bytes);
+// A null image when the bytes are no picture; `why` then says why.
+QImage PictureFromBmp(const QByteArray& bytes, QString* why = nullptr);
 
 // ---- documents ----
 // The largest document and the deepest element nesting a document may have;

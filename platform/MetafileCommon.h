@@ -7,6 +7,8 @@
 #include "platform/Gdi.h"
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <optional>
 #include <vector>
 
@@ -91,9 +93,24 @@ Dib EncodeMonoDib(const QImage& mono, COLORREF color0, COLORREF color1);
 // Supports 1, 4, 8, 16, 24 and 32 bits, BI_RGB, BI_BITFIELDS, RLE4, RLE8,
 // and embedded PNG/JPEG. The result is ARGB32 (alpha only when the caller
 // asks for it through `useAlpha`), or Format_Mono for 1-bit pictures when
-// `keepMono` is set. `palette` receives the colour table.
+// `keepMono` is set. `palette` receives the colour table. With an `area`
+// (picture pixels, top row 0), only that area is made: the rows outside it
+// are read over, never held.
 QImage DecodeDib(ByteReader& r, const QByteArray& info, const QByteArray& bits, bool useAlpha = false,
-                 bool keepMono = false, std::vector<COLORREF>* palette = nullptr);
+                 bool keepMono = false, std::vector<COLORREF>* palette = nullptr, const QRect& area = QRect());
+// The source rectangle `src` of a DIB (picture pixels, top row 0) drawn at
+// width x height, nearest pixel, only the `part` of that target (target
+// pixels; all of it when null): the rows are read one at a time in the
+// order the bits hold them and only those the target takes are made, so
+// time and memory follow the size drawn, not the picture's. ARGB32; a null
+// image when nothing is left to draw. Throws FormatError through r.
+QImage DecodeDibAt(ByteReader& r, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
+                   int width, int height, const QRect& part = QRect());
+// The width and height a BITMAPINFO states (checked as DecodeDib checks it).
+QSize DibSize(ByteReader& r, const QByteArray& info);
+// The most pixels one picture made by the two decoders above held since
+// the last call (then set back to 0).
+qint64 TakeLargestDibForTests();
 // The size in bytes a BITMAPINFO with this header needs (header + colours);
 // throws FormatError through r for unusable headers.
 std::size_t DibInfoSize(ByteReader& r, const QByteArray& info);

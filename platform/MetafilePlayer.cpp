@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -285,6 +286,11 @@ private:
     void drawRoundRect(QRectF box, QSizeF corner);
     void drawText(QPointF ref, const QString& text, std::vector<double> dx, unsigned options, const QRectF* rect);
     void drawImage(QRectF destLogical, const QImage& img, QRectF src, std::uint32_t rop);
+    // A bitmap record's DIB drawn from its source rectangle (picture pixels,
+    // top row 0) into destLogical. `adjust` changes the pixels made before
+    // they are drawn (the constant and per-pixel alpha of a blend).
+    void drawDib(ByteReader& r, QRectF destLogical, const QByteArray& info, const QByteArray& bits, QRectF src,
+                 std::uint32_t rop, bool useAlpha = false, const std::function<void(QImage&)>& adjust = {});
     void patBlt(QRectF destLogical, std::uint32_t rop);
     void fillRegionLogical(const Region& rgn, const Obj& brush);
 
@@ -631,15 +637,19 @@ void MetafilePlayback::drawText(QPointF ref, const QString& text, std::vector<do
     }
 }
 
-void MetafilePlayback::drawImage(QRectF destLogical, const QImage& imgIn, QRectF src, std::uint32_t rop)
+namespace {
+
+// A bitmap record's source of at most this many pixels is made at its own
+// size and stretched by the canvas; so is one of at most kOwnSizeDibPixels
+// that is not drawn smaller than it is. Larger ones are made at the size
+// drawn.
+constexpr qint64 kSmallDibPixels = qint64(256) * 256;
+constexpr qint64 kOwnSizeDibPixels = qint64(2048) * 2048;
+
+// The raster operation of a bitmap record on its picture: false when the
+// record draws nothing we can show.
+bool ApplyRasterOp(QImage& img, std::uint32_t rop)
 {
-    if (imgIn.isNull())
-        return;
-    QRectF srcBounds(0, 0, imgIn.width(), imgIn.height());
-    src = src.normalized().intersected(srcBounds);
-    if (src.isEmpty())
-        return;
-    QImage img = imgIn.copy(src.toRect());
     if (rop == SRCAND || rop == SRCPAINT) {
         // Mask operations: keep the part that changes the picture.
         img = img.convertToFormat(QImage::Format_ARGB32);
@@ -651,15 +661,105 @@ void MetafilePlayback::drawImage(QRectF destLogical, const QImage& imgIn, QRectF
                     row[x] = 0;
         }
     } else if (rop == SRCINVERT || rop == DSTINVERT) {
-        return;
+        return false;
     } else if (rop == NOTSRCCOPY) {
         img.invertPixels();
     }
+    return true;
+}
+
+} // namespace
+
+void MetafilePlayback::drawImage(QRectF destLogical, const QImage& imgIn, QRectF src, std::uint32_t rop)
+{
+    if (imgIn.isNull())
+        return;
+    QRectF srcBounds(0, 0, imgIn.width(), imgIn.height());
+    src = src.normalized().intersected(srcBounds);
+    if (src.isEmpty())
+        return;
+    QImage img = imgIn.copy(src.toRect());
+    if (!ApplyRasterOp(img, rop))
+        return;
     QPointF a = toTarget(destLogical.topLeft()), b = toTarget(destLogical.bottomRight());
     Point pa = ptTarget(a), pb = ptTarget(b);
     if (pa.x == pb.x || pa.y == pb.y)
         return;
     m_c.stretchDraw(Rect{pa.x, pa.y, pb.x, pb.y}, img);
+}
+
+void MetafilePlayback::drawDib(ByteReader& r, QRectF destLogical, const QByteArray& info, const QByteArray& bits,
+                               QRectF src, std::uint32_t rop, bool useAlpha, const std::function<void(QImage&)>& adjust)
+{
+    const QSize whole = DibSize(r, info);
+    src = src.normalized().intersected(QRectF(0, 0, whole.width(), whole.height()));
+    const QRect s = src.toRect();
+    const Point pa = ptTarget(toTarget(destLogical.topLeft())), pb = ptTarget(toTarget(destLogical.bottomRight()));
+    if (s.isEmpty() || pa.x == pb.x || pa.y == pb.y || rop == SRCINVERT || rop == DSTINVERT)
+        return;
+    // The size drawn on the device, through the canvas's world transform.
+    const XForm& xf = m_c.worldTransform();
+    const double devW = std::abs(double(pb.x) - pa.x) * std::hypot(xf.eM11, xf.eM12);
+    const double devH = std::abs(double(pb.y) - pa.y) * std::hypot(xf.eM21, xf.eM22);
+    const qint64 srcPixels = qint64(s.width()) * s.height();
+    const bool reduced = s.width() > devW + 0.5 || s.height() > devH + 0.5;
+    if (srcPixels <= kSmallDibPixels || (!reduced && srcPixels <= kOwnSizeDibPixels)) {
+        // Small, or no larger than drawn: the source rectangle at its own
+        // size, stretched by the canvas.
+        QImage img = DecodeDib(r, info, bits, useAlpha, false, nullptr, s);
+        if (adjust)
+            adjust(img);
+        drawImage(destLogical, img, QRectF(0, 0, img.width(), img.height()), rop);
+        return;
+    }
+    // Made at the size drawn, but never above the source's own (the canvas
+    // enlarges it), and only the part that reaches the device and its clip
+    // where the canvas only moves what it draws.
+    if (!(devW < 1e9 && devH < 1e9))
+        r.fail(QStringLiteral("Bitmap drawn too large"));
+    const int tw = std::max(1, int(std::lround(devW))), th = std::max(1, int(std::lround(devH)));
+    const int mw = std::min(tw, s.width()), mh = std::min(th, s.height());
+    Rect at{pa.x, pa.y, pb.x, pb.y};
+    QRect part;
+    if (xf.eM11 == 1 && xf.eM22 == 1 && xf.eM12 == 0 && xf.eM21 == 0 && xf.eDx == std::floor(xf.eDx) &&
+        xf.eDy == std::floor(xf.eDy) && std::abs(xf.eDx) < 1e9 && std::abs(xf.eDy) < 1e9) {
+        const int ox = int(xf.eDx), oy = int(xf.eDy);
+        const int l = std::min(pa.x, pb.x), t = std::min(pa.y, pb.y), rr = std::max(pa.x, pb.x), bb = std::max(pa.y, pb.y);
+        Rect seen{l + ox, t + oy, rr + ox, bb + oy};
+        auto within = [&seen](const Rect& b) {
+            seen = Rect{std::max(seen.left, b.left), std::max(seen.top, b.top), std::min(seen.right, b.right),
+                        std::min(seen.bottom, b.bottom)};
+        };
+        if (m_c.hasClipRegion())
+            within(m_c.clipBox());
+        const Size ds = m_c.deviceSize();
+        if (ds.cx > 0 && ds.cy > 0)
+            within(Rect{0, 0, ds.cx, ds.cy});
+        if (seen.isEmpty())
+            return;
+        seen = Rect{seen.left - ox, seen.top - oy, seen.right - ox, seen.bottom - oy};
+        // The part seen, in device pixels from the side the picture starts
+        // at (a mirrored destination draws it from its far side), then in
+        // the pixels made, widened to whole ones.
+        const bool mx = pb.x < pa.x, my = pb.y < pa.y;
+        const int d0 = mx ? rr - seen.right : seen.left - l, d1 = d0 + seen.width();
+        const int e0 = my ? bb - seen.bottom : seen.top - t, e1 = e0 + seen.height();
+        const int m0 = int(std::floor(double(d0) * mw / tw)), m1 = int(std::ceil(double(d1) * mw / tw));
+        const int n0 = int(std::floor(double(e0) * mh / th)), n1 = int(std::ceil(double(e1) * mh / th));
+        part = QRect(m0, n0, m1 - m0, n1 - n0);
+        // Where the pixels made of that part lie on the device.
+        const int x0 = int(std::lround(double(m0) * tw / mw)), x1 = int(std::lround(double(m1) * tw / mw));
+        const int y0 = int(std::lround(double(n0) * th / mh)), y1 = int(std::lround(double(n1) * th / mh));
+        at = Rect{mx ? rr - x0 : l + x0, my ? bb - y0 : t + y0, mx ? rr - x1 : l + x1, my ? bb - y1 : t + y1};
+    }
+    QImage img = DecodeDibAt(r, info, bits, useAlpha, s, mw, mh, part);
+    if (img.isNull())
+        return;
+    if (adjust)
+        adjust(img);
+    if (!ApplyRasterOp(img, rop))
+        return;
+    m_c.stretchDraw(at, img);
 }
 
 void MetafilePlayback::patBlt(QRectF destLogical, std::uint32_t rop)
@@ -794,9 +894,8 @@ MetafilePlayback::Obj MetafilePlayback::brushFromDib(ByteReader& r, const QByteA
     Obj o;
     o.kind = Obj::BrushObj;
     std::vector<COLORREF> palette;
-    QImage img = DecodeDib(r, info, bits, false, true, &palette);
-    if (img.width() > 256 || img.height() > 256)
-        img = img.copy(0, 0, std::min(img.width(), 256), std::min(img.height(), 256));
+    // A brush takes no more than the first 256 x 256 pixels of its picture.
+    QImage img = DecodeDib(r, info, bits, false, true, &palette, QRect(0, 0, 256, 256));
     if (img.format() == QImage::Format_Mono) {
         o.brush = Brush::patterned(std::make_shared<QImage>(img));
         if (!monoBrush && palette.size() >= 2) {
@@ -1513,8 +1612,7 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
             patBlt(dest, rop);
             return;
         }
-        QImage img = DecodeDib(r, recordBytes(offBmi, cbBmi), recordBytes(offBits, cbBits));
-        drawImage(dest, img, QRectF(xs, ys, cxs, cys), rop);
+        drawDib(r, dest, recordBytes(offBmi, cbBmi), recordBytes(offBits, cbBits), QRectF(xs, ys, cxs, cys), rop);
         return;
     }
     case EMR_STRETCHDIBITS:
@@ -1533,11 +1631,10 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         if (cbBmi == 0)
             return;
         QByteArray info = recordBytes(offBmi, cbBmi);
-        QImage img = DecodeDib(r, info, recordBytes(offBits, cbBits));
         // The source rectangle of a bottom-up picture counts from its bottom row.
         bool topDown = info.size() >= 12 && std::uint8_t(info[0]) != 12 && (std::uint8_t(info[11]) & 0x80);
-        double top = topDown ? ys : img.height() - ys - cys;
-        drawImage(QRectF(xd, yd, cxd, cyd), img, QRectF(xs, top, cxs, cys), rop);
+        double top = topDown ? ys : DibSize(r, info).height() - ys - cys;
+        drawDib(r, QRectF(xd, yd, cxd, cyd), info, recordBytes(offBits, cbBits), QRectF(xs, top, cxs, cys), rop);
         return;
     }
     case EMR_ALPHABLEND: {
@@ -1554,22 +1651,24 @@ void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader&
             return;
         bool perPixel = ((blend >> 24) & 0xFF) != 0;
         int constant = int((blend >> 16) & 0xFF);
-        QImage img = DecodeDib(r, recordBytes(offBmi, cbBmi), recordBytes(offBits, cbBits), perPixel);
-        if (perPixel) {
-            // The bits are premultiplied.
-            img = img.convertToFormat(QImage::Format_ARGB32);
-            img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-            img = img.convertToFormat(QImage::Format_ARGB32);
-        }
-        if (constant != 255) {
-            img = img.convertToFormat(QImage::Format_ARGB32);
-            for (int y = 0; y < img.height(); ++y) {
-                QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-                for (int x = 0; x < img.width(); ++x)
-                    row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]) * constant / 255);
+        auto blendPixels = [perPixel, constant](QImage& img) {
+            if (perPixel) {
+                // The bits are premultiplied.
+                img = img.convertToFormat(QImage::Format_ARGB32);
+                img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+                img = img.convertToFormat(QImage::Format_ARGB32);
             }
-        }
-        drawImage(QRectF(xd, yd, cxd, cyd), img, QRectF(xs, ys, cxs, cys), SRCCOPY);
+            if (constant != 255) {
+                img = img.convertToFormat(QImage::Format_ARGB32);
+                for (int y = 0; y < img.height(); ++y) {
+                    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+                    for (int x = 0; x < img.width(); ++x)
+                        row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]) * constant / 255);
+                }
+            }
+        };
+        drawDib(r, QRectF(xd, yd, cxd, cyd), recordBytes(offBmi, cbBmi), recordBytes(offBits, cbBits),
+                QRectF(xs, ys, cxs, cys), SRCCOPY, perPixel, blendPixels);
         return;
     }
     default:
@@ -1970,10 +2069,9 @@ void MetafilePlayback::playWmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         double dh = r.i16(), dw = r.i16(), dy = r.i16(), dx = r.i16();
         QByteArray info, bits;
         splitDib(rest(), info, bits);
-        QImage img = DecodeDib(r, info, bits);
         bool topDown = info.size() >= 12 && std::uint8_t(info[0]) != 12 && (std::uint8_t(info[11]) & 0x80);
-        double top = topDown ? sy : img.height() - sy - sh;
-        drawImage(QRectF(dx, dy, dw, dh), img, QRectF(sx, top, sw, sh), rop);
+        double top = topDown ? sy : DibSize(r, info).height() - sy - sh;
+        drawDib(r, QRectF(dx, dy, dw, dh), info, bits, QRectF(sx, top, sw, sh), rop);
         return;
     }
     case META_DIBSTRETCHBLT: {
@@ -1988,8 +2086,7 @@ void MetafilePlayback::playWmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         }
         QByteArray info, bits;
         splitDib(rest(), info, bits);
-        QImage img = DecodeDib(r, info, bits);
-        drawImage(QRectF(dx, dy, dw, dh), img, QRectF(sx, sy, sw, sh), rop);
+        drawDib(r, QRectF(dx, dy, dw, dh), info, bits, QRectF(sx, sy, sw, sh), rop);
         return;
     }
     case META_DIBBITBLT: {
@@ -2004,8 +2101,7 @@ void MetafilePlayback::playWmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         }
         QByteArray info, bits;
         splitDib(rest(), info, bits);
-        QImage img = DecodeDib(r, info, bits);
-        drawImage(QRectF(dx, dy, w, h), img, QRectF(sx, sy, w, h), rop);
+        drawDib(r, QRectF(dx, dy, w, h), info, bits, QRectF(sx, sy, w, h), rop);
         return;
     }
     case META_SETDIBTODEV: {
@@ -2015,8 +2111,7 @@ void MetafilePlayback::playWmf(const MetafilePlayer::RecordRef& rec, ByteReader&
         double ys = r.i16(), xs = r.i16(), h = r.i16(), w = r.i16(), yd = r.i16(), xd = r.i16();
         QByteArray info, bits;
         splitDib(rest(), info, bits);
-        QImage img = DecodeDib(r, info, bits);
-        drawImage(QRectF(xd, yd, w, h), img, QRectF(xs, img.height() - ys - h, w, h), SRCCOPY);
+        drawDib(r, QRectF(xd, yd, w, h), info, bits, QRectF(xs, DibSize(r, info).height() - ys - h, w, h), SRCCOPY);
         return;
     }
     default:

@@ -361,6 +361,29 @@ bool RowResampler::wanted(int s) const
     return false;
 }
 
+bool RowResampler::wantsNext() const
+{
+    if (m_skip > 0 || m_out.isNull() || m_next >= m_srcHeight)
+        return false;
+    if (m_own)
+        return m_next - m_partY >= 0 && m_next - m_partY < m_height;
+    return wanted(m_next);
+}
+
+void RowResampler::passRow()
+{
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    if (m_out.isNull() || m_next >= m_srcHeight)
+        return;
+    if (m_own)
+        ++m_next;
+    else
+        addLoaded(false);
+}
+
 void RowResampler::addRow(const unsigned char* samples, int channels)
 {
     if (m_skip > 0) {
@@ -421,14 +444,26 @@ void RowResampler::addRow32(const QRgb* pixels)
         addLoaded(false);
         return;
     }
-    double* r = m_row.data();
-    for (int x = m_srcX0; x <= m_srcX1; ++x, r += 4) {
+    auto load = [&](int x) {
+        double* r = &m_row[std::size_t(x - m_srcX0) * 4];
         const QRgb p = pixels[x];
         const double a = qAlpha(p), f = a / 255.0;
         r[0] = a;
         r[1] = qRed(p) * f;
         r[2] = qGreen(p) * f;
         r[3] = qBlue(p) * f;
+    };
+    // A target far narrower than the columns it reaches, one source pixel a
+    // column (the nearest pixel), reads those columns only.
+    bool single = 2 * qint64(m_width) < qint64(m_srcX1) - m_srcX0 + 1;
+    for (std::size_t i = 0; single && i < m_colWeights.size(); ++i)
+        single = m_colWeights[i].size() == 1;
+    if (single) {
+        for (int x : m_colFirst)
+            load(x);
+    } else {
+        for (int x = m_srcX0; x <= m_srcX1; ++x)
+            load(x);
     }
     addLoaded(true);
 }

@@ -69,6 +69,12 @@ public:
     void addRow(const unsigned char* samples, int channels);
     void addRow32(const QRgb* pixels);
     int rowsAdded() const { return m_next; }
+    // True when the next source row is one the target is made of; a row
+    // that is not may be passed over (passRow) without making its pixels.
+    bool wantsNext() const;
+    // The next source row, not wanted (wantsNext() was false): counted,
+    // not read.
+    void passRow();
     // The next `count` rows added are passed over: the picture resampled is
     // the rows after them (as many as srcHeight).
     void skipSourceRows(int count) { m_skip = std::max(count, 0); }

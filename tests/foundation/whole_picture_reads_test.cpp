@@ -3,12 +3,13 @@
 // LoadBitmap32, LoadBitmap32ForSize, LoadPicture, LoadPictureQuietly, a
 // QImage, QImageReader or QPixmap made from a path or told to load one), a
 // decoder of bytes (PictureFromStream, Bitmap32FromStream, the codecs'
-// ReadPng, ReadJpeg, ReadTiff, ReadBmp, ReadGif, ReadPcx, ReadTga,
-// QImage::fromData, loadFromData, a QImageReader on a buffer) and a
-// metafile drawn at its own size (RenderMetafileToImage), in the programs'
-// sources and the tools. Each place left is an exception below with its
-// reason, and an exception excuses one place: a second line of the same
-// text in the same file is a finding of its own.
+// ReadPng, ReadJpeg, ReadTiff, ReadBmp, ReadGif, ReadPcx, ReadTga, a
+// metafile bitmap record's DecodeDib, QImage::fromData, loadFromData, a
+// QImageReader on a buffer) and a metafile drawn at its own size
+// (RenderMetafileToImage), in the programs' sources and the tools. Each
+// place left is an exception below with its reason, and an exception
+// excuses one place: a second line of the same text in the same file is a
+// finding of its own.
 #include <gtest/gtest.h>
 
 #include "support/SourceScan.h"
@@ -34,8 +35,14 @@ const std::vector<sourcescan::Exception> kAllowed = {
     // The codecs' own whole readers: the general reader under them.
     {"platform/PictureCodecs.cpp", "QImageReader reader(&buf, format);",
      "readWithQt: the general reader under the whole decoders, bounded by the picture limit it checks first"},
-    {"platform/MetafileCommon.cpp", "QImage img = QImage::fromData(bits,",
-     "a PNG or JPEG bitmap inside a metafile record, decoded as the record draws it"},
+    {"platform/MetafileCommon.cpp", "QImage img = QImage::fromData(m_bits,",
+     "a PNG or JPEG bitmap inside a metafile record: its reader gives no rows"},
+    // A metafile's bitmap records: made at the size drawn (DecodeDibAt),
+    // but for these.
+    {"platform/MetafilePlayer.cpp", "QImage img = DecodeDib(r, info, bits, useAlpha, false, nullptr, s);",
+     "a bitmap record's source rectangle, small or no larger than drawn, at its own size"},
+    {"platform/MetafilePlayer.cpp", "QImage img = DecodeDib(r, info, bits, false, true, &palette, QRect(0, 0, 256, 256));",
+     "a brush's pattern: the first 256 x 256 pixels of its picture only"},
     {"platform/MetafilePlayer.cpp", "return RenderMetafileToImage(bytes, size, error, path);",
      "RenderMetafileFileToImage draws at the size its caller asks for"},
     // The whole decoders of the log program and the designs, reached from
@@ -128,7 +135,7 @@ sourcescan::Scan WholeReadScan(const QStringList& folders)
     const QString decoders = QStringLiteral(
         "ReadPictureFile|LoadBitmap32|LoadBitmap32ForSize|LoadPicture|LoadPictureQuietly|PictureFromStream|"
         "PictureFromStreamQuietly|Bitmap32FromStream|RenderMetafileToImage|RenderMetafileFileToImage|ReadPng|"
-        "ReadJpeg|ReadJpegForSize|ReadTiff|ReadBmp|ReadGif|ReadPcx|ReadTga");
+        "ReadJpeg|ReadJpegForSize|ReadTiff|ReadBmp|ReadGif|ReadPcx|ReadTga|DecodeDib");
     sourcescan::Scan scan;
     scan.folders = folders;
     scan.blank = sourcescan::Blank::CommentsAndLiterals;
@@ -155,9 +162,10 @@ sourcescan::Scan WholeReadScan(const QStringList& folders)
 // The scan finds whole decodes in a small tree: calls of each reader of a
 // file, a QImage and a QImageReader made from a path and a QImage told to
 // load one, decoders of bytes (a stream reader, a codec, the general
-// reader), a metafile drawn at its own size; and passes over comments,
-// texts, declarations and pictures made for drawing. An exception excuses
-// one line of its file: the same text again is a finding of its own.
+// reader, a metafile's bitmap decoder), a metafile drawn at its own size;
+// and passes over comments, texts, declarations and pictures made for
+// drawing. An exception excuses one line of its file: the same text again
+// is a finding of its own.
 TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
 {
     QTemporaryDir dir;
@@ -185,7 +193,8 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
             "    img = plat::RenderMetafileToImage(bytes, plat::Size{}, &error);\n"    // 19
             "QImage ReadGif(const QByteArray& data, const QString& source)\n"          // 20 definition
             "    const QImage picture = qw::LoadBitmap32(pictureFile, shownName);\n"   // 21
-            "    const QImage picture = qw::LoadBitmap32(pictureFile, shownName);\n"); // 22
+            "    const QImage picture = qw::LoadBitmap32(pictureFile, shownName);\n"   // 22
+            "    QImage m = mf::DecodeDib(r, info, bits);\n");                        // 23
     f.close();
     const sourcescan::Scan scan = WholeReadScan({QStringLiteral("pagelayout")});
     const std::vector<sourcescan::Finding> sites = sourcescan::FindAll(dir.path(), scan);
@@ -194,7 +203,7 @@ TEST(WholePictureReads, TheScanFindsEveryKindOfCall)
         EXPECT_EQ(s.file, QStringLiteral("pagelayout/Caller.cpp"));
         lines.push_back(s.line);
     }
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 21, 22}))
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23}))
         << sourcescan::Describe(sites).toStdString();
     // A call on the list of exceptions is allowed only in its own file, and
     // one entry excuses one line.

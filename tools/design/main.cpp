@@ -7,9 +7,12 @@
 //   corvane_design FILE OUT.ldfx   loads FILE and saves it to OUT.ldfx (an
 //                                  .ldf name is saved as .ldfx beside it)
 //
-// Messages that would ask go to standard error and take their default.
+// Messages that would ask go to standard error and take their default. A
+// header picture the design stores but that cannot be read is named, kept
+// as stored, and makes the status 1.
 
 #include "design/DesignList.h"
+#include "design/HeaderItems.h"
 #include "design/LdfFile.h"
 #include "design/TldBase.h"
 #include "foundation/XmlNodes.h"
@@ -75,7 +78,12 @@ int main(int argc, char** argv)
         } else if (!list.LoadFromLDFX(XmlLoadFile(file), header, &groups)) {
             err << file << " " << list.GetLoadError() << "\n";
             return 1;
+        } else {
+            NameUnreadablePictures(file, list.items());
         }
+        // A header picture that cannot be read is kept as stored, and the
+        // status says it was named.
+        const int status = UnreadableHeaderPictures(list.items()).isEmpty() ? 0 : 1;
         if (args.size() == 3) {
             QString error;
             const QString out = DesignSaveName(args[2]);
@@ -83,7 +91,7 @@ int main(int argc, char** argv)
                 err << out << ": " << error << "\n";
                 return 1;
             }
-            return 0;
+            return status;
         }
         PrintHeader(out, header);
         for (TldBase* e : list.items()) {
@@ -92,6 +100,7 @@ int main(int argc, char** argv)
                 << Inches(r.left) << " " << Inches(r.top) << " " << Inches(r.right) << " " << Inches(r.bottom)
                 << "\n";
         }
+        return status;
     } catch (const std::exception& ex) {
         err << file << ": " << QString::fromStdString(ex.what()) << "\n";
         return 1;

@@ -1,0 +1,116 @@
+// A metafile's bitmap records are drawn at the size they reach the device:
+// a picture of 8192 x 8192 drawn into a few hundred pixels, or a part of it
+// drawn enlarged into a window, makes the pixels drawn, never the picture
+// whole (the decoders' record of the largest picture they made tells).
+#include <gtest/gtest.h>
+
+#include "platform/MetafileCommon.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/QPainterCanvas.h"
+#include "support/BitmapRecordMetafile.h"
+
+#include <QString>
+
+#include <cmath>
+#include <optional>
+
+using namespace plat;
+using namespace bitmaprecords;
+
+namespace {
+
+struct BitmapCase {
+    const char* name;
+    int side;   // the picture's side, pixels
+    int square; // its squares' side
+    Rows rows;
+    int records;
+    Size canvas;
+    Rect dest; // where the frame is played, canvas pixels
+    std::optional<Rect> clip;
+};
+
+// The picture pixel drawn at a canvas pixel's centre, through the frame
+// played at `dest` (a frame of side x side units).
+QPoint SourceOf(const BitmapCase& c, int x, int y)
+{
+    const double u = (x + 0.5 - c.dest.left) / double(c.dest.right - c.dest.left);
+    const double v = (y + 0.5 - c.dest.top) / double(c.dest.bottom - c.dest.top);
+    return QPoint(int(std::floor(u * c.side)), int(std::floor(v * c.side)));
+}
+
+// A canvas pixel whose picture pixel is a whole picture pixel or more from
+// the edge of its square: the one colour any nearest sampling gives.
+bool ClearOfEdges(const BitmapCase& c, int x, int y)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QPoint a = SourceOf(c, x, y), b = SourceOf(c, x + dx, y + dy);
+            if (a.x() < 0 || a.y() < 0 || a.x() >= c.side || a.y() >= c.side)
+                return false;
+            if (BitmapRecordIndex(a.x(), a.y(), c.square) != BitmapRecordIndex(b.x(), b.y(), c.square))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+// Each case plays its metafile onto a canvas and reads every canvas pixel:
+// those clear of the squares' edges have their picture pixel's colour, and
+// no picture made on the way was larger than a few times the canvas.
+TEST(MetafileBitmapRecords, AreMadeAtTheSizeTheyReachTheDevice)
+{
+    const BitmapCase cases[] = {
+        {"run-length 8192 x 8192 into 240 x 240", 8192, 512, Rows::RunLengthBottomUp, 2, Size{240, 240},
+         Rect{0, 0, 240, 240}, {}},
+        {"run-length 8192 x 8192 enlarged, a window onto its middle", 8192, 512, Rows::RunLengthBottomUp, 1,
+         Size{200, 160}, Rect{-7000, -9100, 7384, 5284}, {}},
+        {"run-length 8192 x 8192 mirrored both ways", 8192, 512, Rows::RunLengthBottomUp, 1, Size{200, 200},
+         Rect{200, 200, 0, 0}, {}},
+        {"run-length 8192 x 8192 at its own size, clipped to a corner", 8192, 128, Rows::RunLengthBottomUp, 1,
+         Size{400, 400}, Rect{0, 0, 8192, 8192}, Rect{300, 250, 400, 400}},
+        {"8-bit top-down 3000 x 3000 into 150 x 300", 3000, 200, Rows::PlainTopDown, 1, Size{150, 300},
+         Rect{0, 0, 150, 300}, {}},
+    };
+    for (const BitmapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray wmf = BitmapRecordMetafile(c.side, c.records, c.square, c.rows);
+        MetafilePlayer player;
+        QString error;
+        ASSERT_TRUE(player.load(wmf, QStringLiteral("records.wmf"), &error)) << error.toStdString();
+        BitmapCanvas canvas(c.canvas.cx, c.canvas.cy, 96, QImage::Format_RGB32, clWhite);
+        if (c.clip)
+            canvas.intersectClipRect(*c.clip);
+        mf::TakeLargestDibForTests();
+        ASSERT_TRUE(player.play(canvas, c.dest, &error)) << error.toStdString();
+        const qint64 largest = mf::TakeLargestDibForTests();
+        EXPECT_GT(largest, 0);
+        EXPECT_LE(largest, 2 * qint64(c.canvas.cx) * c.canvas.cy) << "a picture of " << largest << " pixels was made";
+        const QImage& drawn = canvas.image();
+        int checked = 0, wrong = 0, shown = 0;
+        for (int y = 0; y < c.canvas.cy; ++y)
+            for (int x = 0; x < c.canvas.cx; ++x) {
+                const bool inClip = !c.clip || (x >= c.clip->left && x < c.clip->right && y >= c.clip->top &&
+                                                y < c.clip->bottom);
+                const QRgb got = drawn.pixel(x, y) | 0xFF000000u;
+                if (!inClip) {
+                    if (got != qRgb(255, 255, 255))
+                        ++wrong;
+                    continue;
+                }
+                ++shown;
+                if (!ClearOfEdges(c, x, y))
+                    continue;
+                ++checked;
+                const QPoint s = SourceOf(c, x, y);
+                if (got != BitmapRecordColour(s.x(), s.y(), c.square)) {
+                    if (wrong < 5)
+                        ADD_FAILURE() << "pixel " << x << ", " << y << " (picture " << s.x() << ", " << s.y() << ")";
+                    ++wrong;
+                }
+            }
+        EXPECT_GT(checked, shown / 2);
+        EXPECT_EQ(wrong, 0);
+    }
+}
