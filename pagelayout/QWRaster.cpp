@@ -526,6 +526,9 @@ namespace {
 constexpr long long kScreenWholePixels = 4096LL * 4096LL;
 } // namespace
 
+long long TQWRaster::ScreenWholePixels() const { return kScreenWholePixels; }
+long long TQWWorldRaster::ScreenWholePixels() const { return kScreenWholePixels / 4; }
+
 bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& target, QRect& part, bool& isPart,
                                   QSize& full)
 {
@@ -536,7 +539,7 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
     // that follows it, or beside the picture).
     const TPoint at = PicturePoint(draw);
     const auto shownPart = [&](long long W, long long H) -> std::optional<QRect> {
-        if (W <= 0 || H <= 0 || W * H <= kScreenWholePixels)
+        if (W <= 0 || H <= 0 || W * H <= ScreenWholePixels())
             return std::nullopt;
         const long long sw = std::max(1, shown.right - shown.left), sh = std::max(1, shown.bottom - shown.top);
         const long long left = std::clamp((long long)shown.left - at.x - sw / 2, 0LL, W);
@@ -568,7 +571,7 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
         target = QImage();
         return true;
     }
-    if (W * H <= kScreenWholePixels) {
+    if (W * H <= ScreenWholePixels()) {
         target = Settled(atSize ? std::move(picture) : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
         return true;
     }

@@ -148,6 +148,7 @@ const ZoomCase kCases[] = {
     {"embedded PNG, zoomed to 3692 %", Kind::Embedded, 520, 420, 0, 3692, kRight},
     {"metafile of a 160-inch frame, a box of 3 pixels", Kind::Metafile, 450, 450, 3, 0, qRgb(255, 0, 0)},
     {"world raster with rotation terms, a box of 40 pixels", Kind::World, 365, 330, 40, 0, kLeft},
+    {"world raster with rotation terms, zoomed to 1700 %", Kind::World, 365, 330, 0, 1700, kLeft},
 };
 
 // The page document of a case in `folder` (the large picture made once).
