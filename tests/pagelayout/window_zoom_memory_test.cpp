@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace qw;
@@ -110,13 +111,15 @@ QByteArray LargeFrameWmf()
     return b;
 }
 
-// The peak resident memory of this process, in kilobytes, from the moment
-// it was last reset; false when the kernel keeps no such figure.
+// Sets this process's peak resident memory back to what it holds now, so
+// that the peak read later (VmHWM) is that of what came after; false when
+// the kernel does not let it.
 bool ResetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
+// A figure of this process's status in kilobytes (-1 when it is not there).
 long StatusKb(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
