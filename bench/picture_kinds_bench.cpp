@@ -13,7 +13,9 @@
 // into the source tree. The steps, for each:
 //   place        the page program: placed in a 6 x 6 inch box, drawn on the
 //                screen at 96 dpi
-//   zoom         the same zoomed to 40000 %, a 1920 x 1080 window shown
+//   zoom         the same in the started page window (1920 x 1080), the
+//                zoom tool dragged over the picture's middle to 4000 %
+//                and then to 40000 %, every drawing between made
 //   draw48       the page drawn (exported) at 48 dpi
 //   pdf6         the page printed to PDF, the picture 6 inches a side
 //                (drawn when the PDF's page places pictures or fills the
@@ -42,6 +44,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -74,9 +78,13 @@
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
+#include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/QWReportFrm.h"
+#include "foundation/ui/Rulers.h"
 #include "platform/EmfCanvas.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/Registry.h"
 #include "platform/Responder.h"
 #include "platform/Screen.h"
 #include "platform/WmfCanvas.h"
@@ -917,6 +925,82 @@ int PlotFileStep(const QString& picture, const QString& work)
     return Outcome(played && inked > 1000, QStringLiteral("%1 pixels of the picture").arg(inked));
 }
 
+// The zoom as the user makes it: the page holding the picture opened in the
+// started page window (1920 x 1080), the zoom tool chosen with its button
+// and dragged over the picture's middle, twice: a box of 48 pixels, then one
+// that takes the window to 40000 %. Every drawing the window makes between
+// (the scroll bars moved to the box, the page drawn at each scroll) is made
+// as it makes it; the window then shows the picture's pixels.
+void MouseOn(QWidget* box, QEvent::Type type, QPoint at)
+{
+    const QPointF local(at);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, local, box->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  held, Qt::NoModifier);
+    QApplication::sendEvent(box, &e);
+}
+
+int WindowZoomStep(const QString& picture, const QString& work)
+{
+    const QString doc = work + QStringLiteral("-zoom.qw6");
+    {
+        qw::TQWPage page;
+        page.Clear();
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        page.Objects.Add(PlacedRaster(picture));
+        if (!page.SaveToFile(doc)) {
+            std::printf("error: the page could not be saved\n");
+            return 1;
+        }
+    }
+    // The program's libraries where an installation names them, so that it
+    // starts without asking for them.
+    {
+        const QString home = QDir::homePath();
+        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(qw::kRegistryKey));
+        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"), home + QStringLiteral("/Tarnwick.Pat"));
+        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"), home + QStringLiteral("/Tarnwick.Sym"));
+    }
+    std::unique_ptr<qw::TQWReportFrm> window = qw::StartPagenfold({doc});
+    window->resize(1920, 1080);
+    QApplication::processEvents();
+    window->RedrawPage();
+    QApplication::processEvents();
+    QWidget* box = window->PaintBox();
+    for (int round = 0; round < 2; ++round) {
+        qw::TDraw map(nullptr);
+        map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
+        const qw::TPoint mid = map.PointToDevice(qw::TPoint{400, 400}); // the picture's middle
+        const int view = window->Scroller()->viewport()->width();
+        const int side = round == 0 ? 48 : std::max(2, view * window->Page().Zoom / 40000);
+        QToolButton* tool = window->ToolButton(qw::taZoom);
+        const QPoint centre = tool->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), tool->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tool, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(centre), tool->mapToGlobal(QPointF(centre)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tool, &release);
+        const QPoint from(mid.x - side / 2, mid.y - side / 2), to(from.x() + side, from.y() + side);
+        MouseOn(box, QEvent::MouseButtonPress, from);
+        for (int k = 1; k <= 4; ++k)
+            MouseOn(box, QEvent::MouseMove, from + (to - from) * k / 4);
+        MouseOn(box, QEvent::MouseButtonRelease, to);
+        QApplication::processEvents();
+    }
+    const QSize view = window->Scroller()->viewport()->size();
+    const QImage shown = box->grab(QRect(window->Scroller()->HorizPos(), window->Scroller()->VertPos(), view.width(),
+                                         view.height()))
+                             .toImage();
+    const int zoom = window->Page().Zoom;
+    window->close();
+    window.reset();
+    QFile::remove(doc);
+    const long inked = Inked(shown);
+    return Outcome(zoom >= 10000 && inked > long(view.width() / 2) * (view.height() / 2) / 2,
+                   QStringLiteral("at %1 %: %2 pixels of the picture shown").arg(zoom).arg(inked));
+}
+
 int RunStep(const QString& step, const QString& picture, const QString& work)
 {
     if (step == "gen") {
@@ -953,21 +1037,8 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
         const long inked = Inked(page.image());
         return Outcome(inked > long(4 * dpi) * (4 * dpi), QStringLiteral("%1 pixels of the picture").arg(inked));
     }
-    if (step == "zoom") {
-        // 40000 %: the picture is 230400 pixels a side; a window of
-        // 1920 x 1080 shows its middle.
-        std::unique_ptr<qw::TQWRaster> raster(PlacedRaster(picture));
-        plat::BitmapCanvas window(1920, 1080, 96);
-        qw::TDraw draw(&window);
-        draw.SetScale(40000, 96, 96);
-        const qw::TPoint at = raster->PicturePoint(draw);
-        const int middle = 6 * 96 * 400 / 2;
-        draw.ShownArea = qw::TRect{at.x + middle - 960, at.y + middle - 540, at.x + middle + 960, at.y + middle + 540};
-        raster->Draw(draw);
-        return Outcome(!raster->Cache.isNull(), QStringLiteral("%1 x %2 of the part shown")
-                                                    .arg(raster->Cache.width())
-                                                    .arg(raster->Cache.height()));
-    }
+    if (step == "zoom")
+        return WindowZoomStep(picture, work);
     if (step == "pdf6")
         return PrintStep(picture, work, 6, 0);
     if (step == "pdf18")

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace qw {
@@ -525,24 +526,28 @@ namespace {
 constexpr long long kScreenWholePixels = 4096LL * 4096LL;
 } // namespace
 
+long long TQWRaster::ScreenWholePixels() const { return kScreenWholePixels; }
+long long TQWWorldRaster::ScreenWholePixels() const { return kScreenWholePixels / 4; }
+
 bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& target, QRect& part, bool& isPart,
                                   QSize& full)
 {
     // What is shown, and half a window more each way for scrolling, in
     // pixels from the picture's top-left: the part kept of a picture larger
-    // than the screen cache holds whole (an empty part when none of it is
-    // shown).
+    // than the screen cache holds whole (none for a picture kept whole; an
+    // empty part when none of it is shown, as between a zoom and the scroll
+    // that follows it, or beside the picture).
     const TPoint at = PicturePoint(draw);
-    const auto shownPart = [&](long long W, long long H) {
-        if (W <= 0 || H <= 0 || W * H <= kScreenWholePixels)
-            return QRect();
+    const auto shownPart = [&](long long W, long long H) -> std::optional<QRect> {
+        if (W <= 0 || H <= 0 || W * H <= ScreenWholePixels())
+            return std::nullopt;
         const long long sw = std::max(1, shown.right - shown.left), sh = std::max(1, shown.bottom - shown.top);
         const long long left = std::clamp((long long)shown.left - at.x - sw / 2, 0LL, W);
         const long long top = std::clamp((long long)shown.top - at.y - sh / 2, 0LL, H);
         const long long right = std::clamp((long long)shown.right - at.x + sw / 2, 0LL, W);
         const long long bottom = std::clamp((long long)shown.bottom - at.y + sh / 2, 0LL, H);
         if (right <= left || bottom <= top)
-            return QRect(0, 0, 0, 0);
+            return QRect();
         return QRect(int(left), int(top), int(right - left), int(bottom - top));
     };
     QImage picture;
@@ -551,9 +556,11 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
     // A picture read straight into its drawn size is read as the part shown.
     TShownPart read;
     read.partOf = [&](long long w, long long h) {
-        const QRect p = shownPart(w, h);
-        // Nothing shown: a pixel, not the whole picture.
-        return !p.isNull() && p.isEmpty() ? QRect(0, 0, 1, 1) : p;
+        const std::optional<QRect> p = shownPart(w, h);
+        if (!p)
+            return QRect(); // the whole picture
+        // Nothing shown: a pixel, never the whole picture.
+        return p->isEmpty() ? QRect(0, 0, 1, 1) : *p;
     };
     if (!LoadForDevice(draw, picture, W, H, atSize, &read))
         return false;
@@ -564,7 +571,7 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
         target = QImage();
         return true;
     }
-    if (W * H <= kScreenWholePixels) {
+    if (W * H <= ScreenWholePixels()) {
         target = Settled(atSize ? std::move(picture) : ResampleBitmap32(picture, int(W), int(H), sfMitchell));
         return true;
     }
@@ -579,7 +586,7 @@ bool TQWRaster::RenderShownBitmap(TDraw& draw, const TRect& shown, QImage& targe
             part = QRect();
         return true;
     }
-    part = shownPart(W, H);
+    part = shownPart(W, H).value_or(QRect());
     if (part.isEmpty()) {
         part = QRect();
         return true; // nothing of the picture is shown

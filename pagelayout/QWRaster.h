@@ -94,7 +94,8 @@ public:
                            QSize& full);
     // What the screen shows of a picture drawn larger than its cache holds:
     // partOf gives the part (pixels from the picture's top-left, null for
-    // the whole) of a picture drawn width x height; made receives the part
+    // the whole, a pixel when none of it is shown) of a picture drawn
+    // width x height; made receives the part
     // the picture was read as (null when it was read whole).
     struct TShownPart {
         std::function<QRect(long long width, long long height)> partOf;
@@ -116,6 +117,9 @@ public:
     // kind the row readers leave to the whole reader, one read before
     // without success). Throws ERasterError with the reason.
     virtual bool DrawInBands(TDraw& draw);
+    // The largest picture (pixels) the screen's cache keeps whole; of a
+    // larger one it keeps the part around what is shown.
+    virtual long long ScreenWholePixels() const;
     // A metafile printed or exported is played onto the device as the
     // drawing it is (no picture of it is made); false when the picture is
     // no metafile. Throws ERasterError with the reason.
@@ -246,6 +250,10 @@ public:
     // (inside its clip), each read at most at the picture's own pixels and
     // sheared alone, as the screen makes the part it shows.
     bool DrawInBands(TDraw& draw) override;
+    // A sheared picture takes five times its pixels while it is made (the
+    // shear's running sums): kept whole to a quarter of a plain picture's
+    // size.
+    long long ScreenWholePixels() const override;
     // On screen, the part of the sheared picture shown: the picture's pixels
     // under it read (at the drawn size, at most the picture's own) and
     // sheared alone. 1 made (covered: the drawn rectangle it spans), 0 when
