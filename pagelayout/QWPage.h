@@ -146,6 +146,11 @@ public:
     // The document's bytes (header, page size, layers, objects); with a
     // sink, without the bytes of the embedded files it takes.
     QByteArray DocumentBytes(TEmbeddedSink* sink = nullptr) const;
+    // What tells whether the page changed: the document's bytes with those
+    // of each embedded file left out, and the files' names and sizes after
+    // them (an embedded file replaced is another working file). A large
+    // picture is not held to find that out.
+    QByteArray DocumentSignature() const;
     // The last refusal or error text of LoadFromFile or SaveToFile.
     const QString& LastError() const { return m_lastError; }
 

@@ -641,7 +641,7 @@ bool TQWRaster::ReadKey(TQWReader& r, const QString& key)
     } else if (key == QLatin1String("VMARGIN")) {
         VMargin = r.ReadFloat();
     } else if (key == QLatin1String("EMBEDDED")) {
-        m_readPicture = ReadEmbeddedBytes(r);
+        m_readPictureFile.Take(r, ExtensionOf(m_readName));
         m_readEmbedded = true;
     } else {
         return TQWRectangle::ReadKey(r, key);
@@ -657,6 +657,46 @@ int g_pendingNames = 0;
 TDeferEmbeddedPictures::TDeferEmbeddedPictures() { ++g_deferEmbedded; }
 TDeferEmbeddedPictures::~TDeferEmbeddedPictures() { --g_deferEmbedded; }
 bool TDeferEmbeddedPictures::Active() { return g_deferEmbedded > 0; }
+
+TQWRaster::TReadEmbedded::~TReadEmbedded() { RemoveTemp(Written); }
+
+void TQWRaster::TReadEmbedded::Take(TQWReader& r, const QString& extension)
+{
+    const TEmbeddedRange range = SkipEmbeddedBytes(r);
+    RemoveTemp(Written);
+    Written.clear();
+    Bytes.clear();
+    Failed = false;
+    if (TDeferEmbeddedPictures::Active()) {
+        // The undo reads its snapshot from memory, and may find the bytes
+        // in a file the page holds already: kept until it knows.
+        Bytes = r.Data().mid(range.At, qsizetype(range.Size));
+        return;
+    }
+    Written = SaveRangeToTempFile(r.Data(), range.At, range.Size, extension);
+    Failed = Written.isEmpty();
+}
+
+QString TQWRaster::TReadEmbedded::WorkingFile(const QString& extension)
+{
+    QString name;
+    if (!Written.isEmpty()) {
+        name = Written;
+        Written.clear();
+        // The key naming the picture may follow its bytes: the working file
+        // takes the name's extension, by which the kind is known.
+        if (ExtensionOf(name).compare(extension, Qt::CaseInsensitive) != 0) {
+            const QString renamed = UniqueTempName(QStringLiteral("~QWK"), extension);
+            if (QFile::rename(name, renamed))
+                name = renamed;
+        }
+    } else if (!Failed) {
+        name = SaveStreamToTempFile(Bytes, extension);
+    }
+    Bytes = QByteArray();
+    Failed = false;
+    return name;
+}
 
 bool TQWRaster::WritePendingPicture()
 {
@@ -678,18 +718,18 @@ void TQWRaster::EndOfRead()
 {
     if (m_readEmbedded) {
         if (TDeferEmbeddedPictures::Active()) {
-            m_pendingPicture = std::move(m_readPicture);
+            m_pendingPicture = std::move(m_readPictureFile.Bytes);
+            m_readPictureFile.Bytes = QByteArray();
             m_pendingExtension = ExtensionOf(m_readName);
             m_hasPending = true;
             // A name of its own that no file has, so that the objects read
             // can be told apart by their working file until it is written.
             WorkingFile = QStringLiteral("<pending embedded picture %1>").arg(++g_pendingNames);
         } else {
-            WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
+            WorkingFile = m_readPictureFile.WorkingFile(ExtensionOf(m_readName));
         }
         Embedded = true;
     }
-    m_readPicture.clear();
     SetPictureFile(m_readName);
     if (!Embedded)
         WorkingFile = PictureName;
@@ -1056,9 +1096,9 @@ bool TQWWorldRaster::ReadKey(TQWReader& r, const QString& key)
     } else if (key == QLatin1String("UNITS")) {
         Units = std::uint8_t(std::clamp(r.ReadInteger(), 0, 1));
     } else if (key == QLatin1String("EMBEDDED")) {
-        m_readPicture = ReadEmbeddedBytes(r);
+        m_readPictureFile.Take(r, ExtensionOf(m_readName));
         r.ReadString(); // the key before the world file's bytes
-        m_readWorld = ReadEmbeddedBytes(r);
+        m_readWorldFile.Take(r, ExtensionOf(m_readWorldName));
         m_readEmbedded = true;
     } else {
         return TQWRaster::ReadKey(r, key);
@@ -1070,12 +1110,10 @@ void TQWWorldRaster::EndOfRead()
 {
     Embedded = false;
     if (m_readEmbedded) {
-        WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
-        WorkingWorld = SaveStreamToTempFile(m_readWorld, ExtensionOf(m_readWorldName));
+        WorkingFile = m_readPictureFile.WorkingFile(ExtensionOf(m_readName));
+        WorkingWorld = m_readWorldFile.WorkingFile(ExtensionOf(m_readWorldName));
         WorldEmbedded = true;
     }
-    m_readPicture.clear();
-    m_readWorld.clear();
     SetPictureFile(m_readName);
     SetWorldFile(m_readWorldName);
     if (!WorldEmbedded) {

@@ -156,8 +156,23 @@ protected:
     void DrawMissing(TDraw& draw) const;
 
     QString m_readName;
-    QByteArray m_readPicture;
     bool m_readEmbedded = false;
+    // An embedded file read is written to its working file straight from
+    // the document, a block at a time, never held whole (while pictures are
+    // deferred its bytes are kept instead). Read: its bytes, the file
+    // written (removed with an object that is not read to its end) and
+    // whether that failed.
+    struct TReadEmbedded {
+        QByteArray Bytes;
+        QString Written;
+        bool Failed = false;
+        ~TReadEmbedded();
+        void Take(TQWReader& r, const QString& extension);
+        // The working file: the one written (named with the extension known
+        // now), or one written from the bytes kept; empty when none could be.
+        QString WorkingFile(const QString& extension);
+    };
+    TReadEmbedded m_readPictureFile;
 
 private:
     QByteArray m_pendingPicture;
@@ -271,7 +286,7 @@ protected:
 
 private:
     QString m_readWorldName;
-    QByteArray m_readWorld;
+    TReadEmbedded m_readWorldFile;
 };
 
 // A new raster of type 8 on the layer with those bounds (page units);

@@ -1,11 +1,13 @@
 #include "pagelayout/QWTempFiles.h"
 
 #include "platform/FileRead.h"
+#include "platform/PictureFile.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 namespace qw {
@@ -85,6 +87,28 @@ QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension)
     if (!plat::WriteFileSafely(name, bytes))
         return QString();
     g_streamBytesWritten += bytes.size();
+    return name;
+}
+
+QString SaveRangeToTempFile(const QByteArray& data, qsizetype at, qint64 size, const QString& extension)
+{
+    if (at < 0 || size < 0 || size > data.size() - at)
+        return QString();
+    const QString name = UniqueTempName(QStringLiteral("~QWK"), extension);
+    plat::SafeFileWriter out(name);
+    if (!out.open())
+        return QString();
+    constexpr qint64 kBlock = qint64(16) << 20;
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = std::min(kBlock, size - done);
+        if (!out.write(data.constData() + at + done, n))
+            return QString();
+        done += n;
+        plat::LetGoOfPictureFilePages();
+    }
+    if (!out.commit())
+        return QString();
+    g_streamBytesWritten += size;
     return name;
 }
 

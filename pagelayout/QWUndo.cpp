@@ -117,7 +117,8 @@ public:
     bool Keep(const QString& fileName, qint64& size) override
     {
         Files << fileName;
-        size = 0;
+        const QFileInfo info(fileName);
+        size = info.isFile() ? info.size() : 0;
         return true;
     }
     void KeptAt(qsizetype) override {}
