@@ -174,6 +174,10 @@ public:
     // Reads `data` from `start`. The data must outlive the reader.
     explicit TQWReader(const QByteArray& data, qsizetype start = 0);
 
+    // The file whose mapping the data is, when it is one (empty for data
+    // in memory): bytes left where they are can be read from it later.
+    QString SourceFile;
+
     qsizetype Position() const { return m_pos; }
     const QByteArray& Data() const { return m_data; }
     qsizetype Size() const { return m_data.size(); }

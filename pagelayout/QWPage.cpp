@@ -493,9 +493,10 @@ void TQWPage::TakeContentsOf(TQWPage& other)
 // A document that cannot be read is refused with a warning and OK alone:
 // the page that is open stays, and nothing about a refused file ends the
 // program.
-bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
+bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader, const QString& shownName)
 {
     m_lastError.clear();
+    const QString shown = shownName.isEmpty() ? fileName : shownName;
     // Only a regular file is read, and never more than a document may hold:
     // a device or a pipe has no size to check and may never end. It is
     // mapped, not read: a picture it embeds is copied out of it once, never
@@ -503,16 +504,19 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
     plat::PictureFile file;
     QString why;
     if (!file.open(fileName, &why, kMaxDocumentBytes)) {
-        m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, why);
+        m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(shown, why);
         ShowWarning(m_lastError);
         return false;
     }
-    if (!LoadFromBytes(file.bytes(), fileName, keepHeader))
+    m_mappedFile = fileName;
+    const bool read = LoadFromBytes(file.bytes(), shown, keepHeader);
+    m_mappedFile.clear();
+    if (!read)
         return false;
     if (file.changed()) {
         // Read while another program rewrote it: what was read is not the
         // document. The page read is kept no more than a refused one.
-        m_lastError = QStringLiteral("Cannot open file \"%1\". It changed on disk while it was read.").arg(fileName);
+        m_lastError = QStringLiteral("Cannot open file \"%1\". It changed on disk while it was read.").arg(shown);
         ShowWarning(m_lastError);
         return false;
     }
@@ -523,6 +527,7 @@ bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, boo
 {
     m_lastError.clear();
     TQWReader r(data);
+    r.SourceFile = m_mappedFile;
     const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");
     if (data.size() < kHeaderSize) {
         m_lastError = notValid + QStringLiteral(" (") + QString::fromLatin1(kStreamReadError) + QStringLiteral(" in the header)");

@@ -124,7 +124,8 @@ public:
     // Reads a document; layers and objects are added after the ones the page
     // has. Refusals and errors are shown through the message routine, naming
     // the file and the object; the page keeps what was read before an error.
-    bool LoadFromFile(const QString& fileName, bool keepHeader);
+    // shownName names the document in messages in place of the file read.
+    bool LoadFromFile(const QString& fileName, bool keepHeader, const QString& shownName = QString());
     // The same for a document's bytes already read; fileName names them in
     // messages.
     bool LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader);
@@ -157,6 +158,8 @@ public:
 private:
     QString m_lastError;
     bool m_lastErrorShown = false;
+    QString m_mappedFile; // the file whose mapping LoadFromBytes reads, while it does
+
 };
 
 // Draws one object; an object that cannot be drawn at this resolution is

@@ -660,17 +660,41 @@ bool TDeferEmbeddedPictures::Active() { return g_deferEmbedded > 0; }
 
 TQWRaster::TReadEmbedded::~TReadEmbedded() { RemoveTemp(Written); }
 
+void TQWRaster::TReadEmbedded::Clear()
+{
+    RemoveTemp(Written);
+    Written.clear();
+    Bytes = QByteArray();
+    Source.clear();
+    SourceAt = Size = 0;
+    Failed = false;
+}
+
+void TQWRaster::TReadEmbedded::TakeFrom(TReadEmbedded& other)
+{
+    Clear();
+    std::swap(Bytes, other.Bytes);
+    std::swap(Source, other.Source);
+    std::swap(SourceAt, other.SourceAt);
+    std::swap(Size, other.Size);
+    std::swap(Written, other.Written);
+    std::swap(Failed, other.Failed);
+}
+
 void TQWRaster::TReadEmbedded::Take(TQWReader& r, const QString& extension)
 {
     const TEmbeddedRange range = SkipEmbeddedBytes(r);
-    RemoveTemp(Written);
-    Written.clear();
-    Bytes.clear();
-    Failed = false;
+    Clear();
+    Size = range.Size;
     if (TDeferEmbeddedPictures::Active()) {
-        // The undo reads its snapshot from memory, and may find the bytes
-        // in a file the page holds already: kept until it knows.
-        Bytes = r.Data().mid(range.At, qsizetype(range.Size));
+        // The undo may find the bytes in a file the page holds already:
+        // they stay where they are until it knows.
+        if (!r.SourceFile.isEmpty()) {
+            Source = r.SourceFile;
+            SourceAt = range.At;
+        } else {
+            Bytes = r.Data().mid(range.At, qsizetype(range.Size));
+        }
         return;
     }
     Written = SaveRangeToTempFile(r.Data(), range.At, range.Size, extension);
@@ -690,11 +714,12 @@ QString TQWRaster::TReadEmbedded::WorkingFile(const QString& extension)
             if (QFile::rename(name, renamed))
                 name = renamed;
         }
+    } else if (!Source.isEmpty()) {
+        name = CopyRangeToTempFile(Source, SourceAt, Size, extension);
     } else if (!Failed) {
         name = SaveStreamToTempFile(Bytes, extension);
     }
-    Bytes = QByteArray();
-    Failed = false;
+    Clear();
     return name;
 }
 
@@ -702,14 +727,14 @@ bool TQWRaster::WritePendingPicture()
 {
     if (!m_hasPending)
         return true;
-    WorkingFile = SaveStreamToTempFile(m_pendingPicture, m_pendingExtension);
+    WorkingFile = m_pending.WorkingFile(m_pendingExtension);
     DropPendingPicture();
     return !WorkingFile.isEmpty();
 }
 
 void TQWRaster::DropPendingPicture()
 {
-    m_pendingPicture = QByteArray();
+    m_pending.Clear();
     m_pendingExtension.clear();
     m_hasPending = false;
 }
@@ -718,8 +743,7 @@ void TQWRaster::EndOfRead()
 {
     if (m_readEmbedded) {
         if (TDeferEmbeddedPictures::Active()) {
-            m_pendingPicture = std::move(m_readPictureFile.Bytes);
-            m_readPictureFile.Bytes = QByteArray();
+            m_pending.TakeFrom(m_readPictureFile);
             m_pendingExtension = ExtensionOf(m_readName);
             m_hasPending = true;
             // A name of its own that no file has, so that the objects read

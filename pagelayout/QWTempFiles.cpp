@@ -112,6 +112,29 @@ QString SaveRangeToTempFile(const QByteArray& data, qsizetype at, qint64 size, c
     return name;
 }
 
+QString CopyRangeToTempFile(const QString& fileName, qint64 at, qint64 size, const QString& extension)
+{
+    QFile in(fileName);
+    if (at < 0 || size < 0 || !plat::OpenRegularFile(in) || in.size() - at < size || !in.seek(at))
+        return QString();
+    const QString name = UniqueTempName(QStringLiteral("~QWK"), extension);
+    plat::SafeFileWriter out(name);
+    if (!out.open())
+        return QString();
+    constexpr qint64 kBlock = qint64(4) << 20;
+    QByteArray block(qsizetype(std::min(kBlock, std::max<qint64>(size, 1))), Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        const qint64 got = in.read(block.data(), std::min<qint64>(block.size(), size - done));
+        if (got <= 0 || !out.write(block.constData(), got))
+            return QString();
+        done += got;
+    }
+    if (!out.commit())
+        return QString();
+    g_streamBytesWritten += size;
+    return name;
+}
+
 qint64 TempStreamBytesWritten() { return g_streamBytesWritten; }
 
 } // namespace qw

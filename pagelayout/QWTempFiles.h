@@ -30,7 +30,11 @@ QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension);
 // file read on this thread) are let go of as the copy passes them, so that
 // an embedded file is never held whole. Empty when writing fails.
 QString SaveRangeToTempFile(const QByteArray& data, qsizetype at, qint64 size, const QString& extension);
-// The bytes SaveStreamToTempFile and SaveRangeToTempFile have written since the program started: what
+// Copies `size` bytes of a regular file from `at` to a new "~QWK" temporary
+// file, a block at a time; empty when the file does not hold them or
+// writing fails.
+QString CopyRangeToTempFile(const QString& fileName, qint64 at, qint64 size, const QString& extension);
+// The bytes SaveStreamToTempFile, SaveRangeToTempFile and CopyRangeToTempFile have written since the program started: what
 // a step (a load, an undo) wrote out is the difference before and after it.
 qint64 TempStreamBytesWritten();
 
