@@ -22,7 +22,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,20 +133,34 @@ struct ToolRun {
     QByteArray errors;
 };
 
+// The launcher of a measured run: a small process that starts the tool as
+// its own child (its output dropped) and prints the child's peak resident
+// size and exit status (from wait4). The peak a process reports includes the memory of the
+// process it was started from (a fork's copy, or the whole of a vfork's
+// parent at exec), so the tool is started from this small one, never from
+// the test.
+const char kLauncher[] = "import os, sys\n"
+                         "pid = os.fork()\n"
+                         "if pid == 0:\n"
+                         "    os.dup2(os.open(os.devnull, os.O_WRONLY), 1)\n"
+                         "    os.execv(sys.argv[1], sys.argv[1:])\n"
+                         "_, status, usage = os.wait4(pid, 0)\n"
+                         "print(usage.ru_maxrss, os.waitstatus_to_exitcode(status))\n";
+
 // Runs the built tool in a process of its own, in an empty folder of `folder`
 // (no file there has a picture's name), and gives its exit status and peak
-// resident size (from wait4). The wait is bounded: a tool still running
-// after ten minutes is ended (the process this test started, by its id) and
-// the run fails.
+// resident size. The wait is bounded: a run still going after ten minutes
+// is ended (the process group this test started, by its id) and fails.
 ToolRun RunTool(const QStringList& args, const QString& folder)
 {
     ToolRun run;
     const QByteArray exe = QByteArrayLiteral(CORVANE_BINARY_DIR "/bin/pagenfold_doc");
     const QByteArray errFile = QFile::encodeName(folder + QStringLiteral("/tool-errors.txt"));
+    const QByteArray outFile = QFile::encodeName(folder + QStringLiteral("/tool-peak.txt"));
     const QString runFolder = folder + QStringLiteral("/run");
     QDir().mkpath(runFolder);
     const QByteArray runIn = QFile::encodeName(runFolder);
-    std::vector<QByteArray> held{exe};
+    std::vector<QByteArray> held{"python3", "-c", kLauncher, exe};
     for (const QString& a : args)
         held.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
@@ -156,21 +169,25 @@ ToolRun RunTool(const QStringList& args, const QString& folder)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, runIn.constData());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.constData(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, "python3", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
-        run.errors = QByteArray("cannot start the tool: ") + std::strerror(spawned);
+        run.errors = QByteArray("cannot start python3: ") + std::strerror(spawned);
         return run;
     }
     int status = 0;
-    rusage usage{};
     bool ended = false;
     for (int tick = 0; tick < 600 * 20 && !ended; ++tick) {
-        const pid_t got = ::wait4(pid, &status, WNOHANG, &usage);
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
         if (got == pid)
             ended = true;
         else if (got < 0 && errno != EINTR)
@@ -179,16 +196,22 @@ ToolRun RunTool(const QStringList& args, const QString& folder)
             ::usleep(50000);
     }
     if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::wait4(pid, &status, 0, &usage);
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
         run.errors = "the tool did not end within ten minutes";
         return run;
     }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakMB = double(usage.ru_maxrss) / 1024.0;
     QFile e(QFile::decodeName(errFile));
     if (e.open(QIODevice::ReadOnly))
         run.errors = e.readAll();
+    QFile o(QFile::decodeName(outFile));
+    const QList<QByteArray> figures = o.open(QIODevice::ReadOnly) ? o.readAll().simplified().split(' ') : QList<QByteArray>();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || figures.size() != 2) {
+        run.errors += "\nthe launcher failed";
+        return run;
+    }
+    run.peakMB = figures[0].toDouble() / 1024.0;
+    run.status = figures[1].toInt();
     return run;
 }
 
