@@ -33,12 +33,18 @@
 //   plotfile     a plot file holding the picture in a raster record drawn
 //                onto 50 x 50 pixels
 //   calibrator   the picture opened in the calibrator and painted
+//   save         the page program: the picture placed embedded in a 6 x 6
+//                inch box and the page saved
+//   open         the page saved so opened (after the other steps) and the
+//                picture drawn on the screen at 96 dpi from what the page
+//                holds
 // Goal for each: at most 20 s of processor time and 600 MB, or the picture
 // refused by name within 5 s. A step that misses its goal fails the run.
 // Each row: kind | path | cpu s | peak MB | outcome. Arguments: kind names
 // (parts of them) to run only those; --steps=pdf6,... to run only those
 // steps (a logdraw draws what its compile made); --jobs=N steps at once
-// (3); --cpu-limit=S a step's processor time at most (60 s).
+// (3); --cpu-limit=S a step's processor time at most (60 s). An open opens
+// what its save wrote.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -1087,6 +1093,38 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
     }
     if (step == "plotfile")
         return PlotFileStep(picture, work);
+    if (step == "save") {
+        qw::TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        std::unique_ptr<qw::TQWRaster> raster = qw::CreateRasterObject(picture, 1, 100, 100, 700, 700, true);
+        if (!raster || !raster->Embedded) {
+            if (g_messages.isEmpty())
+                g_messages << QStringLiteral("the picture was not embedded");
+            return Outcome(false, {});
+        }
+        page.Objects.Add(raster.release());
+        const QString doc = work + QStringLiteral(".qw6");
+        const bool saved = page.SaveToFile(doc);
+        return Outcome(saved, QStringLiteral("saved, %1 MB").arg(double(QFileInfo(doc).size()) / 1048576.0, 0, 'f', 0));
+    }
+    if (step == "open") {
+        qw::TQWPage page;
+        const QString doc = work + QStringLiteral(".qw6");
+        const bool read = page.LoadFromFile(doc, false);
+        auto* raster = read && page.Objects.Count() == 1 ? dynamic_cast<qw::TQWRaster*>(page.Objects.GetItem(0)) : nullptr;
+        if (!raster || !raster->Embedded) {
+            if (g_messages.isEmpty())
+                g_messages << QStringLiteral("the page holds no embedded picture");
+            return Outcome(false, {});
+        }
+        plat::BitmapCanvas screen(8 * 96, 8 * 96, 96);
+        qw::TDraw draw(&screen);
+        draw.SetScale(100, 96, 96);
+        raster->Draw(draw);
+        return Outcome(!raster->Cache.isNull(), QStringLiteral("opened, drawn %1 x %2")
+                                                     .arg(raster->Cache.width())
+                                                     .arg(raster->Cache.height()));
+    }
     if (step == "calibrator") {
         TLogCalForm form;
         const bool loaded = form.LoadPictureFile(picture);
@@ -1202,7 +1240,7 @@ int main(int argc, char** argv)
     QStringList steps{"place",       "zoom",         "draw48",       "pdf6",         "pdf18",
                       "export",      "compile-embed", "compile-link", "compile-clip", "logdraw-embed",
                       "logdraw-link", "logdraw-clip", "header",       "symbol",       "plotfile",
-                      "calibrator"};
+                      "calibrator",  "save",          "open"};
     bool further = false;
     int jobs = 3, cpuLimit = 60;
     for (int i = 1; i < argc; ++i)
@@ -1265,7 +1303,8 @@ int main(int argc, char** argv)
     for (const Kind* k : kinds) {
         std::vector<Row> first, then;
         for (const QString& step : steps)
-            (step.startsWith(QLatin1String("logdraw-")) ? then : first).push_back(Row{k, step, {}, {}});
+            (step.startsWith(QLatin1String("logdraw-")) || step == QLatin1String("open") ? then : first)
+                .push_back(Row{k, step, {}, {}});
         RunRows(first, self, dir.path(), cache, jobs, cpuLimit, report);
         RunRows(then, self, dir.path(), cache, jobs, cpuLimit, report);
         for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("work-*")}, QDir::Files))

@@ -839,12 +839,12 @@ void SkipKeyValue(TQWReader& r, TKeyValue kind, int typeId)
     }
     case TKeyValue::Bitmap: ReadBitmapBytes(r); break;
     case TKeyValue::Embedded:
-        ReadEmbeddedBytes(r);
+        SkipEmbeddedBytes(r);
         // A world raster's EMBEDDED holds the picture's bytes, one key whose
         // text is not looked at, and the world file's bytes.
         if (typeId == qwWorldRaster) {
             r.ReadString();
-            ReadEmbeddedBytes(r);
+            SkipEmbeddedBytes(r);
         }
         break;
     }

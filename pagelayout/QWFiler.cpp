@@ -2,6 +2,7 @@
 
 #include "platform/PictureFile.h"
 #include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/TextCodec.h"
@@ -326,6 +327,16 @@ TPageSizeRecord TQWReader::ReadPageSize()
     return p;
 }
 
+void TQWReader::NoteEmbedded(const TEmbeddedRange& range)
+{
+    // Kept in the order of the stream, each once (a part read again adds
+    // nothing).
+    auto at = std::lower_bound(m_embedded.begin(), m_embedded.end(), range.At,
+                               [](const TEmbeddedRange& e, qsizetype pos) { return e.At < pos; });
+    if (at == m_embedded.end() || at->At != range.At)
+        m_embedded.insert(at, range);
+}
+
 void TQWReader::SkipValue() { skipValue(0); }
 
 void TQWReader::skipValue(int depth)
@@ -570,12 +581,103 @@ void WriteEmbeddedFile(TQWWriter& w, const QString& fileName)
     file.checkUnchanged();
 }
 
+void WriteEmbeddedPayload(TQWWriter& w, const QString& fileName, const QByteArray& bytes)
+{
+    qint64 size = 0;
+    if (w.Sink && !fileName.isEmpty() && w.Sink->Keep(fileName, size) && size == bytes.size()) {
+        w.Sink->KeptAt(w.Size());
+        return;
+    }
+    w.WriteRaw(bytes);
+}
+
 QByteArray ReadEmbeddedBytes(TQWReader& r)
 {
+    const TEmbeddedRange range = SkipEmbeddedBytes(r);
+    return r.Data().mid(range.At, qsizetype(range.Size));
+}
+
+TEmbeddedRange SkipEmbeddedBytes(TQWReader& r)
+{
     const std::int32_t n = r.ReadInteger();
-    if (n < 0)
+    if (n < 0 || n > r.Remaining())
         throw EFilerError(QString::fromLatin1(kStreamReadError));
-    return r.ReadRaw(n);
+    const TEmbeddedRange range{r.Position(), n};
+    r.SetPosition(r.Position() + n);
+    r.NoteEmbedded(range);
+    return range;
+}
+
+// ---------------------------------------------------------------------------
+// Streamed embedded files
+
+TStreamedEmbeddedFiles::TStreamedEmbeddedFiles() = default;
+TStreamedEmbeddedFiles::~TStreamedEmbeddedFiles() = default;
+
+bool TStreamedEmbeddedFiles::Keep(const QString& fileName, qint64& size)
+{
+    m_pending = TKept{};
+    auto file = std::make_shared<QFile>(fileName);
+    if (!plat::OpenRegularFile(*file))
+        return false;
+    const qint64 n = file->size();
+    if (n < 0 || n > std::numeric_limits<std::int32_t>::max())
+        return false;
+    m_pending = TKept{fileName, std::move(file), n, 0};
+    size = n;
+    return true;
+}
+
+void TStreamedEmbeddedFiles::KeptAt(qsizetype at)
+{
+    if (!m_pending.File)
+        return;
+    m_pending.At = at;
+    m_kept.push_back(std::move(m_pending));
+    m_pending = TKept{};
+}
+
+bool TStreamedEmbeddedFiles::WriteStream(const QByteArray& stream, plat::SafeFileWriter& out, QString& why)
+{
+    QByteArray block;
+    qsizetype from = 0;
+    for (TKept& k : m_kept) {
+        if (k.At < from || k.At > stream.size()) {
+            why = QStringLiteral("The embedded file \"%1\" has no place in the document.").arg(k.FileName);
+            return false;
+        }
+        if (!out.write(stream.constData() + from, k.At - from))
+            return false;
+        from = k.At;
+        if (block.isEmpty())
+            block.resize(qsizetype(std::min(kBlockBytes, std::max<qint64>(k.Size, 1))));
+        else if (block.size() < std::min(kBlockBytes, k.Size))
+            block.resize(qsizetype(std::min(kBlockBytes, k.Size)));
+        const QString changed =
+            QStringLiteral("The embedded file \"%1\" changed while the document was written.").arg(k.FileName);
+        qint64 left = k.Size;
+        while (left > 0) {
+            const qint64 got = k.File->read(block.data(), std::min<qint64>(left, block.size()));
+            if (got < 0) {
+                why = QStringLiteral("The embedded file \"%1\" cannot be read: %2").arg(k.FileName, k.File->errorString());
+                return false;
+            }
+            if (got == 0) {
+                why = changed; // shortened since it was opened
+                return false;
+            }
+            if (!out.write(block.constData(), got))
+                return false;
+            left -= got;
+        }
+        char more = 0;
+        if (k.File->read(&more, 1) != 0) {
+            why = changed; // longer than when it was opened
+            return false;
+        }
+        k.File.reset();
+    }
+    return out.write(stream.constData() + from, stream.size() - from);
 }
 
 } // namespace qw

@@ -14,7 +14,14 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <vector>
+
+class QFile;
+namespace plat {
+class SafeFileWriter;
+}
 
 namespace qw {
 
@@ -92,6 +99,36 @@ public:
     virtual void KeptAt(qsizetype at) = 0;
 };
 
+// The sink of a save: every embedded file is kept apart from the stream
+// (opened and its size noted as it is written), and its bytes are copied
+// into the written file at their place, a block at a time, from the file
+// that was opened. Neither the stream nor the save holds a picture whole,
+// and a save over the document a picture was read from reads the picture's
+// own file, never the document being replaced.
+class TStreamedEmbeddedFiles : public TEmbeddedSink {
+public:
+    TStreamedEmbeddedFiles();
+    ~TStreamedEmbeddedFiles() override;
+    bool Keep(const QString& fileName, qint64& size) override;
+    void KeptAt(qsizetype at) override;
+    // Writes the stream with each kept file's bytes at its place; false when
+    // a write failed (the writer says why) or a kept file no longer holds
+    // what it held (why names it).
+    bool WriteStream(const QByteArray& stream, plat::SafeFileWriter& out, QString& why);
+    // The size of a block copied.
+    static constexpr qint64 kBlockBytes = qint64(4) << 20;
+
+private:
+    struct TKept {
+        QString FileName;
+        std::shared_ptr<QFile> File;
+        qint64 Size = 0;
+        qsizetype At = 0;
+    };
+    TKept m_pending;
+    std::vector<TKept> m_kept;
+};
+
 class TQWWriter {
 public:
     // Appends to `out`.
@@ -126,10 +163,20 @@ private:
     QByteArray& m_out;
 };
 
+// Where the bytes after an "EMBEDDED" key lie in the stream.
+struct TEmbeddedRange {
+    qsizetype At = 0;
+    qint64 Size = 0;
+};
+
 class TQWReader {
 public:
     // Reads `data` from `start`. The data must outlive the reader.
     explicit TQWReader(const QByteArray& data, qsizetype start = 0);
+
+    // The file whose mapping the data is, when it is one (empty for data
+    // in memory): bytes left where they are can be read from it later.
+    QString SourceFile;
 
     qsizetype Position() const { return m_pos; }
     const QByteArray& Data() const { return m_data; }
@@ -163,6 +210,12 @@ public:
     // most 64 deep).
     void SkipValue();
 
+    // The bytes of embedded files passed so far (SkipEmbeddedBytes), in the
+    // order of the stream: an object kept as it was read is kept without
+    // them.
+    const std::vector<TEmbeddedRange>& EmbeddedRanges() const { return m_embedded; }
+    void NoteEmbedded(const TEmbeddedRange& range);
+
 private:
     std::uint8_t readTag();
     void require(qint64 n) const;
@@ -171,6 +224,7 @@ private:
 
     const QByteArray& m_data;
     qsizetype m_pos = 0;
+    std::vector<TEmbeddedRange> m_embedded;
 };
 
 } // namespace qw
@@ -237,7 +291,14 @@ QByteArray ReadBitmapBytes(TQWReader& r);
 // does not exist. A writer with a sink leaves the bytes to the sink when it
 // takes them.
 void WriteEmbeddedFile(TQWWriter& w, const QString& fileName);
+// The bytes of an embedded file whose key and count the caller wrote: a
+// sink takes them apart when it keeps that file (which must hold the same
+// bytes) at that count; otherwise `bytes` are written.
+void WriteEmbeddedPayload(TQWWriter& w, const QString& fileName, const QByteArray& bytes);
 // The count and the bytes after an "EMBEDDED" key.
 QByteArray ReadEmbeddedBytes(TQWReader& r);
+// The count after an "EMBEDDED" key, checked against what is left; the
+// reader is moved past the bytes without reading them.
+TEmbeddedRange SkipEmbeddedBytes(TQWReader& r);
 
 } // namespace qw

@@ -108,14 +108,21 @@ TQWLegend::TQWLegend(int layerId, int typeId) : TQWRectangle(layerId, typeId)
 
 TQWLegend::~TQWLegend() { deleteWorkCopy(); }
 
-void TQWLegend::deleteWorkCopy()
+QString TQWLegend::workCopy() const
 {
     try {
         if (Embedded && !WorkFile.isEmpty() && WorkFile != FileName && WorkFile.startsWith(TempFolder()))
-            QFile::remove(WorkFile);
+            return WorkFile;
     } catch (const std::exception&) {
-        // No temporary folder: there is no copy to delete.
+        // No temporary folder: there is no copy.
     }
+    return {};
+}
+
+void TQWLegend::deleteWorkCopy()
+{
+    if (const QString copy = workCopy(); !copy.isEmpty())
+        QFile::remove(copy);
 }
 
 namespace {
@@ -364,7 +371,9 @@ void TQWLegend::writeFresh(TQWWriter& w)
     if (Embedded) {
         w.WriteString(QStringLiteral("EMBEDDED"));
         w.WriteInteger(std::int32_t(EmbeddedBytes.size()));
-        w.WriteRaw(EmbeddedBytes);
+        // The working copy holds the same bytes: a snapshot's sink keeps them
+        // once for every snapshot, and a save copies them from it.
+        WriteEmbeddedPayload(w, workCopy(), EmbeddedBytes);
     }
 }
 

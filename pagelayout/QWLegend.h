@@ -110,6 +110,9 @@ private:
     QString m_tableName; // the table as the user knows it, for messages
     int m_unreadLines = 0;
     QString m_firstUnread;
+    // The temporary copy of an embedded table (it holds EmbeddedBytes);
+    // empty without one.
+    QString workCopy() const;
     void deleteWorkCopy();
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -395,6 +396,34 @@ QByteArray TQWPage::DocumentBytes(TEmbeddedSink* sink) const
     return out;
 }
 
+namespace {
+// Leaves the bytes of every embedded file out and notes the file.
+class TEmbeddedNames : public TEmbeddedSink {
+public:
+    bool Keep(const QString& fileName, qint64& size) override
+    {
+        const QFileInfo info(fileName);
+        if (!info.isFile())
+            return false;
+        size = info.size();
+        m_next = fileName.toUtf8() + ' ' + QByteArray::number(size);
+        return true;
+    }
+    void KeptAt(qsizetype at) override { Names += QByteArray::number(qint64(at)) + ' ' + m_next + '\n'; }
+    QByteArray Names;
+
+private:
+    QByteArray m_next;
+};
+} // namespace
+
+QByteArray TQWPage::DocumentSignature() const
+{
+    TEmbeddedNames names;
+    QByteArray bytes = DocumentBytes(&names);
+    return bytes + '\0' + names.Names;
+}
+
 bool TQWPage::SaveToFile(const QString& fileName)
 {
     m_lastError.clear();
@@ -424,19 +453,27 @@ bool TQWPage::WriteDocument(const QString& fileName, TEmbeddedSink* sink)
 {
     m_lastError.clear();
     m_lastErrorShown = false;
+    // The stream is made without the bytes of the embedded files; each is
+    // copied from its own file into the file written, a block at a time (a
+    // snapshot's sink keeps them apart instead).
+    TStreamedEmbeddedFiles streamed;
     QByteArray bytes;
     try {
-        bytes = DocumentBytes(sink);
+        bytes = DocumentBytes(sink ? sink : &streamed);
     } catch (const std::exception& e) {
         m_lastError = QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(e.what()));
         return false;
     }
-    QString error;
-    if (!plat::WriteFileSafely(fileName, bytes, &error)) {
-        m_lastError = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error);
-        return false;
-    }
-    return true;
+    plat::SafeFileWriter out(fileName);
+    QString why;
+    if (out.open() && streamed.WriteStream(bytes, out, why) && out.commit())
+        return true;
+    if (why.isEmpty())
+        m_lastError = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, out.errorString());
+    else
+        m_lastError = QStringLiteral("Cannot save \"%1\": %2").arg(fileName, why);
+    out.cancel();
+    return false;
 }
 
 void TQWPage::TakeContentsOf(TQWPage& other)
@@ -456,9 +493,10 @@ void TQWPage::TakeContentsOf(TQWPage& other)
 // A document that cannot be read is refused with a warning and OK alone:
 // the page that is open stays, and nothing about a refused file ends the
 // program.
-bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
+bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader, const QString& shownName)
 {
     m_lastError.clear();
+    const QString shown = shownName.isEmpty() ? fileName : shownName;
     // Only a regular file is read, and never more than a document may hold:
     // a device or a pipe has no size to check and may never end. It is
     // mapped, not read: a picture it embeds is copied out of it once, never
@@ -466,16 +504,19 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader)
     plat::PictureFile file;
     QString why;
     if (!file.open(fileName, &why, kMaxDocumentBytes)) {
-        m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, why);
+        m_lastError = QStringLiteral("Cannot open file \"%1\". %2").arg(shown, why);
         ShowWarning(m_lastError);
         return false;
     }
-    if (!LoadFromBytes(file.bytes(), fileName, keepHeader))
+    m_mappedFile = fileName;
+    const bool read = LoadFromBytes(file.bytes(), shown, keepHeader);
+    m_mappedFile.clear();
+    if (!read)
         return false;
     if (file.changed()) {
         // Read while another program rewrote it: what was read is not the
         // document. The page read is kept no more than a refused one.
-        m_lastError = QStringLiteral("Cannot open file \"%1\". It changed on disk while it was read.").arg(fileName);
+        m_lastError = QStringLiteral("Cannot open file \"%1\". It changed on disk while it was read.").arg(shown);
         ShowWarning(m_lastError);
         return false;
     }
@@ -486,6 +527,7 @@ bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, boo
 {
     m_lastError.clear();
     TQWReader r(data);
+    r.SourceFile = m_mappedFile;
     const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");
     if (data.size() < kHeaderSize) {
         m_lastError = notValid + QStringLiteral(" (") + QString::fromLatin1(kStreamReadError) + QStringLiteral(" in the header)");

@@ -124,7 +124,8 @@ public:
     // Reads a document; layers and objects are added after the ones the page
     // has. Refusals and errors are shown through the message routine, naming
     // the file and the object; the page keeps what was read before an error.
-    bool LoadFromFile(const QString& fileName, bool keepHeader);
+    // shownName names the document in messages in place of the file read.
+    bool LoadFromFile(const QString& fileName, bool keepHeader, const QString& shownName = QString());
     // The same for a document's bytes already read; fileName names them in
     // messages.
     bool LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader);
@@ -146,12 +147,19 @@ public:
     // The document's bytes (header, page size, layers, objects); with a
     // sink, without the bytes of the embedded files it takes.
     QByteArray DocumentBytes(TEmbeddedSink* sink = nullptr) const;
+    // What tells whether the page changed: the document's bytes with those
+    // of each embedded file left out, and the files' names and sizes after
+    // them (an embedded file replaced is another working file). A large
+    // picture is not held to find that out.
+    QByteArray DocumentSignature() const;
     // The last refusal or error text of LoadFromFile or SaveToFile.
     const QString& LastError() const { return m_lastError; }
 
 private:
     QString m_lastError;
     bool m_lastErrorShown = false;
+    QString m_mappedFile; // the file whose mapping LoadFromBytes reads, while it does
+
 };
 
 // Draws one object; an object that cannot be drawn at this resolution is

@@ -648,7 +648,7 @@ bool TQWRaster::ReadKey(TQWReader& r, const QString& key)
     } else if (key == QLatin1String("VMARGIN")) {
         VMargin = r.ReadFloat();
     } else if (key == QLatin1String("EMBEDDED")) {
-        m_readPicture = ReadEmbeddedBytes(r);
+        m_readPictureFile.Take(r, ExtensionOf(m_readName));
         m_readEmbedded = true;
     } else {
         return TQWRectangle::ReadKey(r, key);
@@ -665,18 +665,83 @@ TDeferEmbeddedPictures::TDeferEmbeddedPictures() { ++g_deferEmbedded; }
 TDeferEmbeddedPictures::~TDeferEmbeddedPictures() { --g_deferEmbedded; }
 bool TDeferEmbeddedPictures::Active() { return g_deferEmbedded > 0; }
 
+TQWRaster::TReadEmbedded::~TReadEmbedded() { RemoveTemp(Written); }
+
+void TQWRaster::TReadEmbedded::Clear()
+{
+    RemoveTemp(Written);
+    Written.clear();
+    Bytes = QByteArray();
+    Source.clear();
+    SourceAt = Size = 0;
+    Failed = false;
+}
+
+void TQWRaster::TReadEmbedded::TakeFrom(TReadEmbedded& other)
+{
+    Clear();
+    std::swap(Bytes, other.Bytes);
+    std::swap(Source, other.Source);
+    std::swap(SourceAt, other.SourceAt);
+    std::swap(Size, other.Size);
+    std::swap(Written, other.Written);
+    std::swap(Failed, other.Failed);
+}
+
+void TQWRaster::TReadEmbedded::Take(TQWReader& r, const QString& extension)
+{
+    const TEmbeddedRange range = SkipEmbeddedBytes(r);
+    Clear();
+    Size = range.Size;
+    if (TDeferEmbeddedPictures::Active()) {
+        // The undo may find the bytes in a file the page holds already:
+        // they stay where they are until it knows.
+        if (!r.SourceFile.isEmpty()) {
+            Source = r.SourceFile;
+            SourceAt = range.At;
+        } else {
+            Bytes = r.Data().mid(range.At, qsizetype(range.Size));
+        }
+        return;
+    }
+    Written = SaveRangeToTempFile(r.Data(), range.At, range.Size, extension);
+    Failed = Written.isEmpty();
+}
+
+QString TQWRaster::TReadEmbedded::WorkingFile(const QString& extension)
+{
+    QString name;
+    if (!Written.isEmpty()) {
+        name = Written;
+        Written.clear();
+        // The key naming the picture may follow its bytes: the working file
+        // takes the name's extension, by which the kind is known.
+        if (ExtensionOf(name).compare(extension, Qt::CaseInsensitive) != 0) {
+            const QString renamed = UniqueTempName(QStringLiteral("~QWK"), extension);
+            if (QFile::rename(name, renamed))
+                name = renamed;
+        }
+    } else if (!Source.isEmpty()) {
+        name = CopyRangeToTempFile(Source, SourceAt, Size, extension);
+    } else if (!Failed) {
+        name = SaveStreamToTempFile(Bytes, extension);
+    }
+    Clear();
+    return name;
+}
+
 bool TQWRaster::WritePendingPicture()
 {
     if (!m_hasPending)
         return true;
-    WorkingFile = SaveStreamToTempFile(m_pendingPicture, m_pendingExtension);
+    WorkingFile = m_pending.WorkingFile(m_pendingExtension);
     DropPendingPicture();
     return !WorkingFile.isEmpty();
 }
 
 void TQWRaster::DropPendingPicture()
 {
-    m_pendingPicture = QByteArray();
+    m_pending.Clear();
     m_pendingExtension.clear();
     m_hasPending = false;
 }
@@ -685,18 +750,17 @@ void TQWRaster::EndOfRead()
 {
     if (m_readEmbedded) {
         if (TDeferEmbeddedPictures::Active()) {
-            m_pendingPicture = std::move(m_readPicture);
+            m_pending.TakeFrom(m_readPictureFile);
             m_pendingExtension = ExtensionOf(m_readName);
             m_hasPending = true;
             // A name of its own that no file has, so that the objects read
             // can be told apart by their working file until it is written.
             WorkingFile = QStringLiteral("<pending embedded picture %1>").arg(++g_pendingNames);
         } else {
-            WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
+            WorkingFile = m_readPictureFile.WorkingFile(ExtensionOf(m_readName));
         }
         Embedded = true;
     }
-    m_readPicture.clear();
     SetPictureFile(m_readName);
     if (!Embedded)
         WorkingFile = PictureName;
@@ -1063,9 +1127,9 @@ bool TQWWorldRaster::ReadKey(TQWReader& r, const QString& key)
     } else if (key == QLatin1String("UNITS")) {
         Units = std::uint8_t(std::clamp(r.ReadInteger(), 0, 1));
     } else if (key == QLatin1String("EMBEDDED")) {
-        m_readPicture = ReadEmbeddedBytes(r);
+        m_readPictureFile.Take(r, ExtensionOf(m_readName));
         r.ReadString(); // the key before the world file's bytes
-        m_readWorld = ReadEmbeddedBytes(r);
+        m_readWorldFile.Take(r, ExtensionOf(m_readWorldName));
         m_readEmbedded = true;
     } else {
         return TQWRaster::ReadKey(r, key);
@@ -1077,12 +1141,10 @@ void TQWWorldRaster::EndOfRead()
 {
     Embedded = false;
     if (m_readEmbedded) {
-        WorkingFile = SaveStreamToTempFile(m_readPicture, ExtensionOf(m_readName));
-        WorkingWorld = SaveStreamToTempFile(m_readWorld, ExtensionOf(m_readWorldName));
+        WorkingFile = m_readPictureFile.WorkingFile(ExtensionOf(m_readName));
+        WorkingWorld = m_readWorldFile.WorkingFile(ExtensionOf(m_readWorldName));
         WorldEmbedded = true;
     }
-    m_readPicture.clear();
-    m_readWorld.clear();
     SetPictureFile(m_readName);
     SetWorldFile(m_readWorldName);
     if (!WorldEmbedded) {

@@ -160,11 +160,36 @@ protected:
     void DrawMissing(TDraw& draw) const;
 
     QString m_readName;
-    QByteArray m_readPicture;
     bool m_readEmbedded = false;
+    // An embedded file read is written to its working file straight from
+    // the document, a block at a time, never held whole (while pictures are
+    // deferred its bytes are kept instead). Read: its bytes, the file
+    // written (removed with an object that is not read to its end) and
+    // whether that failed.
+    // While pictures are deferred, the bytes stay where they are: in the
+    // document file being read (Source, from SourceAt), or, for a document
+    // read from memory, copied.
+    struct TReadEmbedded {
+        QByteArray Bytes;
+        QString Source;
+        qint64 SourceAt = 0;
+        qint64 Size = 0;
+        QString Written;
+        bool Failed = false;
+        ~TReadEmbedded();
+        void Take(TQWReader& r, const QString& extension);
+        // Takes what another holds, leaving it empty.
+        void TakeFrom(TReadEmbedded& other);
+        // The working file: the one written (named with the extension known
+        // now), or one written from where the bytes are held, a block at a
+        // time; empty when none could be.
+        QString WorkingFile(const QString& extension);
+        void Clear();
+    };
+    TReadEmbedded m_readPictureFile;
 
 private:
-    QByteArray m_pendingPicture;
+    TReadEmbedded m_pending;
     QString m_pendingExtension;
     bool m_hasPending = false;
     QString m_failedFile;
@@ -279,7 +304,7 @@ protected:
 
 private:
     QString m_readWorldName;
-    QByteArray m_readWorld;
+    TReadEmbedded m_readWorldFile;
 };
 
 // A new raster of type 8 on the layer with those bounds (page units);

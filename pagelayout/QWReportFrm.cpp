@@ -1169,10 +1169,10 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
             const QPoint sp = ScreenPoint(x, y);
             // A dialog closed with nothing applied leaves the page as it
             // was: unmodified, and without the snapshot taken for it.
-            const QByteArray before = m_page->DocumentBytes();
+            const QByteArray before = m_page->DocumentSignature();
             const bool saved = SaveUndoSnapshot();
             o->EditOptions(TPoint{sp.x(), sp.y()});
-            if (m_page->DocumentBytes() != before) {
+            if (m_page->DocumentSignature() != before) {
                 o->Changed = true;
                 if (!m_modified) {
                     m_modified = true;
@@ -2089,10 +2089,10 @@ void TQWReportFrm::Properties1Click()
     // The snapshot is taken before the dialog changes the object, so Undo
     // takes the change back; a dialog closed with nothing applied leaves the
     // page unmodified and drops the snapshot.
-    const QByteArray before = m_page->DocumentBytes();
+    const QByteArray before = m_page->DocumentSignature();
     const bool saved = SaveUndoSnapshot();
     o->EditOptions(TPoint{m_popupPoint.x(), m_popupPoint.y()});
-    if (m_page->DocumentBytes() != before) {
+    if (m_page->DocumentSignature() != before) {
         o->Changed = true;
         if (!m_modified) {
             m_modified = true;

@@ -1,11 +1,13 @@
 #include "pagelayout/QWTempFiles.h"
 
 #include "platform/FileRead.h"
+#include "platform/PictureFile.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 namespace qw {
@@ -85,6 +87,51 @@ QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension)
     if (!plat::WriteFileSafely(name, bytes))
         return QString();
     g_streamBytesWritten += bytes.size();
+    return name;
+}
+
+QString SaveRangeToTempFile(const QByteArray& data, qsizetype at, qint64 size, const QString& extension)
+{
+    if (at < 0 || size < 0 || size > data.size() - at)
+        return QString();
+    const QString name = UniqueTempName(QStringLiteral("~QWK"), extension);
+    plat::SafeFileWriter out(name);
+    if (!out.open())
+        return QString();
+    constexpr qint64 kBlock = qint64(16) << 20;
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = std::min(kBlock, size - done);
+        if (!out.write(data.constData() + at + done, n))
+            return QString();
+        done += n;
+        plat::LetGoOfPictureFilePages();
+    }
+    if (!out.commit())
+        return QString();
+    g_streamBytesWritten += size;
+    return name;
+}
+
+QString CopyRangeToTempFile(const QString& fileName, qint64 at, qint64 size, const QString& extension)
+{
+    QFile in(fileName);
+    if (at < 0 || size < 0 || !plat::OpenRegularFile(in) || in.size() - at < size || !in.seek(at))
+        return QString();
+    const QString name = UniqueTempName(QStringLiteral("~QWK"), extension);
+    plat::SafeFileWriter out(name);
+    if (!out.open())
+        return QString();
+    constexpr qint64 kBlock = qint64(4) << 20;
+    QByteArray block(qsizetype(std::min(kBlock, std::max<qint64>(size, 1))), Qt::Uninitialized);
+    for (qint64 done = 0; done < size;) {
+        const qint64 got = in.read(block.data(), std::min<qint64>(block.size(), size - done));
+        if (got <= 0 || !out.write(block.constData(), got))
+            return QString();
+        done += got;
+    }
+    if (!out.commit())
+        return QString();
+    g_streamBytesWritten += size;
     return name;
 }
 

@@ -25,7 +25,16 @@ QString UniqueTempName(const QString& prefix, const QString& extension);
 QString CopyToTempFile(const QString& fileName, QString* error = nullptr);
 // Saves bytes to a new "~QWK" temporary file; empty when writing fails.
 QString SaveStreamToTempFile(const QByteArray& bytes, const QString& extension);
-// The bytes SaveStreamToTempFile has written since the program started: what
+// Saves `size` bytes of `data` from `at` to a new "~QWK" temporary file, a
+// block at a time: the pages of a document mapped for reading (the picture
+// file read on this thread) are let go of as the copy passes them, so that
+// an embedded file is never held whole. Empty when writing fails.
+QString SaveRangeToTempFile(const QByteArray& data, qsizetype at, qint64 size, const QString& extension);
+// Copies `size` bytes of a regular file from `at` to a new "~QWK" temporary
+// file, a block at a time; empty when the file does not hold them or
+// writing fails.
+QString CopyRangeToTempFile(const QString& fileName, qint64 at, qint64 size, const QString& extension);
+// The bytes SaveStreamToTempFile, SaveRangeToTempFile and CopyRangeToTempFile have written since the program started: what
 // a step (a load, an undo) wrote out is the difference before and after it.
 qint64 TempStreamBytesWritten();
 

@@ -4,7 +4,10 @@
 #include "foundation/Messages.h"
 #include "foundation/OneLineText.h"
 #include "platform/Numeric.h"
+#include "platform/FileRead.h"
 #include "platform/Region.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +62,59 @@ bool ReadKeyedList(TQWReader& r, int typeId, const std::function<bool(const QStr
     }
 }
 
+namespace {
+
+// Notes the embedded files an object's values hold, with their bytes left
+// out of the stream.
+class TKeptFileNotes : public TEmbeddedSink {
+public:
+    bool Keep(const QString& fileName, qint64& size) override
+    {
+        const QFileInfo info(fileName);
+        if (!info.isFile())
+            return false;
+        m_next = TKeptFile{fileName, info.size(), 0};
+        size = m_next.Size;
+        return true;
+    }
+    void KeptAt(qsizetype at) override
+    {
+        m_next.At = at;
+        Files.push_back(m_next);
+    }
+    std::vector<TKeptFile> Files;
+
+private:
+    TKeptFile m_next;
+};
+
+// Values with the bytes of their files left out, written with them put back
+// at their places: left to the writer's sink when it keeps them, else read
+// from the files.
+void WriteWithFiles(TQWWriter& w, const QByteArray& values, const std::vector<TKeptFile>& files,
+                    const std::vector<TKeptFile>& places)
+{
+    qsizetype from = 0;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const qsizetype at = places[k].At;
+        w.WriteRaw(values.mid(from, at - from));
+        from = at;
+        const TKeptFile& f = files[k];
+        qint64 size = 0;
+        if (w.Sink && w.Sink->Keep(f.File, size) && size == f.Size) {
+            w.Sink->KeptAt(w.Size());
+            continue;
+        }
+        QByteArray bytes;
+        if (!plat::ReadRegularFile(f.File, bytes, f.Size) || bytes.size() != f.Size)
+            throw EFilerError(QStringLiteral("The embedded file \"%1\" cannot be read.").arg(f.File));
+        w.WriteRaw(bytes);
+    }
+    w.WriteRaw(values.mid(from));
+}
+
+} // namespace
+
 bool ReadKeyedListKept(TQWGObject& o, TQWReader& r, const std::function<bool(const QString&)>& readKey,
                        const std::function<void()>& atEnd, TKeptBytes& kept, const TValueWriter& writeFresh)
 {
@@ -70,9 +126,22 @@ bool ReadKeyedListKept(TQWGObject& o, TQWReader& r, const std::function<bool(con
     });
     kept = TKeptBytes{};
     if (ok) {
-        kept.Raw = r.Data().mid(start, end - start);
+        // The bytes as read, less those of the embedded files in them.
+        const std::vector<TEmbeddedRange>& ranges = r.EmbeddedRanges();
+        auto first = std::lower_bound(ranges.begin(), ranges.end(), start,
+                                      [](const TEmbeddedRange& e, qsizetype at) { return e.At < at; });
+        qsizetype from = start;
+        for (auto e = first; e != ranges.end() && e->At + e->Size <= end; ++e) {
+            kept.Raw.append(r.Data().constData() + from, e->At - from);
+            kept.RawFiles.push_back(TKeptFile{QString(), e->Size, kept.Raw.size()});
+            from = e->At + qsizetype(e->Size);
+        }
+        kept.Raw.append(r.Data().constData() + from, end - from);
+        TKeptFileNotes notes;
         TQWWriter w(kept.Serial);
+        w.Sink = &notes;
         writeFresh(w);
+        kept.SerialFiles = std::move(notes.Files);
     }
     return ok;
 }
@@ -81,14 +150,22 @@ void WriteKeptOrFresh(const TQWGObject& o, TQWWriter& w, const TKeptBytes& kept,
 {
     QByteArray now;
     TQWWriter fresh(now);
+    TKeptFileNotes notes;
+    fresh.Sink = &notes;
     writeFresh(fresh);
-    if (!kept.Serial.isEmpty() && now == kept.Serial) {
-        w.WriteInteger(o.TypeId);
-        w.WriteInteger(o.LayerId);
-        w.WriteRaw(kept.Raw);
-    } else {
-        w.WriteRaw(now);
+    if (!kept.Serial.isEmpty() && now == kept.Serial && notes.Files == kept.SerialFiles &&
+        kept.RawFiles.size() == notes.Files.size()) {
+        bool sameSizes = true;
+        for (std::size_t k = 0; k < notes.Files.size(); ++k)
+            sameSizes = sameSizes && kept.RawFiles[k].Size == notes.Files[k].Size;
+        if (sameSizes) {
+            w.WriteInteger(o.TypeId);
+            w.WriteInteger(o.LayerId);
+            WriteWithFiles(w, kept.Raw, notes.Files, kept.RawFiles);
+            return;
+        }
     }
+    WriteWithFiles(w, now, notes.Files, notes.Files);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace qw {
 
@@ -42,10 +43,21 @@ bool ReadKeyedList(TQWReader& r, int typeId, const std::function<bool(const QStr
 // The keyed values of an object as they were read, and the object's own
 // writing of what it read. An object that has not changed since is written
 // back with the bytes it was read from, so that a document is saved back
-// byte for byte whatever order and keys its writer used.
+// byte for byte whatever order and keys its writer used. Neither holds the
+// bytes of an embedded file: they are left out of both, and the file that
+// holds them (the object's working copy) is named, so that they are written
+// from it, or left to the writer's sink, where they belong.
+struct TKeptFile {
+    QString File;
+    qint64 Size = 0;
+    qsizetype At = 0; // where its bytes belong
+    friend bool operator==(const TKeptFile& a, const TKeptFile& b) { return a.File == b.File && a.Size == b.Size; }
+};
 struct TKeptBytes {
     QByteArray Raw;
+    std::vector<TKeptFile> RawFiles;
     QByteArray Serial;
+    std::vector<TKeptFile> SerialFiles;
 };
 using TValueWriter = std::function<void(TQWWriter&)>;
 bool ReadKeyedListKept(TQWGObject& o, TQWReader& r, const std::function<bool(const QString&)>& readKey,

@@ -15,16 +15,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 #include <sys/stat.h>
 
 namespace qw {
 
 namespace {
-// The document's bytes with the left-out bytes put back, read from their
-// payloads; false when a payload is missing or not what it was.
+// The document with the left-out bytes put back, written to `wholeFile`
+// from their payloads a block at a time, never held; false when a payload
+// is missing or not what it was (nothing is then left of the file).
 template <class LeftOut, class Payloads>
-bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Payloads& payloads, QByteArray& out,
+bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Payloads& payloads, const QString& wholeFile,
              QString& why)
 {
     qint64 total = holey.size();
@@ -34,29 +36,50 @@ bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Paylo
         why = QStringLiteral("The snapshot is larger than a document may be.");
         return false;
     }
-    out.clear();
-    out.reserve(qsizetype(total));
+    plat::SafeFileWriter out(wholeFile);
+    if (!out.open()) {
+        why = out.errorString();
+        return false;
+    }
+    const auto failed = [&](const QString& reason) {
+        out.cancel();
+        why = reason;
+        return false;
+    };
+    QByteArray block;
     qsizetype from = 0;
     for (const LeftOut& l : leftOut) {
-        if (l.At < from || l.At > holey.size()) {
-            why = QStringLiteral("The snapshot does not match its list of embedded files.");
-            return false;
-        }
-        out.append(holey.constData() + from, l.At - from);
+        if (l.At < from || l.At > holey.size())
+            return failed(QStringLiteral("The snapshot does not match its list of embedded files."));
+        if (!out.write(holey.constData() + from, l.At - from))
+            return failed(out.errorString());
         from = l.At;
-        const auto p = payloads.find(l.Payload);
-        QByteArray bytes;
         // The payload is named after its bytes' digest: a file changed on
         // disk, whatever its size, is not the one the snapshot left out.
-        if (p == payloads.end() || !plat::ReadRegularFile(p->File, bytes, l.Size, &why) || bytes.size() != l.Size ||
-            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) != l.Payload) {
-            if (why.isEmpty())
-                why = QStringLiteral("An embedded file of the snapshot is missing or damaged.");
-            return false;
+        const auto p = payloads.find(l.Payload);
+        QFile payload(p == payloads.end() ? QString() : p->File);
+        QString reason;
+        if (p == payloads.end() || !plat::OpenRegularFile(payload, &reason) || payload.size() != l.Size)
+            return failed(reason.isEmpty() ? QStringLiteral("An embedded file of the snapshot is missing or damaged.")
+                                           : reason);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (block.isEmpty())
+            block.resize(qsizetype(4) << 20);
+        qint64 left = l.Size;
+        while (left > 0) {
+            const qint64 got = payload.read(block.data(), std::min<qint64>(left, block.size()));
+            if (got <= 0)
+                return failed(QStringLiteral("An embedded file of the snapshot is missing or damaged."));
+            hash.addData(QByteArrayView(block.constData(), qsizetype(got)));
+            if (!out.write(block.constData(), got))
+                return failed(out.errorString());
+            left -= got;
         }
-        out.append(bytes);
+        if (QString::fromLatin1(hash.result().toHex()) != l.Payload)
+            return failed(QStringLiteral("An embedded file of the snapshot is missing or damaged."));
     }
-    out.append(holey.constData() + from, holey.size() - from);
+    if (!out.write(holey.constData() + from, holey.size() - from) || !out.commit())
+        return failed(out.errorString());
     return true;
 }
 } // namespace
@@ -117,7 +140,8 @@ public:
     bool Keep(const QString& fileName, qint64& size) override
     {
         Files << fileName;
-        size = 0;
+        const QFileInfo info(fileName);
+        size = info.isFile() ? info.size() : 0;
         return true;
     }
     void KeptAt(qsizetype) override {}
@@ -194,16 +218,27 @@ bool TUndo::Restore(TQWPage& page)
     const QList<TLeftOut> leftOut = m_leftOut.value(Names.front());
     bool ok = false;
     QByteArray holey;
+    // The document put back whole, beside its snapshot: read as a document
+    // file is (mapped), so that its embedded pictures are never held; they
+    // are written out from it only where the page holds no file of the same
+    // bytes (KeepUnchangedPictures), and it goes when the undo is done.
+    struct TWholeFile {
+        QString Name;
+        ~TWholeFile()
+        {
+            if (!Name.isEmpty())
+                QFile::remove(Name);
+        }
+    } whole;
     if (leftOut.isEmpty()) {
         ok = read.LoadFromFile(file, false);
     } else {
         QString why;
-        QByteArray whole;
-        if (plat::ReadRegularFile(file, holey, kMaxDocumentBytes, &why) && PutBack(holey, leftOut, m_payloads, whole, why)) {
-            // The embedded pictures are written out only where the page
-            // holds no file of the same bytes (KeepUnchangedPictures).
+        whole.Name = Folder + m_tag + QStringLiteral("-restored.gm6");
+        if (plat::ReadRegularFile(file, holey, kMaxDocumentBytes, &why) &&
+            PutBack(holey, leftOut, m_payloads, whole.Name, why)) {
             TDeferEmbeddedPictures defer;
-            ok = read.LoadFromBytes(whole, file, false);
+            ok = read.LoadFromFile(whole.Name, false, file);
         } else {
             ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, why));
         }

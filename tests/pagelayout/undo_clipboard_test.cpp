@@ -1,6 +1,7 @@
 // Undo snapshots, the clipboard exchange and the temporary files.
 #include "PageFixtures.h"
 #include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWLegend.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWUndo.h"
@@ -323,6 +324,65 @@ TEST_F(UndoClipTest, SnapshotsShareAnEmbeddedPictureAndGiveThePageBackExactly)
     EXPECT_EQ(undo.Count(), 0);
     EXPECT_TRUE(undo.PayloadFiles().isEmpty()) << "the payloads go with their last snapshot";
     EXPECT_TRUE(QDir(undo.Folder).entryList({QStringLiteral("*.payload")}, QDir::Files).isEmpty());
+}
+
+// An embedded legend table is kept once for every snapshot, as a picture
+// is: eight changes of a page holding a large table cost the table once,
+// and every undo gives the page back byte for byte, the table's bytes too.
+TEST_F(UndoClipTest, SnapshotsShareAnEmbeddedLegendTable)
+{
+    QTemporaryDir dir;
+    DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    QByteArray table;
+    for (int i = 0; table.size() < (1 << 20); ++i)
+        table += "Stratum " + QByteArray::number(i) + "\t" + QByteArray::number(1 + i % 7) + "/3/16777215/0/0\r\n";
+    const QString tableFile = dir.filePath(QStringLiteral("strata.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    DrawDefaults().UndoLevels = 10;
+    TUndo undo;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto* legend = new TQWPatternLegend(1);
+    legend->SetBounds(TRect{100, 100, 700, 400});
+    legend->SetFileName(tableFile);
+    legend->SetEmbedded(true);
+    ASSERT_TRUE(legend->Embedded);
+    ASSERT_EQ(legend->EmbeddedBytes, table);
+    page.Objects.Add(legend);
+
+    // The legend as placed, and as read back from a document (written again
+    // from the bytes it was read from).
+    for (const char* how : {"placed", "read from a document"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) != "placed") {
+            const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+            ASSERT_TRUE(page.SaveToFile(doc));
+            TQWPage read;
+            ASSERT_TRUE(read.LoadFromFile(doc, false));
+            page.TakeContentsOf(read);
+        }
+        QList<QByteArray> saved;
+        for (int n = 1; n <= 8; ++n) {
+            SCOPED_TRACE(n);
+            saved.append(page.DocumentBytes());
+            ASSERT_TRUE(saved.back().contains(table));
+            ASSERT_TRUE(undo.Save(page));
+            EXPECT_EQ(undo.PayloadFiles().size(), 1);
+            // The snapshot itself holds no table.
+            EXPECT_LT(QFileInfo(undo.Folder + undo.Names.front()).size(), 20000);
+            pagetest::AddRect(page, 1, TRect{n * 10, 0, n * 10 + 5, 5});
+        }
+        EXPECT_LT(StoreBytes(undo), table.size() + 50000);
+        for (qsizetype i = saved.size() - 1; i >= 0; --i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(undo.Restore(page));
+            EXPECT_TRUE(page.DocumentBytes() == saved.at(i));
+        }
+        EXPECT_TRUE(undo.PayloadFiles().isEmpty());
+    }
 }
 
 // A payload that went missing is named when its snapshot is restored; the
