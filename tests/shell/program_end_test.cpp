@@ -6,6 +6,7 @@
 
 #include "support/EditorInTheProgram.h"
 #include "support/FileBytes.h"
+#include "support/FileDialogInput.h"
 #include "support/HangGuard.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
@@ -29,10 +30,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <csignal>
 #include <unistd.h>
@@ -210,19 +213,21 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
          [&](int signal) {
              test::WhenModalOpens<TBatchFrm>([&, signal](TBatchFrm* frm) {
                  test::WhenModalOpens<TBatEditFrm>([&](TBatEditFrm* ed) {
-                     ed->DataEd->setFocus();
-                     ed->DataEd->selectAll();
-                     QTest::keyClicks(ed->DataEd, file);
-                     const bool down = ed->PosDepthCb->isChecked();
-                     ed->TopDepthRE->setFocus();
-                     ed->TopDepthRE->selectAll();
-                     QTest::keyClicks(ed->TopDepthRE, QStringLiteral("0"));
-                     ed->BottomDepthRe->setFocus();
-                     ed->BottomDepthRe->selectAll();
-                     QTest::keyClicks(ed->BottomDepthRe, down ? QStringLiteral("100") : QStringLiteral("-100"));
+                     // The data file comes from its file dialog, as the
+                     // field takes no typing; its SETUP line gives the depths.
+                     test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) { test::ChooseInFileDialog(d, {}, file); });
+                     QToolButton* browse = nullptr;
+                     for (QToolButton* b : ed->findChildren<QToolButton*>())
+                         if (b->text() == QLatin1String("...") && !browse)
+                             browse = b;
+                     if (browse)
+                         test::ClickButton(browse);
+                     test::RunUntil([&] { return !ed->DataEd->text().isEmpty(); }, 10000);
                      for (QPushButton* b : ed->findChildren<QPushButton*>())
                          if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
                              test::ClickButton(b);
+                     if (ed->isVisible())
+                         ed->reject(); // refused: the failure below names why
                  });
                  QToolBar* tools = frm->findChild<QToolBar*>();
                  for (QAction* a : tools ? tools->actions() : QList<QAction*>())
