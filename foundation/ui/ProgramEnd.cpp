@@ -1,5 +1,7 @@
 #include "foundation/ui/ProgramEnd.h"
 
+#include "foundation/Messages.h"
+
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
@@ -319,6 +321,19 @@ QString RecoveryCopyName(const QString& fileName, const QString& extension, QStr
 
 int OfferKeptWork(const std::function<bool(const QString& copy)>& open)
 {
+    // Something the program cannot list where its recovery folder goes (a
+    // pipe, a link to a file, a file, a folder it may not read) is named
+    // once and left as it is.
+    const QString where = QDir::cleanPath(plat::RecoveryFolder());
+    if (const QFileInfo info(where); (info.exists() || info.isSymLink()) && (!info.isDir() || !info.isReadable())) {
+        if (FirstTimeAbout(where))
+            plat::Ask(plat::MessageKind::Warning, QStringLiteral("Recovery"),
+                      QStringLiteral("\"%1\" is no folder the program can read its recovery copies from: nothing "
+                                     "kept there is offered, and it is left as it is.")
+                          .arg(QDir::toNativeSeparators(where)),
+                      plat::ansOk, plat::ansOk);
+        return 0;
+    }
     const QDir folder(plat::RecoveryFolder());
     if (!folder.exists())
         return 0;

@@ -9,6 +9,8 @@
 #include "support/FileDialogInput.h"
 #include "support/HangGuard.h"
 #include "support/ModalDriver.h"
+#include "support/OwnFileKinds.h"
+#include "support/PermissionsApply.h"
 #include "support/RealInput.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
@@ -17,6 +19,7 @@
 #include "dataeditor/LogEditFrm.h"
 #include "designer/LogSettingsFra.h"
 #include "compiler/KeyList.h"
+#include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "shell/BatchCompileDlg.h"
@@ -38,6 +41,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -344,4 +348,40 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
         }
     }
     QDir(plat::RecoveryFolder()).removeRecursively();
+}
+
+// What stands where the recovery folder goes and cannot be listed (a pipe,
+// a link to a file without end, a read-only file, a file the user may not
+// read): the start names it once, waits on nothing and leaves it as it was;
+// a second start in the same run says nothing more.
+TEST_F(ProgramEndInTheEditor, ARecoveryFolderThatCannotBeListedIsNamedOnceAndKept)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
+    const QString where = QDir::cleanPath(plat::RecoveryFolder());
+    for (const test::OwnFileKind kind : test::OwnFileKinds()) {
+        if (kind == test::OwnFileKind::Folder)
+            continue; // the recovery folder itself
+        SCOPED_TRACE(test::OwnFileKindName(kind));
+        ASSERT_TRUE(test::MakeOwnFileKind(kind, where));
+        ForgetToldAbout();
+        responder.messages.clear();
+        for (int start = 0; start < 2; ++start) {
+            const test::HangGuard bound(120, "a start beside a recovery folder it cannot list");
+            std::optional<test::PermissionsApply> asAUser;
+            if (kind == test::OwnFileKind::Unreadable)
+                asAUser.emplace();
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            window = std::make_unique<TQN2007MainFrm>();
+            SetMainWindowServices(window.get());
+            window->Start();
+        }
+        int naming = 0;
+        for (const plat::Message& m : responder.messages)
+            naming += m.text.contains(QDir::toNativeSeparators(where)) ? 1 : 0;
+        EXPECT_EQ(naming, 1);
+        EXPECT_TRUE(test::StillOwnFileKind(kind, where));
+        test::RemoveOwnFileKind(where);
+    }
+    ForgetToldAbout();
 }
