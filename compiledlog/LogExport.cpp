@@ -423,16 +423,20 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
     if (pages <= 0)
         return Failed(QStringLiteral("The compiled log ") + log.FileName + QStringLiteral(" has no pages."));
 
-    // The pictures first, then the table: a failure removes what this
-    // export wrote, so no table names pictures that are not there.
+    // The pictures first, then the table: a failure removes the pictures
+    // this export made, so no table names pictures that are not there. A
+    // picture of the same name that was there before is the user's file: it
+    // is never removed.
     TExportOutcome out;
     QStringList names;
+    QStringList created;
     auto undo = [&]() {
-        for (const QString& f : out.files)
+        for (const QString& f : std::as_const(created))
             QFile::remove(f);
     };
     for (int i = 0; i < pages; ++i) {
         const QString picture = HtmlPagePictureName(o.fileName, i + 1);
+        const bool existed = QFileInfo::exists(picture) || QFileInfo(picture).isSymLink();
         StatusMessage(QStringLiteral("Creating page %1 = %2.jpg")
                           .arg(i + 1)
                           .arg(QDir(QFileInfo(picture).path()).filePath(QFileInfo(picture).completeBaseName())));
@@ -451,6 +455,8 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
             return out;
         }
         out.files << picture;
+        if (!existed)
+            created << picture;
         names << QFileInfo(picture).fileName();
     }
     if (!plat::WriteTextLines(o.fileName, HtmlTableLines(names), &error)) {

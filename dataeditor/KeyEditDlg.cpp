@@ -14,6 +14,7 @@
 #include "foundation/PatternLibrary.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
@@ -153,9 +154,46 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     } else if (!LoadKeywords()) {
         ShowWarningBox(QStringLiteral("Unable to load pattern ro keywrd file [") + gLogSettings.FilesKeyWords + QStringLiteral("]"));
     }
+    // An end without the user keeps the edited list as a recovery copy.
+    programend::SetWorkKeeper(this, [this](bool, QStringList& kept) { return KeepForRecovery(kept); });
 }
 
 TKeyEditDlg::~TKeyEditDlg() = default;
+
+bool TKeyEditDlg::KeepForRecovery(QStringList& kept)
+{
+    if (!m_modified)
+        return true;
+    QString error;
+    const QString copy = programend::RecoveryCopyName(gLogSettings.FilesKeyWords, QStringLiteral(".key"), &error);
+    if (copy.isEmpty()) {
+        ShowWarning(error);
+        return false;
+    }
+    if (!SaveKeywords(copy))
+        return false;
+    kept << copy;
+    return true;
+}
+
+void EditRecoveredKeywords(const QString& copy)
+{
+    TKeyEditDlg dlg;
+    if (dlg.TakeRecoveredKeywords(copy))
+        ExecModal(dlg);
+}
+
+bool TKeyEditDlg::TakeRecoveredKeywords(const QString& copy)
+{
+    std::vector<Item> items;
+    if (!readKeywordFile(copy, items))
+        return false;
+    // The list comes back as it was left: edited and not yet saved to the
+    // settings' keyword file.
+    takeKeywords(std::move(items));
+    m_modified = true;
+    return true;
+}
 
 void TKeyEditDlg::UpdateCaption()
 {

@@ -38,6 +38,14 @@ public:
     const TKeyPattern* CurrentPattern() const;
 
     bool LoadKeywords();
+    // The list kept as a recovery copy when the program last ended without
+    // its user: its keywords become the list, modified, and Save and OK
+    // write them to the settings' keyword file. False (with the reason
+    // shown) when the copy is refused.
+    bool TakeRecoveredKeywords(const QString& copy);
+    // Writes the modified list as a recovery copy (an end without the user)
+    // and adds the copy's name to `kept`; false when it could not be written.
+    bool KeepForRecovery(QStringList& kept);
     bool SaveKeywords(const QString& file);
     // False when the user cancelled.
     bool ConfirmSave();
@@ -137,5 +145,8 @@ private:
 // library file and the fill, changed on OK); set by the program, which has
 // the library dialogs. Unset, the button says it is not available.
 std::function<bool(QString& library, TPatternFill& fill)>& KeywordPatternPicker();
+// Shows the keyword editor on the list of a recovery copy (see
+// TKeyEditDlg::TakeRecoveredKeywords).
+void EditRecoveredKeywords(const QString& copy);
 // Tests run the Find window through this instead of exec().
 std::function<void(TFindKeyDlg&)>& FindWindowRunner();

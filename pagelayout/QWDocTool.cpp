@@ -275,6 +275,10 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!png.isEmpty()) {
         QStringList failures;
         const QImage picture = RenderPage(page, dpi, &failures);
+        if (QString stopped; OutputStopped(png, &stopped)) {
+            err << "pagenfold_doc: " << stopped << "\n";
+            return 1;
+        }
         if (picture.isNull()) {
             err << "pagenfold_doc: the page is too large for a picture at " << dpi << " dpi\n";
             return 1;

@@ -8,6 +8,7 @@
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
+#include "platform/TerminationSignals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -300,9 +301,15 @@ void TQWPage::DrawObjects(TDraw& draw) const
 {
     // The page's fills share one bound of strokes.
     const TPatternStrokeJob job;
-    for (TQWGObject* o : Objects.Items())
+    for (TQWGObject* o : Objects.Items()) {
+        // The program is ending without its user: a print or an export
+        // stops here (its caller drops what it drew), and so does a window's
+        // drawing that nobody will see.
+        if (plat::EndRequested())
+            break;
         if (LayerVisible(Layers, o->LayerId))
             DrawObjectGuarded(*o, draw);
+    }
     ReportDrawProblems();
 }
 

@@ -1,6 +1,7 @@
 #include "pagelayout/QWPageOutput.h"
 #include "platform/Responder.h"
 
+#include "foundation/Status.h"
 #include "pagelayout/QWBase.h"
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWFiler.h"
@@ -29,6 +30,17 @@
 #include <exception>
 
 namespace qw {
+
+bool OutputStopped(const QString& fileName, QString* error)
+{
+    if (!CancelRequested())
+        return false;
+    if (error)
+        *error = fileName.isEmpty() ? QStringLiteral("The print was stopped before the page was drawn whole.")
+                                    : QStringLiteral("\"%1\" was not written: the page was stopped before it was drawn whole.")
+                                          .arg(fileName);
+    return true;
+}
 
 int SheetPixelsX(const TQWPage& page, int r) { return MulDivClamped(r, page.Sheet.width(), page.PageXResolution); }
 int SheetPixelsY(const TQWPage& page, int r) { return MulDivClamped(r, page.Sheet.height(), page.PageYResolution); }
@@ -170,6 +182,8 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
     const TDrawFailures failures;
     if (kind == TExportKind::Emf || kind == TExportKind::Wmf) {
         bytes = BuildMetafile(page, kind == TExportKind::Emf);
+        if (OutputStopped(fileName, error))
+            return false;
     } else {
         const int r = options.Resolution;
         if (r < 1) {
@@ -179,6 +193,8 @@ bool ExportPage(const TQWPage& page, const QString& name, TExportKind kind, cons
         }
         const int width = SheetPixelsX(page, r), height = SheetPixelsY(page, r);
         const QImage picture = RenderPageBitmap(page, width, height, r);
+        if (OutputStopped(fileName, error))
+            return false;
         if (picture.isNull()) {
             // Too many pixels, or no memory for them: the size and the
             // resolution that does work tell the user what to choose.
@@ -271,6 +287,8 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
             if (error)
                 *error = QString::fromUtf8(e.what());
         }
+        if (ok && OutputStopped(QString(), error))
+            ok = false;
         // An object that could not be drawn fails the print, naming it: a
         // printout never lacks a picture without a word.
         if (!failures.failures().isEmpty()) {

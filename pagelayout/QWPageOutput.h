@@ -50,6 +50,10 @@ struct TExportOptions {
 // The file an export of the page under `name` writes: the name with the
 // extension of the kind written when it has none of that kind.
 QString ExportedFileName(const QString& name, TExportKind kind);
+// A print or an export the user cancelled, or that the program's end
+// stopped (its drawing stops at the next object), writes nothing: true, with
+// the reason naming `fileName` (none: a print), when it is to stop.
+bool OutputStopped(const QString& fileName, QString* error);
 // Writes the page as a picture through a temporary file, so a failure leaves
 // an older file whole; false (with the reason) when nothing was written.
 bool ExportPage(const TQWPage& page, const QString& fileName, TExportKind kind, const TExportOptions& options,

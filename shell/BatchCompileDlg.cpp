@@ -3,6 +3,7 @@
 #include "platform/FileRead.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
+#include "foundation/ui/ProgramEnd.h"
 
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
@@ -348,6 +349,41 @@ TBatchFrm::TBatchFrm(TBatchList& list, QWidget* parent) : QDialog(parent), List(
 
     Editor = new TBatEditFrm(this);
     refreshGrid();
+    // An end without the user keeps the edited list as a recovery copy.
+    programend::SetWorkKeeper(this, [this](bool, QStringList& kept) { return KeepForRecovery(kept); });
+}
+
+bool TBatchFrm::KeepForRecovery(QStringList& kept)
+{
+    if (!Modified)
+        return true;
+    QString error;
+    const QString copy = programend::RecoveryCopyName(FileName.isEmpty() ? QStringLiteral("Batch list") : FileName,
+                                                      QStringLiteral(".btc"), &error);
+    if (copy.isEmpty()) {
+        ShowWarning(error);
+        return false;
+    }
+    try {
+        WriteBatchListFile(copy, List);
+    } catch (const std::exception& e) {
+        ShowWarning(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create or write to the batch file."));
+        return false;
+    }
+    kept << copy;
+    return true;
+}
+
+bool TBatchFrm::TakeRecoveredList(const QString& copy)
+{
+    if (!LoadFile(copy))
+        return false;
+    // The list comes back as it was left: edited, and saved under a name
+    // the user gives.
+    FileName.clear();
+    setWindowTitle(QStringLiteral("Batch Compile"));
+    Modified = true;
+    return true;
 }
 
 QStringList TBatchFrm::RowTexts(int r) const
@@ -561,10 +597,12 @@ void TBatchFrm::done(int result)
     QDialog::done(result);
 }
 
-bool ShowBatchDialog(TBatchList& list)
+bool ShowBatchDialog(TBatchList& list, const QString& recovered)
 {
     try {
         TBatchFrm dlg(list, QApplication::activeWindow());
+        if (!recovered.isEmpty() && !dlg.TakeRecoveredList(recovered))
+            return false;
         std::function<bool()> runner;
         if (BatchFrmRunner())
             runner = [&dlg] { return BatchFrmRunner()(dlg); };

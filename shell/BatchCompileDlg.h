@@ -60,6 +60,13 @@ public:
     // Load and Save with a file name (the commands ask for one first).
     bool LoadFile(const QString& file);
     bool SaveFile(const QString& file);
+    // The list kept as a recovery copy when the program last ended without
+    // its user becomes the list, modified and without a file name. False
+    // (with the reason shown) when the copy is refused.
+    bool TakeRecoveredList(const QString& copy);
+    // Writes the modified list as a recovery copy (an end without the user)
+    // and adds the copy's name to `kept`; false when it could not be written.
+    bool KeepForRecovery(QStringList& kept);
     void LoadClick();
     void SaveClick();
     // Go, Cancel and the close box: asks about unsaved changes first.
@@ -90,7 +97,8 @@ private:
     bool runEditor();
 };
 
-// Shows the batch dialog on the caller's list; true when it closed with Go.
-bool ShowBatchDialog(TBatchList& list);
+// Shows the batch dialog on the caller's list (with `recovered`, on the
+// list of that recovery copy); true when it closed with Go.
+bool ShowBatchDialog(TBatchList& list, const QString& recovered = QString());
 // Tests drive the dialog through this instead of showing it modally.
 std::function<bool(TBatchFrm&)>& BatchFrmRunner();

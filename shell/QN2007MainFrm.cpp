@@ -737,6 +737,20 @@ void TQN2007MainFrm::Start()
     if (StartMode != smBatch)
         programend::OfferKeptWork([this](const QString& copy) {
             const QString suffix = QFileInfo(copy).suffix().toLower();
+            // A keyword list and a batch list come back in their editors,
+            // once the start is over.
+            if (suffix == QLatin1String("key")) {
+                QTimer::singleShot(0, this, [copy] { EditRecoveredKeywords(copy); });
+                return true;
+            }
+            if (suffix == QLatin1String("btc")) {
+                QTimer::singleShot(0, this, [copy] {
+                    std::vector<TBatchRow> rows;
+                    if (ShowBatchDialog(rows, copy))
+                        RunBatchCompile(rows);
+                });
+                return true;
+            }
             const int entry = suffix.startsWith(QLatin1String("ldf")) ? 1 : suffix == QLatin1String("qnt") ? 5 : 3;
             OpenChosenFiles({copy}, entry);
             return true;

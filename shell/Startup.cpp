@@ -117,12 +117,20 @@ bool ReadDesignerVisible()
     try {
         plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QStringLiteral("\\Software\\Kelvane"));
         // A file that cannot be read is left as it is, with a word.
+        const QString file = plat::RegistryFileName(QStringLiteral("\\Software\\Kelvane"));
         if (const QString why = reg.readError(); !why.isEmpty()) {
-            ShowWarning(why + QStringLiteral(" The program runs with its default settings."));
+            if (FirstTimeAbout(file))
+                ShowWarning(why + QStringLiteral(" The program runs with its default settings."));
             return true;
         }
-        if (!reg.ValueExists(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible")))
-            reg.WriteBool(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible"), true);
+        // A file that cannot take the value is named once; the designer
+        // shows as it does without the value.
+        if (!reg.ValueExists(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible")) &&
+            !reg.WriteBool(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible"), true) && FirstTimeAbout(file)) {
+            const QString why = reg.lastError();
+            ShowWarning((why.isEmpty() ? QStringLiteral("Unable to write \"%1\".").arg(QDir::toNativeSeparators(file)) : why) +
+                        QStringLiteral(" The program runs with its default settings."));
+        }
         return reg.ReadBool(QStringLiteral("Corvane7"), QStringLiteral("DesignerVisible"), true);
     } catch (...) {
         return true;

@@ -2,6 +2,7 @@
 // drawing, navigation, the depth read-out, Save As and closing.
 #include "compiledlog/viewer/CorscopeFrm.h"
 #include "foundation/ui/InteractiveResponder.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/HelpPages.h"
 
 #include "compiledlog/viewer/MagFrm.h"
@@ -251,6 +252,8 @@ TCorscopeFrm::TCorscopeFrm(QWidget* owner) : QMainWindow(owner, owner ? Qt::Wind
     NoPages = true;
     m_magnifier = TMagFrm::CreateFor(this, m_scrollBox, m_image);
     updatePageControls();
+    // An end without the user keeps a compiled log not yet saved.
+    programend::SetWorkKeeper(this, [this](bool orderly, QStringList& kept) { return KeepForRecovery(orderly, kept); });
     LogLine(QStringLiteral("   Done initializing Corscope."));
 }
 
@@ -902,6 +905,30 @@ bool TCorscopeFrm::HasPlotToSave() const
 {
     // An empty viewer (no log opened yet) has nothing to save.
     return !Saved && !FileName.isEmpty();
+}
+
+bool TCorscopeFrm::KeepForRecovery(bool orderly, QStringList& kept)
+{
+    // Only a log compiled and not saved is work of the user's that no file
+    // of theirs holds: a log opened from a file is that file.
+    if (!HasPlotToSave() || !IsTemporaryLog(FileName))
+        return true;
+    QString error;
+    if (orderly && m_renderer && !m_renderer->SaveIfChanged(&error)) {
+        ShowWarning(QStringLiteral("Unable to keep the compiled log ") + LogDisplayName() + QStringLiteral("\r\n\r\n") + error);
+        return false;
+    }
+    const QString copy = programend::RecoveryCopyName(LogDisplayName(), QStringLiteral(".qnt"), &error);
+    if (copy.isEmpty()) {
+        ShowWarning(error);
+        return false;
+    }
+    if (!plat::CopyRegularFile(FileName, copy, plat::kCompiledLogRead, &error)) {
+        ShowWarning(QStringLiteral("Unable to keep the compiled log ") + LogDisplayName() + QStringLiteral("\r\n\r\n") + error);
+        return false;
+    }
+    kept << copy;
+    return true;
 }
 
 bool TCorscopeFrm::MayDropPlot()

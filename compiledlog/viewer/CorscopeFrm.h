@@ -108,6 +108,10 @@ public:
     // is left to the caller: a load or an exit cancelled later keeps the
     // question for the next time.
     bool MayDropPlot();
+    // The program ends without its user (a signal, a lost display): a log
+    // compiled and not saved is copied to the recovery folder (the copy's
+    // name added to `kept`); false when it could not be copied.
+    bool KeepForRecovery(bool orderly, QStringList& kept);
     bool CreateCanvas(bool checkPageSize, bool askPageSize);
     void CountPages();
     void PlotPage();

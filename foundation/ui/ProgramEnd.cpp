@@ -1,5 +1,7 @@
 #include "foundation/ui/ProgramEnd.h"
 
+#include "foundation/Messages.h"
+
 #include "platform/Folders.h"
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
@@ -37,6 +39,13 @@ bool g_mainLoopDeclared = false;
 bool g_mainLoopRunning = false;
 bool g_attemptPosted = false;
 bool g_workKeptAtExit = false;
+// The work of an end without the user is kept once, before any window is
+// cancelled: a dialog that holds a document of its own (a list being
+// edited) still holds it then, and its save question on the way out is
+// answered No once its copy is written.
+bool g_workKeptForEnd = false;
+bool g_allWorkKept = false;
+QStringList g_keptForEnd;
 QElapsedTimer g_requestedAt;
 
 // How often a request that cannot be carried out yet is looked at again.
@@ -87,7 +96,8 @@ void ReportKept(const QStringList& kept)
 // exit handler.
 void KeepWorkAtExit()
 {
-    if (!g_mainLoopRunning || g_workKeptAtExit)
+    // The work an end without the user has kept already is not written twice.
+    if (!g_mainLoopRunning || g_workKeptAtExit || g_workKeptForEnd)
         return;
     g_workKeptAtExit = true;
     plat::SetAnswerUnattended(true);
@@ -104,6 +114,7 @@ void KeepWorkAtExit()
 // question kept the document): the user gets the program back as it was.
 void EndRefused(const QStringList& kept)
 {
+    g_workKeptForEnd = false;
     plat::SetAnswerUnattended(false);
     plat::SetWorkKept(false);
     plat::SetEndRequested(false);
@@ -160,6 +171,16 @@ void Attempt()
 {
     if (!g_requested)
         return;
+    if (g_unattended && !g_workKeptForEnd) {
+        // The work goes to recovery copies first, as every window holds it
+        // now; with all of it kept, the windows' save questions are
+        // answered No.
+        g_workKeptForEnd = true;
+        g_keptForEnd.clear();
+        g_allWorkKept = KeepOpenWork(true, g_keptForEnd);
+        plat::SetWorkKept(g_allWorkKept);
+        ReportKept(g_keptForEnd);
+    }
     // Each window gets the event loop back (its own code returns) before
     // the next is cancelled.
     if (CancelInnermostWindow() || !AtTheMainLoop() || !ProgramExit()) {
@@ -172,14 +193,7 @@ void Attempt()
     }
     g_requested = false;
     const bool unattended = g_unattended;
-    QStringList kept;
-    if (unattended) {
-        // The work goes to recovery copies first; with all of it kept, the
-        // windows' save questions are answered No.
-        const bool allKept = KeepOpenWork(true, kept);
-        plat::SetWorkKept(allKept);
-        ReportKept(kept);
-    }
+    const QStringList kept = unattended ? g_keptForEnd : QStringList();
     // A copy: the exit may remove the installed function.
     const std::function<void()> exit = ProgramExit();
     exit();
@@ -188,6 +202,7 @@ void Attempt()
     if (!g_mainLoopDeclared) {
         // Without a main loop of the program's own (the test suites) the end
         // is over once the exit returned.
+        g_workKeptForEnd = false;
         plat::SetAnswerUnattended(false);
         plat::SetWorkKept(false);
         plat::SetEndRequested(false);
@@ -306,6 +321,19 @@ QString RecoveryCopyName(const QString& fileName, const QString& extension, QStr
 
 int OfferKeptWork(const std::function<bool(const QString& copy)>& open)
 {
+    // Something the program cannot list where its recovery folder goes (a
+    // pipe, a link to a file, a file, a folder it may not read) is named
+    // once and left as it is.
+    const QString where = QDir::cleanPath(plat::RecoveryFolder());
+    if (const QFileInfo info(where); (info.exists() || info.isSymLink()) && (!info.isDir() || !info.isReadable())) {
+        if (FirstTimeAbout(where))
+            plat::Ask(plat::MessageKind::Warning, QStringLiteral("Recovery"),
+                      QStringLiteral("\"%1\" is no folder the program can read its recovery copies from: nothing "
+                                     "kept there is offered, and it is left as it is.")
+                          .arg(QDir::toNativeSeparators(where)),
+                      plat::ansOk, plat::ansOk);
+        return 0;
+    }
     const QDir folder(plat::RecoveryFolder());
     if (!folder.exists())
         return 0;

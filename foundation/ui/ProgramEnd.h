@@ -35,10 +35,12 @@ void DeclareMainLoop();
 // screen (a signal): every message asked from then on is answered with its
 // default answer and written to standard error and the execution log instead
 // of a box; a running operation stops at its next progress point (its
-// cancel); the open work is kept as recovery copies (SetWorkKeeper) and the
-// windows close without saving over the user's files. An end that a window
-// still refuses gives the user the program back as it was: messages are
-// shown again and the copies written for it are removed.
+// cancel); the open work is kept as recovery copies (SetWorkKeeper) before
+// any dialog is cancelled, so that a dialog's own document (a list being
+// edited) is kept too, and the windows close without saving over the
+// user's files. An end that a window still refuses gives the user the
+// program back as it was: messages are shown again and the copies written
+// for it are removed.
 void RequestProgramEnd(bool unattended);
 bool ProgramEndRequested();
 

@@ -917,3 +917,30 @@ TEST(ExportDialogsTest, OkNeedsAFileAndAsksBeforeReplacingOne)
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
+
+// An HTML table that cannot be written takes back the pictures it made, and
+// only those: a page picture of that name that was there before the export
+// is the user's file and stays.
+TEST_F(LogExport, AFailedHtmlTableNeverRemovesAPictureItDidNotMake)
+{
+    auto log = open(save(viewertest::PagedLog(), QStringLiteral("well.qnt")));
+    TLogExportOptions o;
+    o.format = TPictureFormat::Html;
+    o.fileName = path(QStringLiteral("well.html"));
+    o.resolution = 96;
+    o.jpegQuality = 70;
+    // A folder where the table would go: the table cannot be written.
+    ASSERT_TRUE(QDir().mkpath(o.fileName));
+    const QString older = path(QStringLiteral("well_page_0002.jpg"));
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own picture");
+    }
+    const TExportOutcome r = ExportLogPicture(*log, o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(QFileInfo(older).isFile()) << "the export removed a picture it did not make";
+    EXPECT_TRUE(r.message.contains(o.fileName)) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("well_page_0001.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("well_page_0003.jpg"))));
+}

@@ -7,6 +7,7 @@
 #include "pagelayout/QWRaster.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureCodecs.h"
+#include "platform/TerminationSignals.h"
 #include "support/FileBytes.h"
 #include "support/PdfFilePrinter.h"
 #include "support/PdfInfo.h"
@@ -22,6 +23,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace qw;
 
@@ -505,5 +509,52 @@ TEST_F(OutputTest, APicturePrintedToPdfKeepsItsColoursAndItsTransparency)
         EXPECT_NEAR(qRed(p), qRed(c.printed), 12);
         EXPECT_NEAR(qGreen(p), qGreen(c.printed), 12);
         EXPECT_NEAR(qBlue(p), qBlue(c.printed), 12);
+    }
+}
+
+// A termination signal caught while a page is printed or exported: the
+// drawing stops at its next object and nothing is written, neither the
+// target (an older file of that name keeps its bytes) nor a temporary file
+// beside it; each kind of output, through the doc tool the menus share.
+TEST_F(OutputTest, ATerminationSignalStopsEachPrintAndExportWithoutAFileLeft)
+{
+    testsupport::ScopedPdfFilePrinter pdfPrinter;
+    ASSERT_TRUE(page.SaveToFile(path("page.qw6")));
+    const struct {
+        const char* option;
+        const char* target;
+    } outputs[] = {
+        {"--print", "out.pdf"},   {"--print-pdf", "direct.pdf"}, {"--png", "page.png"},   {"--export", "page.bmp"},
+        {"--export", "page.jpg"}, {"--export", "page.emf"},      {"--export", "page.wmf"},
+    };
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const auto& o : outputs) {
+            SCOPED_TRACE(std::string(o.option) + " " + o.target + ", signal " + std::to_string(sig));
+            const QString target = path(o.target);
+            testsupport::WriteBytes(target, "older file");
+            int caught = 0;
+            ASSERT_TRUE(plat::OnTerminationSignal([&caught](int) { ++caught; }));
+            ::kill(::getpid(), sig);
+            EXPECT_TRUE(plat::EndRequested());
+            const int code = run({path("page.qw6"), QString::fromLatin1(o.option), target});
+            QCoreApplication::processEvents();
+            plat::OnTerminationSignal({});
+            plat::SetEndRequested(false);
+            EXPECT_EQ(caught, 1);
+            EXPECT_NE(code, 0) << "the output was written in spite of the signal";
+            EXPECT_EQ(testsupport::ReadBytes(target), QByteArray("older file"));
+            QStringList expected{QString::fromLatin1(o.target), QStringLiteral("page.qw6")};
+            expected.sort();
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name).join(u'|'),
+                      expected.join(u'|'))
+                << "a temporary file was left";
+            QFile::remove(target);
+        }
+    }
+    // Without the signal the same outputs are written.
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.target);
+        EXPECT_EQ(run({path("page.qw6"), QString::fromLatin1(o.option), path(o.target)}), 0) << lastErr.toStdString();
+        EXPECT_GT(QFileInfo(path(o.target)).size(), 100);
     }
 }

@@ -6,10 +6,23 @@
 
 #include "support/EditorInTheProgram.h"
 #include "support/FileBytes.h"
+#include "support/FileDialogInput.h"
+#include "support/HangGuard.h"
+#include "support/ModalDriver.h"
+#include "support/OwnFileKinds.h"
+#include "support/PermissionsApply.h"
 #include "support/RealInput.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "dataeditor/KeyEditDlg.h"
 #include "dataeditor/LogEditFrm.h"
+#include "designer/LogSettingsFra.h"
+#include "compiler/KeyList.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "foundation/ui/ValidateEdit.h"
+#include "shell/BatchCompileDlg.h"
 #include "dataeditor/PageTabs.h"
 #include "foundation/ui/ProgramEnd.h"
 #include "platform/Folders.h"
@@ -18,11 +31,17 @@
 #include "shell/QN2007MainFrm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -121,4 +140,248 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsTheTypedCellsAndTheNextStar
         window->Start();
     }
     QDir(plat::RecoveryFolder()).removeRecursively();
+}
+
+namespace {
+
+// The list editors and the compiled log: each kind of modified document a
+// window of the log program holds while a signal comes.
+struct HeldWork {
+    const char* what;
+    const char* suffix; // of the recovery copy
+    // Makes the work (a modal editor left open with it, or a viewer) and
+    // sends the signal from where the user is; false when that failed.
+    std::function<void(int signal)> make;
+    // At the next start, Yes on the offer: checks what came back.
+    std::function<void(const QString& copy)> reopened;
+};
+
+// Presses Cancel of a dialog as a user does.
+void ClickCancel(QDialog* d)
+{
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QLatin1String("Cancel") && b->isVisible()) {
+            test::ClickButton(b);
+            return;
+        }
+    ADD_FAILURE() << "no Cancel button in " << d->windowTitle().toStdString();
+    d->reject();
+}
+
+} // namespace
+
+// A keyword list or a batch list being edited in its dialog, or a log
+// compiled and not saved, when SIGTERM, SIGINT or SIGHUP comes: the program
+// ends, the work is kept as a recovery copy in the list's or the log's own
+// format (the user's files untouched), and the next start offers it; Yes
+// brings it back, still to be saved.
+TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndACompiledLogNotSaved)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
+    test::ScopedInteractiveResponder user; // dialogs open as for a user
+    const QString keywordFile = gLogSettings.FilesKeyWords;
+    const QByteArray keywords = testsupport::ReadBytes(keywordFile);
+    ASSERT_FALSE(keywords.isEmpty());
+    bool border = false; // the first keyword's border, as the signal found it
+    QByteArray compiled;  // the compiled log's bytes, as the signal found them
+
+    const HeldWork kinds[] = {
+        {"a keyword list", "key",
+         [&](int signal) {
+             test::WhenModalOpens<TKeyEditDlg>([&, signal](TKeyEditDlg* d) {
+                 const QList<QCheckBox*> boxes = d->findChildren<QCheckBox*>();
+                 ASSERT_EQ(boxes.size(), 1);
+                 d->SetCurrentIndex(0);
+                 boxes.front()->setFocus();
+                 QTest::keyClick(boxes.front(), Qt::Key_Space);
+                 ASSERT_TRUE(d->Modified());
+                 border = d->CurrentPattern()->Border;
+                 ::kill(::getpid(), signal);
+             });
+             ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Tools"), QStringLiteral("KeywordEditorA")}));
+         },
+         [&](const QString&) {
+             bool seen = false;
+             test::WhenModalOpens<TKeyEditDlg>([&](TKeyEditDlg* d) {
+                 seen = true;
+                 EXPECT_TRUE(d->Modified());
+                 d->SetCurrentIndex(0);
+                 ASSERT_NE(d->CurrentPattern(), nullptr);
+                 EXPECT_EQ(d->CurrentPattern()->Border, border);
+                 ClickCancel(d);
+             });
+             EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
+             test::DropPendingModalActions();
+         }},
+        {"a batch list", "btc",
+         [&](int signal) {
+             test::WhenModalOpens<TBatchFrm>([&, signal](TBatchFrm* frm) {
+                 test::WhenModalOpens<TBatEditFrm>([&](TBatEditFrm* ed) {
+                     // The data file comes from its file dialog, as the
+                     // field takes no typing; its SETUP line gives the depths.
+                     test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) { test::ChooseInFileDialog(d, {}, file); });
+                     QToolButton* browse = nullptr;
+                     for (QToolButton* b : ed->findChildren<QToolButton*>())
+                         if (b->text() == QLatin1String("...") && !browse)
+                             browse = b;
+                     if (browse)
+                         test::ClickButton(browse);
+                     test::RunUntil([&] { return !ed->DataEd->text().isEmpty(); }, 10000);
+                     for (QPushButton* b : ed->findChildren<QPushButton*>())
+                         if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                             test::ClickButton(b);
+                     if (ed->isVisible())
+                         ed->reject(); // refused: the failure below names why
+                 });
+                 QToolBar* tools = frm->findChild<QToolBar*>();
+                 for (QAction* a : tools ? tools->actions() : QList<QAction*>())
+                     if (a->text() == QLatin1String("&Add"))
+                         QTest::mouseClick(tools->widgetForAction(a), Qt::LeftButton);
+                 test::DropPendingModalActions();
+                 if (!frm->Modified) {
+                     QStringList said;
+                     for (const plat::Message& m : user.messages)
+                         said << m.text;
+                     ADD_FAILURE() << "the row was not added: " << said.join(" | ").toStdString();
+                     frm->done(QDialog::Rejected);
+                     return;
+                 }
+                 ::kill(::getpid(), signal);
+             });
+             ASSERT_TRUE(test::ClickMenuItem(window.get(), "Log", "BatchCompile1"));
+         },
+         [&](const QString&) {
+             bool seen = false;
+             test::WhenModalOpens<TBatchFrm>([&](TBatchFrm* frm) {
+                 seen = true;
+                 EXPECT_TRUE(frm->Modified);
+                 EXPECT_TRUE(frm->FileName.isEmpty());
+                 EXPECT_EQ(frm->List.size(), 1u);
+                 if (!frm->List.empty())
+                     EXPECT_EQ(QFileInfo(frm->List.front().dataFile), QFileInfo(file));
+                 ClickCancel(frm);
+             });
+             EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
+             test::DropPendingModalActions();
+         }},
+        {"a compiled log not saved", "qnt",
+         [&](int signal) {
+             test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) { test::ClickButton(d->OKBtn); });
+             ASSERT_TRUE(test::ClickMenuItem(window.get(), "Log", "Compile1"));
+             TCorscopeFrm* viewer = nullptr;
+             ASSERT_TRUE(test::RunUntil(
+                 [&] {
+                     for (TCorscopeFrm* v : window->Viewers())
+                         if (v->HasPlotToSave())
+                             viewer = v;
+                     return viewer && !QApplication::activeModalWidget();
+                 },
+                 20000))
+                 << "no compiled log was shown";
+             test::DropPendingModalActions();
+             compiled = testsupport::ReadBytes(viewer->FileName);
+             ASSERT_FALSE(compiled.isEmpty());
+             ::kill(::getpid(), signal);
+         },
+         [&](const QString& copy) {
+             bool shown = false;
+             for (TCorscopeFrm* v : window->Viewers())
+                 shown = shown || QFileInfo(v->FileName) == QFileInfo(copy);
+             EXPECT_TRUE(shown) << "no viewer shows the kept log";
+         }},
+    };
+    for (const HeldWork& kind : kinds) {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(kind.what) + ", signal " + std::to_string(sig));
+            const test::HangGuard bound(180, "a list or log kept at a signal");
+            QDir(plat::RecoveryFolder()).removeRecursively();
+            const QByteArray data = testsupport::ReadBytes(file);
+            TLogEditFrm* ed = openEditor();
+            ASSERT_NE(ed, nullptr);
+            user.messages.clear();
+
+            ASSERT_TRUE(programend::InstallTerminationHandling());
+            kind.make(sig);
+            const bool ended = test::RunUntil([&] { return window->isHidden(); }, 10000);
+            plat::OnTerminationSignal({});
+            test::DropPendingModalActions();
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(ended) << "the program did not end after the signal";
+            EXPECT_FALSE(plat::AnsweringUnattended());
+            EXPECT_FALSE(QApplication::activeModalWidget());
+            // Nothing was written over the user's files.
+            EXPECT_EQ(testsupport::ReadBytes(keywordFile), keywords);
+            EXPECT_EQ(testsupport::ReadBytes(file), data);
+            const QStringList kept = KeptCopies();
+            ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+            const QString copy = plat::RecoveryFolder() + kept.front();
+            EXPECT_EQ(QFileInfo(copy).suffix().toLower(), QLatin1String(kind.suffix));
+            if (QLatin1String(kind.suffix) == QLatin1String("key"))
+                EXPECT_NE(testsupport::ReadBytes(copy), keywords);
+            else if (QLatin1String(kind.suffix) == QLatin1String("btc"))
+                EXPECT_TRUE(testsupport::ReadBytes(copy).contains("Borehole 1.dat"));
+            else
+                EXPECT_EQ(testsupport::ReadBytes(copy), compiled);
+
+            // The next start names the copy; Yes brings the work back.
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            user.messages.clear();
+            user.answer = plat::ansYes;
+            window = std::make_unique<TQN2007MainFrm>();
+            SetMainWindowServices(window.get());
+            window->Start();
+            user.answer = plat::ansNo;
+            int offers = 0;
+            for (const plat::Message& m : user.messages)
+                offers += m.text.contains(QDir::toNativeSeparators(copy)) ? 1 : 0;
+            EXPECT_EQ(offers, 1);
+            kind.reopened(copy);
+            // A fresh main window for the next signal.
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            user.answer.reset();
+            QDir(plat::RecoveryFolder()).removeRecursively();
+            window = std::make_unique<TQN2007MainFrm>();
+            SetMainWindowServices(window.get());
+            window->Start();
+        }
+    }
+    QDir(plat::RecoveryFolder()).removeRecursively();
+}
+
+// What stands where the recovery folder goes and cannot be listed (a pipe,
+// a link to a file without end, a read-only file, a file the user may not
+// read): the start names it once, waits on nothing and leaves it as it was;
+// a second start in the same run says nothing more.
+TEST_F(ProgramEndInTheEditor, ARecoveryFolderThatCannotBeListedIsNamedOnceAndKept)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
+    const QString where = QDir::cleanPath(plat::RecoveryFolder());
+    for (const test::OwnFileKind kind : test::OwnFileKinds()) {
+        if (kind == test::OwnFileKind::Folder)
+            continue; // the recovery folder itself
+        SCOPED_TRACE(test::OwnFileKindName(kind));
+        ASSERT_TRUE(test::MakeOwnFileKind(kind, where));
+        ForgetToldAbout();
+        responder.messages.clear();
+        for (int start = 0; start < 2; ++start) {
+            const test::HangGuard bound(120, "a start beside a recovery folder it cannot list");
+            std::optional<test::PermissionsApply> asAUser;
+            if (kind == test::OwnFileKind::Unreadable)
+                asAUser.emplace();
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            window = std::make_unique<TQN2007MainFrm>();
+            SetMainWindowServices(window.get());
+            window->Start();
+        }
+        int naming = 0;
+        for (const plat::Message& m : responder.messages)
+            naming += m.text.contains(QDir::toNativeSeparators(where)) ? 1 : 0;
+        EXPECT_EQ(naming, 1);
+        EXPECT_TRUE(test::StillOwnFileKind(kind, where));
+        test::RemoveOwnFileKind(where);
+    }
+    ForgetToldAbout();
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/PermissionsApply.h"
+#include "support/RecordingResponder.h"
 
+#include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "platform/Registry.h"
 #include "shell/Startup.h"
@@ -168,4 +171,33 @@ TEST(Startup, SetsTheApplicationTitleAndLoadsTheRasterSymbols)
     CloseSettingsFile();
     DestroyStatusWindow();
     QDir(UserFolder()).removeRecursively();
+}
+
+// The store that cannot take the designer's value (read-only): the start
+// goes on with the designer shown, the file keeps its bytes, and the file
+// is named once in a run, not at each start of a window.
+TEST(Startup, AReadOnlyStoreWithoutTheDesignerValueIsNamedOnce)
+{
+    const QString file = plat::RegistryFileName("\\Software\\Kelvane");
+    QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QByteArray bytes = "[Other]\r\nKey=1\r\n";
+    WriteBytes(file, bytes);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ForgetToldAbout();
+    test::ScopedRecordingResponder responder;
+    {
+        test::PermissionsApply asAUser;
+        EXPECT_TRUE(ReadDesignerVisible());
+        EXPECT_TRUE(ReadDesignerVisible());
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(ReadBytes(file), bytes);
+    ASSERT_EQ(responder.messages.size(), 1u);
+    EXPECT_EQ(responder.messages.front().kind, plat::MessageKind::Warning);
+    EXPECT_TRUE(responder.messages.front().text.contains(QDir::toNativeSeparators(file)) ||
+                responder.messages.front().text.contains(file))
+        << responder.messages.front().text.toStdString();
+    ForgetToldAbout();
+    QFile::remove(file);
 }
