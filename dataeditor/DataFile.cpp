@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -447,6 +449,8 @@ class TLineSink {
 public:
     virtual ~TLineSink() = default;
     virtual void append(const QString& line) = 0;
+    // A line of ASCII characters only.
+    virtual void appendAscii(std::string_view line) { append(QString::fromLatin1(line.data(), qsizetype(line.size()))); }
 };
 
 class TListSink : public TLineSink {
@@ -490,6 +494,16 @@ public:
             }
             m_buffer += bytes;
         }
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= (1 << 20))
+            flush();
+    }
+    void appendAscii(std::string_view line) override
+    {
+        if (outside || m_failed)
+            return;
+        // The same bytes in Windows-1252 and in UTF-8.
+        m_buffer.append(line.data(), qsizetype(line.size()));
         m_buffer += "\r\n";
         if (m_buffer.size() >= (1 << 20))
             flush();
@@ -549,6 +563,7 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
         }
     }
     const int last = p->LastUsedRow();
+    std::string plainRow;
     for (int r = 1; r <= last; ++r) {
         switch (type) {
         case 5:
@@ -594,7 +609,23 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
             break;
         default: {
             // Curves, intervals, multi-column pages, tadpoles, percentages:
-            // every column a number.
+            // every column a number. A row of plain numbers (most rows) is
+            // written from the cells' bytes as they are.
+            bool plain = true;
+            plainRow.clear();
+            for (int c = 0; c < cols && plain; ++c) {
+                std::string_view written;
+                plain = PlainFieldBytes(p->CellUtf8(r, c), term, written);
+                if (c)
+                    plainRow += '\t';
+                plainRow.append(written);
+            }
+            // A row line is never empty (see rowLine); a number's characters
+            // and TABs make no keyword.
+            if (plain && !plainRow.empty()) {
+                out.appendAscii(plainRow);
+                break;
+            }
             QString s;
             for (int c = 0; c < cols; ++c) {
                 if (c)

@@ -95,6 +95,14 @@ bool TDataPage::CellIsEmpty(int row, int col) const
     return i >= m_cells.size() || m_cells[i].empty();
 }
 
+std::string_view TDataPage::CellUtf8(int row, int col) const
+{
+    if (col < 0 || col >= ColCount() || row < 1 || row >= m_rows)
+        return {};
+    const size_t i = index(row, col);
+    return i < m_cells.size() ? m_cells[i].view() : std::string_view();
+}
+
 void TDataPage::SetTitles(const QStringList& titles)
 {
     SetColCount(int(titles.size()));

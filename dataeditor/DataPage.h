@@ -153,6 +153,9 @@ public:
     // that fill many cells.
     void SetCellUtf8(int row, int col, std::string_view text);
     bool CellIsEmpty(int row, int col) const;
+    // A data cell's text as UTF-8, valid until the cell changes (empty
+    // outside the grid and for row 0).
+    std::string_view CellUtf8(int row, int col) const;
 
     const QStringList& Titles() const { return m_titles; }
     void SetTitles(const QStringList& titles); // also sets the column count
