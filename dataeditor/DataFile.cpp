@@ -468,6 +468,8 @@ public:
     {
         if (utf8)
             m_buffer = "\xEF\xBB\xBF";
+        // One block for the whole file: written out, it is filled again.
+        m_buffer.reserve(kBlock + (kBlock >> 4));
     }
     bool outside = false;
     // True when the Windows-1252 bytes so far hold bytes above 127 and are
@@ -495,7 +497,7 @@ public:
             m_buffer += bytes;
         }
         m_buffer += "\r\n";
-        if (m_buffer.size() >= (1 << 20))
+        if (m_buffer.size() >= kBlock)
             flush();
     }
     void appendAscii(std::string_view line) override
@@ -505,18 +507,19 @@ public:
         // The same bytes in Windows-1252 and in UTF-8.
         m_buffer.append(line.data(), qsizetype(line.size()));
         m_buffer += "\r\n";
-        if (m_buffer.size() >= (1 << 20))
+        if (m_buffer.size() >= kBlock)
             flush();
     }
     bool flush()
     {
         if (!m_failed && !m_buffer.isEmpty() && !m_file.write(m_buffer))
             m_failed = true;
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the block
         return !m_failed;
     }
 
 private:
+    static constexpr qsizetype kBlock = qsizetype(1) << 20;
     plat::SafeFileWriter& m_file;
     bool m_utf8;
     bool m_failed = false;
