@@ -548,7 +548,6 @@ void TTextToBinary::parseRows(int kind)
 {
     QString name;
     QStringList names;
-    const QString& term = m_settings.textTerminator;
 
     if (kind == 17 || kind == 18) {
         m_reader.NextLine(false);
@@ -621,6 +620,8 @@ void TTextToBinary::parseRows(int kind)
         return false;
     };
 
+    // The page every row of the section names in its messages.
+    m_rowPage = page;
     int endClass = 0;
     for (;;) {
         m_reader.NextLine(true);
@@ -631,7 +632,6 @@ void TTextToBinary::parseRows(int kind)
             break;
         const int rowLine = m_reader.LineIndex;
         dataRow = m_reader.RowLines - rowsBefore;
-        m_rowPage = page;
         m_row = dataRow;
         m_rowLine = rowLine + 1;
         bool ok = true;

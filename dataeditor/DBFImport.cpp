@@ -4,7 +4,9 @@
 #include "dataeditor/DataPage.h"
 #include "foundation/NumberText.h"
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 
 std::vector<int> DefaultDBFColumnMap(int fieldCount, int pageColumns)
 {
@@ -57,41 +59,52 @@ int ImportDBFRecords(TDBFTable& table, TDataPage& page, const std::vector<int>& 
             return -1;
         }
     }
-    // Everything is read before the page is touched, so a table that fails
-    // halfway leaves the page as it was.
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(n));
-    for (long long r = 1; r <= n; ++r) {
-        if (reading)
-            *reading = r;
-        table.GoTo(r);
-        QStringList row;
-        for (int i = 0; i < table.FieldCount() && i < int(columnMap.size()); ++i) {
-            const int c = columnMap[size_t(i)];
-            if (c < 0 || c >= page.ColCount()) {
-                row << QString();
-                continue;
-            }
-            const TDBFField& f = table.Fields(i);
-            QString text = f.AsString();
-            if (HoldsLineBreaks(text))
-                text = SingleLineCellText(text);
-            row << (f.Def().Type() == 'N' || f.Def().Type() == 'F' ? numericCellText(text) : text);
-        }
-        rows.push_back(row);
+    // The page is filled as the records are read; a table that fails
+    // halfway (cut or changed while it is read) leaves the page as it was.
+    const int fields = std::min(table.FieldCount(), int(columnMap.size()));
+    std::vector<int> filled;
+    for (int i = 0; i < fields; ++i) {
+        const int c = columnMap[size_t(i)];
+        if (c >= 0 && c < page.ColCount() && std::find(filled.begin(), filled.end(), c) == filled.end())
+            filled.push_back(c);
     }
+    const TPageRestore before(page, s, n, filled);
     if (page.RowCount() <= s + n)
         page.SetRowCount(int(s + n));
-    QStringList cut;
-    for (long long r = 0; r < n; ++r) {
-        const QStringList& row = rows[size_t(r)];
-        for (int i = 0; i < int(row.size()); ++i) {
-            const int c = columnMap[size_t(i)];
-            if (c >= 0 && c < page.ColCount())
-                page.SetCell(int(s + r), c, HoldToCellLimit(page, int(s + r), c, row[i], &cut));
+    page.ReserveRows(int(s + n));
+    TImportedCellRules rules(page);
+    long long r = 1;
+    try {
+        for (; r <= n; ++r) {
+            if (reading)
+                *reading = r;
+            table.GoTo(r);
+            const int row = int(s + r - 1);
+            for (int i = 0; i < fields; ++i) {
+                const int c = columnMap[size_t(i)];
+                if (c < 0 || c >= page.ColCount())
+                    continue;
+                const TDBFField& f = table.Fields(i);
+                const bool number = f.Def().Type() == 'N' || f.Def().Type() == 'F';
+                // Most fields are plain ASCII that no rule changes.
+                const std::string_view bytes = table.FieldTextBytes(f);
+                if (TDBFTable::IsPlainText(bytes) && rules.TakesAsIs(c, bytes, number)) {
+                    page.SetCellUtf8(row, c, bytes);
+                    continue;
+                }
+                QString text = f.AsString();
+                if (HoldsLineBreaks(text))
+                    text = SingleLineCellText(text);
+                if (number)
+                    text = numericCellText(text);
+                page.SetCell(row, c, HoldToCellLimit(page, row, c, text, &rules.Cut));
+            }
         }
+    } catch (...) {
+        before.Restore(page, r);
+        throw;
     }
-    WarnCutCells(table.FileName(), cut);
+    WarnCutCells(table.FileName(), rules.Cut);
     return int(n);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -86,6 +87,8 @@ void TDBFTable::reset()
 {
     Close();
     m_record.clear();
+    m_block.clear();
+    m_blockFirst = m_blockCount = 0;
     m_structure.Clear();
     m_fields.clear();
     m_current = 0;
@@ -284,17 +287,28 @@ void TDBFTable::GoTo(std::int64_t record)
         throw EDBFError07();
     if (!m_file.isOpen() || m_record.size() != m_recordSize)
         throw EDBFError11();
-    if (!m_file.seek(qint64(m_headerSize) + (record - 1) * qint64(m_recordSize)))
-        throw EDBFError02();
-    const qint64 got = m_file.read(m_record.data(), m_recordSize);
-    if (got != m_recordSize) {
-        // A file cut short fails at the first record it does not hold
-        // whole, whichever record was asked for.
-        EDBFError02 e;
-        const qint64 held = std::max<qint64>(0, m_file.size() - m_headerSize) / m_recordSize;
-        e.Record = std::min<qint64>(record, held + 1);
-        throw e;
+    if (record < m_blockFirst || record >= m_blockFirst + m_blockCount) {
+        // A block of records from this one on, about a megabyte: a table
+        // read record after record costs one read a block.
+        m_blockFirst = m_blockCount = 0;
+        const std::int64_t perRead = std::max<std::int64_t>(1, (1 << 20) / m_recordSize);
+        const std::int64_t count = std::min<std::int64_t>(perRead, m_recordCount - record + 1);
+        if (!m_file.seek(qint64(m_headerSize) + (record - 1) * qint64(m_recordSize)))
+            throw EDBFError02();
+        m_block.resize(qsizetype(count * m_recordSize));
+        const qint64 got = m_file.read(m_block.data(), m_block.size());
+        if (got < m_recordSize) {
+            // A file cut short fails at the first record it does not hold
+            // whole, whichever record was asked for.
+            EDBFError02 e;
+            const qint64 held = std::max<qint64>(0, m_file.size() - m_headerSize) / m_recordSize;
+            e.Record = std::min<qint64>(record, held + 1);
+            throw e;
+        }
+        m_blockFirst = record;
+        m_blockCount = got / m_recordSize;
     }
+    std::memcpy(m_record.data(), m_block.constData() + (record - m_blockFirst) * m_recordSize, size_t(m_recordSize));
     m_current = record;
 }
 
@@ -336,6 +350,29 @@ QByteArray TDBFTable::FieldBytes(const QString& name) const
         throw EDBFError07();
     const TDBFField& f = fieldByName(name, true);
     return m_record.mid(f.m_offset, f.m_length);
+}
+
+std::string_view TDBFTable::FieldTextBytes(const TDBFField& field) const
+{
+    if (m_current == 0)
+        throw EDBFError07();
+    if (m_structure.Count() == 0)
+        throw EDBFError06();
+    std::string_view bytes(m_record.constData() + field.m_offset, size_t(field.m_length));
+    const size_t nul = bytes.find('\0');
+    if (nul != std::string_view::npos)
+        bytes = bytes.substr(0, nul);
+    while (!bytes.empty() && bytes.back() == ' ')
+        bytes.remove_suffix(1);
+    return bytes;
+}
+
+bool TDBFTable::IsPlainText(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
 }
 
 QString TDBFTable::fieldText(const TDBFField& field) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -134,6 +135,13 @@ public:
     const TDBFField& Fields(int index) const;
     // The field's bytes in the current record.
     QByteArray FieldBytes(const QString& name) const;
+    // The field's bytes in the current record as its text is made of them:
+    // up to a NUL, trailing blanks removed (leading blanks kept). Valid until
+    // the next GoTo.
+    std::string_view FieldTextBytes(const TDBFField& field) const;
+    // The field's text is these bytes as they are (printable ASCII, the same
+    // in every code page a table's texts are read in).
+    static bool IsPlainText(std::string_view bytes);
     // The text of the named field in the current record: at most its length,
     // up to a NUL, trailing blanks removed (leading blanks kept); true when
     // not empty.
@@ -157,6 +165,10 @@ private:
     std::int64_t m_current = 0;
     int m_codePage = 1252; // of the character fields
     QByteArray m_record;
+    // Records are read a block at a time: the records from m_blockFirst on.
+    QByteArray m_block;
+    std::int64_t m_blockFirst = 0;
+    std::int64_t m_blockCount = 0;
     TDBFStructure m_structure;
     std::vector<TDBFField> m_fields;
 

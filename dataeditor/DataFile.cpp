@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QStringDecoder>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -447,6 +449,8 @@ class TLineSink {
 public:
     virtual ~TLineSink() = default;
     virtual void append(const QString& line) = 0;
+    // A line of ASCII characters only.
+    virtual void appendAscii(std::string_view line) { append(QString::fromLatin1(line.data(), qsizetype(line.size()))); }
 };
 
 class TListSink : public TLineSink {
@@ -464,6 +468,8 @@ public:
     {
         if (utf8)
             m_buffer = "\xEF\xBB\xBF";
+        // One block for the whole file: written out, it is filled again.
+        m_buffer.reserve(kBlock + (kBlock >> 4));
     }
     bool outside = false;
     // True when the Windows-1252 bytes so far hold bytes above 127 and are
@@ -491,18 +497,29 @@ public:
             m_buffer += bytes;
         }
         m_buffer += "\r\n";
-        if (m_buffer.size() >= (1 << 20))
+        if (m_buffer.size() >= kBlock)
+            flush();
+    }
+    void appendAscii(std::string_view line) override
+    {
+        if (outside || m_failed)
+            return;
+        // The same bytes in Windows-1252 and in UTF-8.
+        m_buffer.append(line.data(), qsizetype(line.size()));
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= kBlock)
             flush();
     }
     bool flush()
     {
         if (!m_failed && !m_buffer.isEmpty() && !m_file.write(m_buffer))
             m_failed = true;
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps the block
         return !m_failed;
     }
 
 private:
+    static constexpr qsizetype kBlock = qsizetype(1) << 20;
     plat::SafeFileWriter& m_file;
     bool m_utf8;
     bool m_failed = false;
@@ -549,6 +566,7 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
         }
     }
     const int last = p->LastUsedRow();
+    std::string plainRow;
     for (int r = 1; r <= last; ++r) {
         switch (type) {
         case 5:
@@ -594,7 +612,23 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
             break;
         default: {
             // Curves, intervals, multi-column pages, tadpoles, percentages:
-            // every column a number.
+            // every column a number. A row of plain numbers (most rows) is
+            // written from the cells' bytes as they are.
+            bool plain = true;
+            plainRow.clear();
+            for (int c = 0; c < cols && plain; ++c) {
+                std::string_view written;
+                plain = PlainFieldBytes(p->CellUtf8(r, c), term, written);
+                if (c)
+                    plainRow += '\t';
+                plainRow.append(written);
+            }
+            // A row line is never empty (see rowLine); a number's characters
+            // and TABs make no keyword.
+            if (plain && !plainRow.empty()) {
+                out.appendAscii(plainRow);
+                break;
+            }
             QString s;
             for (int c = 0; c < cols; ++c) {
                 if (c)

@@ -220,6 +220,28 @@ QString ruleText(TFileTextKind kind, const QString& text, const QString& term, b
 
 } // namespace
 
+bool PlainFieldBytes(std::string_view cell, const QString& term, std::string_view& written)
+{
+    const auto numberChar = [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+    };
+    // A terminator of one blank is never replaced; any other must not start
+    // with a character the cell may hold.
+    if (!term.isEmpty() && term != QLatin1String(" ") &&
+        (term.front() == QLatin1Char(' ') || (term.front().unicode() < 128 && numberChar(char(term.front().unicode())))))
+        return false;
+    size_t b = 0, e = cell.size();
+    while (b < e && cell[b] == ' ')
+        ++b;
+    while (e > b && cell[e - 1] == ' ')
+        --e;
+    for (size_t i = b; i < e; ++i)
+        if (!numberChar(cell[i]))
+            return false;
+    written = cell.substr(b, e - b);
+    return true;
+}
+
 int DataFileTextLimit(TFileTextKind kind)
 {
     switch (kind) {
@@ -357,6 +379,7 @@ QStringList DataFileChangedTexts(const TDataDocument& doc)
         if (changed)
             out << QStringLiteral("comment line %1").arg(i + 1);
     }
+    const QString term = terminator();
     for (int i = 0; i < doc.PageCount(); ++i) {
         const TDataPage* p = doc.Page(i);
         DataFileText(TFileTextKind::Caption, p->Caption, &changed);
@@ -379,6 +402,9 @@ QStringList DataFileChangedTexts(const TDataDocument& doc)
         for (int r = 1; r <= last; ++r)
             for (int c = 0; c < p->ColCount(); ++c) {
                 if (p->CellIsEmpty(r, c))
+                    continue;
+                std::string_view plain;
+                if (kinds[std::size_t(c)] == TFileTextKind::Field && PlainFieldBytes(p->CellUtf8(r, c), term, plain))
                     continue;
                 // A number keeps its digits: the rule alone decides.
                 DataFileText(kinds[std::size_t(c)], p->Cell(r, c), &changed);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 // No text of the document makes a line that a reader of the file (this
 // reader or the compiler's) takes for something else: the writer puts every
 // text through one rule, and reading the file gives the rule's text back.
@@ -50,6 +52,12 @@ QString DataFileText(TFileTextKind kind, const QString& text, bool* changed = nu
 // The same under a terminator of the caller's (a writer with a setting of
 // its own).
 QString DataFileText(TFileTextKind kind, const QString& text, const QString& terminator, bool* changed = nullptr);
+// A field cell that the rule leaves as it is but for the blanks around it:
+// a number's characters only (digits, '.', '+', '-', 'e', 'E') between
+// blanks, with a terminator that none of them starts. `written` is then what
+// DataFileText(TFileTextKind::Field, ...) gives, as the cell's UTF-8 bytes;
+// every other cell is false and goes through the rule.
+bool PlainFieldBytes(std::string_view cell, const QString& terminator, std::string_view& written);
 // The most characters a text of the kind keeps in a data file (0: no limit
 // of the rule's).
 int DataFileTextLimit(TFileTextKind kind);

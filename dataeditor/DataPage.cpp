@@ -3,6 +3,7 @@
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
 #include "foundation/Messages.h"
+#include "foundation/NumberText.h"
 #include "foundation/Settings.h"
 #include "platform/TextCodec.h"
 
@@ -94,6 +95,14 @@ bool TDataPage::CellIsEmpty(int row, int col) const
     return i >= m_cells.size() || m_cells[i].empty();
 }
 
+std::string_view TDataPage::CellUtf8(int row, int col) const
+{
+    if (col < 0 || col >= ColCount() || row < 1 || row >= m_rows)
+        return {};
+    const size_t i = index(row, col);
+    return i < m_cells.size() ? m_cells[i].view() : std::string_view();
+}
+
 void TDataPage::SetTitles(const QStringList& titles)
 {
     SetColCount(int(titles.size()));
@@ -121,6 +130,12 @@ void TDataPage::SetRowCount(int rows)
     if (m_cells.size() > size_t(rows - 1) * size_t(ColCount()))
         m_cells.resize(size_t(rows - 1) * size_t(ColCount()));
     m_rows = rows;
+}
+
+void TDataPage::ReserveRows(int rows)
+{
+    if (rows > 1)
+        m_cells.reserve(size_t(rows - 1) * size_t(ColCount()));
 }
 
 void TDataPage::SetColCount(int cols)
@@ -424,6 +439,50 @@ void WarnCutCells(const QString& source, const QStringList& cut)
                             .arg(kMaxDescriptionLength)
                             .arg(kMaxKeywordLength),
                     cut);
+}
+
+TImportedCellRules::TImportedCellRules(const TDataPage& page)
+    : m_terminator(TextTerminatorSetting().toStdString()), m_localeUsesDot(LocaleUsesDot())
+{
+    if (m_terminator == " ")
+        m_terminator.clear(); // a blank cannot be kept out of texts
+    m_stops = "\t\r\n";
+    if (!m_terminator.empty())
+        m_stops += m_terminator[0];
+    for (int c = 0; c < page.ColCount(); ++c)
+        m_limits.push_back(CellLengthLimit(page.Type, c));
+}
+
+bool TImportedCellRules::NeedsSingleLine(std::string_view s) const
+{
+    // One pass over the field for most fields.
+    if (s.find_first_of(m_stops) == std::string_view::npos)
+        return false;
+    return m_terminator.size() <= 1 || s.find_first_of("\t\r\n") != std::string_view::npos ||
+           s.find(m_terminator) != std::string_view::npos;
+}
+
+TPageRestore::TPageRestore(const TDataPage& page, int firstRow, qint64 count, std::vector<int> columns)
+    : m_rows(page.RowCount()), m_first(firstRow), m_cols(std::move(columns))
+{
+    const qint64 last = std::min<qint64>(qint64(m_rows) - 1, qint64(firstRow) + count - 1);
+    for (qint64 r = firstRow; r <= last; ++r)
+        for (int c : m_cols)
+            if (!page.CellIsEmpty(int(r), c))
+                m_cells.push_back({int(r), c, page.Cell(int(r), c)});
+}
+
+void TPageRestore::Restore(TDataPage& page, qint64 written) const
+{
+    if (page.RowCount() != m_rows)
+        page.SetRowCount(m_rows);
+    const qint64 last = std::min<qint64>(qint64(m_rows) - 1, qint64(m_first) + written - 1);
+    for (qint64 r = m_first; r <= last; ++r)
+        for (int c : m_cols)
+            page.SetCell(int(r), c, QString());
+    for (const Cell& cell : m_cells)
+        if (cell.row <= last)
+            page.SetCell(cell.row, cell.col, cell.text);
 }
 
 TImportRowCheck CheckImportRowCount(double rows, const TRowCountQuestion& ask)

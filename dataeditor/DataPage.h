@@ -153,6 +153,9 @@ public:
     // that fill many cells.
     void SetCellUtf8(int row, int col, std::string_view text);
     bool CellIsEmpty(int row, int col) const;
+    // A data cell's text as UTF-8, valid until the cell changes (empty
+    // outside the grid and for row 0).
+    std::string_view CellUtf8(int row, int col) const;
 
     const QStringList& Titles() const { return m_titles; }
     void SetTitles(const QStringList& titles); // also sets the column count
@@ -160,6 +163,9 @@ public:
     void SetColWidth(int col, int width);
 
     void SetRowCount(int rows); // at least 1 (the title row)
+    // Makes room for the cells of the data rows below `rows` at once, for a
+    // reader about to fill that many rows (the rows stay empty).
+    void ReserveRows(int rows);
     void SetColCount(int cols); // new columns get empty titles
     // Inserts empty rows before `at` (from 1); the row count grows.
     void InsertRows(int at, int count);
@@ -256,6 +262,66 @@ void WarnNamingItems(const QString& text, const QStringList& items);
 // The one warning of an import that cut texts, naming the file and the cells
 // (the first ten, then how many more); nothing when nothing was cut.
 void WarnCutCells(const QString& source, const QStringList& cut);
+
+// The rules an imported UTF-8 field goes through before it takes its cell:
+// the single-line rule (SingleLineCellText: TAB, CR, LF or the text
+// terminator), the cell's length limit (HoldToCellLimit) and, in a number
+// column, the user's decimal separator (DotToLocaleNumber). Made once for an
+// import, so that a field none of them would change (a plain number, most
+// words) is known so from one look at its bytes and goes in as it is.
+class TImportedCellRules {
+public:
+    explicit TImportedCellRules(const TDataPage& page);
+    // SingleLineCellText may change the text.
+    bool NeedsSingleLine(std::string_view utf8) const;
+    // HoldToCellLimit may cut the text: it has more bytes than the column's
+    // limit of characters (no more bytes, no more characters).
+    bool MayBeTooLong(int col, std::string_view utf8) const
+    {
+        return col < 0 || size_t(col) >= m_limits.size() || utf8.size() > size_t(m_limits[size_t(col)]);
+    }
+    // DotToLocaleNumber may change the text.
+    bool MayTakeLocaleSeparator(std::string_view utf8) const
+    {
+        return !m_localeUsesDot && utf8.find_first_of(".,") != std::string_view::npos;
+    }
+    // Every rule leaves the field as it is (`number`: DotToLocaleNumber is
+    // among them).
+    bool TakesAsIs(int col, std::string_view utf8, bool number) const
+    {
+        return !NeedsSingleLine(utf8) && !MayBeTooLong(col, utf8) && !(number && MayTakeLocaleSeparator(utf8));
+    }
+    // The cells cut to their limits, for WarnCutCells.
+    QStringList Cut;
+
+private:
+    std::string m_terminator; // UTF-8; empty when it is one blank
+    std::string m_stops;      // TAB, CR, LF and the terminator's first byte
+    std::vector<int> m_limits;
+    bool m_localeUsesDot = true;
+};
+
+// The cells an import may overwrite, kept before it starts, so that an
+// import that fails midway (a file cut or changed while it is read) leaves
+// the page as it was: its row count and the cells of the columns it fills.
+class TPageRestore {
+public:
+    TPageRestore(const TDataPage& page, int firstRow, qint64 count, std::vector<int> columns);
+    // Puts back what the rows from the first one up to `written` rows later
+    // held.
+    void Restore(TDataPage& page, qint64 written) const;
+
+private:
+    struct Cell {
+        int row;
+        int col;
+        QString text;
+    };
+    int m_rows;
+    int m_first;
+    std::vector<int> m_cols;
+    std::vector<Cell> m_cells;
+};
 
 // The row bound of imports, the same as the editor's commands have: an
 // import that would give a page more than kMaxPageRows rows is refused;

@@ -89,9 +89,10 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
     for (int c = 1; c < count; ++c)
         titles << names.value(c);
     StatusMessage(QStringLiteral("  Writing data..."));
-    const QList<QStringList> columns = LasDataColumns(values, count, records, titles, decimals,
-                                                      gLogSettings.LasConvertNulls, reader.NullValue,
-                                                      gLogSettings.LasNullReplace);
+    // The values go into the cells as LasDataColumns gives their texts,
+    // row by row, without a column of texts in between.
+    const bool haveValues = count > 0 && values.size() >= size_t(count) * size_t(records);
+    TLasValueText valueText(decimals, gLogSettings.LasConvertNulls, reader.NullValue, gLogSettings.LasNullReplace);
     // A page holds at most kMaxDataColumns curves (the data-file reader
     // takes no more): more curves fill further pages, each with the depths.
     TDataPage* first = nullptr;
@@ -108,14 +109,15 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
         pageTitles << titles.mid(from, to - from);
         page->SetTitles(pageTitles);
         page->SetRowCount(int(records) + 1);
-        auto fill = [&](int pageColumn, const QStringList& column) {
-            for (qsizetype r = 1; r < column.size(); ++r)
-                page->SetCell(int(r), pageColumn, column[r]);
-        };
-        if (!columns.isEmpty())
-            fill(0, columns[0]);
-        for (int c = from; c < to && c < columns.size(); ++c)
-            fill(c - from + 1, columns[c]);
+        if (haveValues) {
+            page->ReserveRows(int(records) + 1);
+            for (std::int64_t r = 0; r < records; ++r) {
+                const double* row = values.data() + size_t(r) * size_t(count);
+                page->SetCellUtf8(int(r) + 1, 0, valueText(row[0]));
+                for (int c = from; c < to; ++c)
+                    page->SetCellUtf8(int(r) + 1, c - from + 1, valueText(row[c]));
+            }
+        }
         if (pages)
             pages->push_back(page);
     }

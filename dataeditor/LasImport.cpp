@@ -10,12 +10,15 @@
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
+#include "platform/UserLocale.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 QStringList UniqueCurveNames(const QStringList& names)
 {
@@ -42,6 +45,27 @@ QStringList UniqueCurveNames(const QStringList& names)
     return out;
 }
 
+TLasValueText::TLasValueText(int decimals, bool convertNulls, double nullValue, const QString& nullReplace)
+    : m_decimals(std::clamp(std::abs(decimals), 0, 18)), m_convertNulls(convertNulls), m_nullValue(nullValue),
+      m_nullReplace(nullReplace.toUtf8()), m_dot(plat::UserLocale::current().decimalSeparator == QLatin1Char('.'))
+{
+}
+
+std::string_view TLasValueText::operator()(double v)
+{
+    if (m_convertNulls && v == m_nullValue)
+        return {m_nullReplace.constData(), size_t(m_nullReplace.size())};
+    if (v == 0)
+        v = 0; // no "-0.00"
+    if (m_dot && std::isfinite(v)) {
+        const auto r = std::to_chars(m_buf, m_buf + sizeof m_buf, v, std::chars_format::fixed, m_decimals);
+        if (r.ec == std::errc())
+            return {m_buf, size_t(r.ptr - m_buf)};
+    }
+    m_other = FormatUserFixed(v, m_decimals).toUtf8();
+    return {m_other.constData(), size_t(m_other.size())};
+}
+
 QList<QStringList> LasDataColumns(const std::vector<double>& values, int selectedCount, std::int64_t records,
                                   const QStringList& titles, int decimals, bool convertNulls, double nullValue,
                                   const QString& nullReplace)
@@ -49,13 +73,19 @@ QList<QStringList> LasDataColumns(const std::vector<double>& values, int selecte
     QList<QStringList> columns;
     if (selectedCount <= 0 || records <= 0 || values.size() < size_t(selectedCount) * size_t(records))
         return columns;
+    TLasValueText text(decimals, convertNulls, nullValue, nullReplace);
     for (int c = 0; c < selectedCount; ++c) {
         QStringList column;
         column.reserve(qsizetype(records) + 1);
         column << titles.value(c);
         for (std::int64_t r = 0; r < records; ++r) {
             const double v = values[size_t(r) * size_t(selectedCount) + size_t(c)];
-            column << ((convertNulls && v == nullValue) ? nullReplace : FormatUserFixed(v, decimals));
+            if (convertNulls && v == nullValue) {
+                column << nullReplace;
+                continue;
+            }
+            const std::string_view t = text(v);
+            column << QString::fromUtf8(t.data(), qsizetype(t.size()));
         }
         columns << column;
     }

@@ -9,7 +9,10 @@
 
 #include "design/DesignTypes.h"
 
+#include <QByteArray>
+
 #include <cstdint>
+#include <string_view>
 #include <functional>
 #include <vector>
 
@@ -23,6 +26,23 @@ QStringList UniqueCurveNames(const QStringList& names);
 // in row 0 and the record values in rows 1 and following, each as "%.*f"
 // with the decimals; with convertNulls a value equal to nullValue becomes
 // nullReplace.
+// The text of one value in such a column, as UTF-8: "%.*f" with the
+// decimals in the user's form, the null replacement for a null value.
+class TLasValueText {
+public:
+    TLasValueText(int decimals, bool convertNulls, double nullValue, const QString& nullReplace);
+    // Valid until the next call.
+    std::string_view operator()(double v);
+
+private:
+    int m_decimals;
+    bool m_convertNulls;
+    double m_nullValue;
+    QByteArray m_nullReplace;
+    bool m_dot; // the user's decimal separator is '.'
+    QByteArray m_other;
+    char m_buf[512];
+};
 QList<QStringList> LasDataColumns(const std::vector<double>& values, int selectedCount, std::int64_t records,
                                   const QStringList& titles, int decimals, bool convertNulls, double nullValue,
                                   const QString& nullReplace);

@@ -668,6 +668,7 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
 
     DataProblems.clear();
     DataProblemCount = 0;
+    const qint64 dataStart = m_blocks->offsetOf(m_pos);
     std::vector<double> record(static_cast<size_t>(count));
     const size_t recordSize = size_t(count);
     const size_t chunk = std::max<size_t>(1, 32768 / (8 * recordSize)) * recordSize;
@@ -729,6 +730,17 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
                                 .arg(FileName)
                                 .arg(kMaxPageRows);
                 break;
+            }
+            if (written == 0 && !Decimate && !FilterDepth) {
+                // The bytes of the first record tell about how many follow:
+                // room for them at once (a page's rows at most), so that the
+                // values are not copied over and over as they grow.
+                const qint64 firstBytes = m_blocks->offsetOf(m_pos) - dataStart;
+                if (firstBytes > 0) {
+                    const qint64 guess =
+                        std::min<qint64>(kMaxPageRows, (m_blocks->openedSize() - dataStart) / firstBytes + 1);
+                    values.reserve(values.size() + size_t(guess) * recordSize);
+                }
             }
             if (values.size() + recordSize > values.capacity())
                 values.reserve(values.capacity() + std::max(chunk, values.capacity() / 2));

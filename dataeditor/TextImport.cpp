@@ -313,44 +313,15 @@ bool validUtf8(const char* begin, const char* stop)
 
 bool validUtf8(const QByteArray& bytes) { return validUtf8(bytes.constData(), bytes.constData() + bytes.size()); }
 
-// What an imported field needs before it goes into its cell: the
-// single-line rule (TAB, CR, LF or the text terminator) or the length limit
-// of its cell (a field of no more bytes than the limit has no more
-// characters either).
-struct TCellRules {
-    explicit TCellRules(const TDataPage& page) : terminator(TextTerminatorSetting().toStdString())
-    {
-        if (terminator == " ")
-            terminator.clear(); // a blank cannot be kept out of texts
-        stops = "\t\r\n";
-        if (!terminator.empty())
-            stops += terminator[0];
-        for (int c = 0; c < page.ColCount(); ++c)
-            limits.push_back(CellLengthLimit(page.Type, c));
-    }
-    std::string terminator; // UTF-8
-    std::string stops;      // TAB, CR, LF and the terminator's first byte
-    std::vector<int> limits;
-    QStringList cut;
-    // One pass over the field for most fields.
-    bool needsRule(const std::string& s) const
-    {
-        if (s.find_first_of(stops) == std::string::npos)
-            return false;
-        return terminator.size() <= 1 || s.find_first_of("\t\r\n") != std::string::npos ||
-               s.find(terminator) != std::string::npos;
-    }
-};
-
 // Puts an imported field into its cell: the single-line rule and the limit
 // of the cell, then the user's decimal separator for numbers outside text
 // columns. Most fields need none of these and go in as they are.
-void putCell(TDataPage& page, int row, int col, const std::string& field, bool textColumn, bool localeUsesDot,
-             TCellRules& rules)
+void putCell(TDataPage& page, int row, int col, const std::string& field, bool textColumn,
+             TImportedCellRules& rules)
 {
-    const bool breaks = rules.needsRule(field);
-    const bool tooLong = field.size() > size_t(rules.limits[size_t(col)]);
-    const bool convert = !textColumn && !localeUsesDot && field.find_first_of(".,") != std::string::npos;
+    const bool breaks = rules.NeedsSingleLine(field);
+    const bool tooLong = rules.MayBeTooLong(col, field);
+    const bool convert = !textColumn && rules.MayTakeLocaleSeparator(field);
     if (!breaks && !convert && !tooLong) {
         page.SetCellUtf8(row, col, field);
         return;
@@ -359,7 +330,7 @@ void putCell(TDataPage& page, int row, int col, const std::string& field, bool t
     if (breaks)
         text = SingleLineCellText(text);
     if (tooLong)
-        text = HoldToCellLimit(page, row, col, text, &rules.cut);
+        text = HoldToCellLimit(page, row, col, text, &rules.Cut);
     if (!textColumn)
         text = DotToLocaleNumber(text);
     page.SetCell(row, col, text);
@@ -679,49 +650,6 @@ private:
     QString m_error;
 };
 
-// The cells an import may overwrite, kept before it starts, so that an
-// import whose file changed midway leaves the page as it was.
-class TPageRestore {
-public:
-    TPageRestore(const TDataPage& page, int firstRow, qint64 count, int cols, const std::vector<int>& columnMap)
-        : m_rows(page.RowCount()), m_first(firstRow)
-    {
-        const qint64 last = std::min<qint64>(qint64(m_rows) - 1, qint64(firstRow) + count - 1);
-        for (int c = 0; c < cols; ++c)
-            if (columnMap[size_t(c)] >= 1)
-                m_cols.push_back(c);
-        for (qint64 r = firstRow; r <= last; ++r)
-            for (int c : m_cols)
-                if (!page.CellIsEmpty(int(r), c))
-                    m_cells.push_back({int(r), c, page.Cell(int(r), c)});
-    }
-    // Puts back what the rows from the first one up to `written` rows later
-    // held.
-    void restore(TDataPage& page, int written) const
-    {
-        if (page.RowCount() != m_rows)
-            page.SetRowCount(m_rows);
-        const qint64 last = std::min<qint64>(qint64(m_rows) - 1, qint64(m_first) + written - 1);
-        for (qint64 r = m_first; r <= last; ++r)
-            for (int c : m_cols)
-                page.SetCell(int(r), c, QString());
-        for (const Cell& cell : m_cells)
-            if (cell.row <= last)
-                page.SetCell(cell.row, cell.col, cell.text);
-    }
-
-private:
-    struct Cell {
-        int row;
-        int col;
-        QString text;
-    };
-    int m_rows;
-    int m_first;
-    std::vector<int> m_cols;
-    std::vector<Cell> m_cells;
-};
-
 // Imports the records of a source (text in memory, or a file read in
 // blocks): a first pass counts them, which also finds a quote that is never
 // closed, before anything of the page changes; the second fills the page.
@@ -753,8 +681,13 @@ bool importRecords(TDataPage& page, Records& source, const QString& fileName, TI
     const int s = std::max(startRow, 1);
     const int cols = std::min(page.ColCount(), int(columnMap.size()));
     std::optional<TPageRestore> before;
-    if constexpr (Records::kMayChange)
-        before.emplace(page, s, count, cols, columnMap);
+    if constexpr (Records::kMayChange) {
+        std::vector<int> filled;
+        for (int c = 0; c < cols; ++c)
+            if (columnMap[size_t(c)] >= 1)
+                filled.push_back(c);
+        before.emplace(page, s, count, std::move(filled));
+    }
     if (double(page.RowCount()) < double(s) + double(count)) {
         const double rows = double(count) + 1 + s;
         switch (CheckImportRowCount(rows, ask)) {
@@ -768,12 +701,12 @@ bool importRecords(TDataPage& page, Records& source, const QString& fileName, TI
         }
         page.SetRowCount(int(rows));
     }
+    page.ReserveRows(int(std::min<qint64>(page.RowCount(), qint64(s) + count)));
     const std::vector<bool> text = textColumns(page);
-    const bool dot = LocaleUsesDot();
-    TCellRules rules(page);
+    TImportedCellRules rules(page);
     if (!source.start(error)) {
         if (before)
-            before->restore(page, 0);
+            before->Restore(page, 0);
         return false;
     }
     std::vector<std::string> fields;
@@ -789,18 +722,18 @@ bool importRecords(TDataPage& page, Records& source, const QString& fileName, TI
         for (int c = 0; c < cols; ++c) {
             const int k = columnMap[size_t(c)];
             if (k >= 1 && size_t(k) <= n)
-                putCell(page, row, c, fields[size_t(k) - 1], text[size_t(c)], dot, rules);
+                putCell(page, row, c, fields[size_t(k) - 1], text[size_t(c)], rules);
         }
         ++row;
         ++imported;
     }
     if (source.failed(error)) {
         if (before)
-            before->restore(page, imported);
+            before->Restore(page, imported);
         imported = 0;
         return false;
     }
-    WarnCutCells(fileName, rules.cut);
+    WarnCutCells(fileName, rules.Cut);
     return true;
 }
 

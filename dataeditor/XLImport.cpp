@@ -43,10 +43,23 @@ int leadingColumns(int pageType) { return pageType == 17 ? 1 : 2; }
 void fillCells(TDataPage* page, const std::vector<plat::WorkbookRow>& data)
 {
     const int cols = page->ColCount();
+    // Cells that ImportedCellText leaves as they are (most of them) go in
+    // as their UTF-8 bytes.
+    const TImportedCellRules rules(*page);
+    std::vector<bool> number(size_t(std::max(cols, 0)));
+    for (int c = 0; c < cols; ++c)
+        number[size_t(c)] = !IsTextColumn(page->Type, c);
+    page->ReserveRows(std::min(int(data.size()) + 1, page->RowCount()));
     for (int r = 0; r < int(data.size()); ++r)
         for (const plat::WorkbookRow::Cell& cell : data[size_t(r)].cells()) {
             if (cell.col >= cols)
                 break;
+            const std::string_view bytes = cell.text.view();
+            if (cell.col >= 0 && !rules.NeedsSingleLine(bytes) &&
+                !(number[size_t(cell.col)] && rules.MayTakeLocaleSeparator(bytes))) {
+                page->SetCellUtf8(r + 1, cell.col, bytes);
+                continue;
+            }
             page->SetCell(r + 1, cell.col, ImportedCellText(page->Type, cell.col, cell.text.toQString()));
         }
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace plat {
@@ -101,40 +103,72 @@ QString FloatToText(double v)
         return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (v == 0.0)
         return QStringLiteral("0");
-    // The fewest significant digits (at most 15) that give the value at 15 digits.
-    const double target = fromChars(toChars(v, std::chars_format::scientific, 14));
-    int digits = 15;
-    for (int p = 1; p <= 15; ++p) {
-        if (fromChars(toChars(v, std::chars_format::scientific, p - 1)) == target) {
-            digits = p;
-            break;
+    // The fewest significant digits (at most 15) that give the value at 15
+    // digits. Where the shortest text that reads back as the value has no
+    // more than 15 digits, those are they (no shorter text reads back, and
+    // the value at 15 digits is the value itself); otherwise they are
+    // looked for.
+    char sci[64];
+    const auto shortest = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    std::string_view s(sci, size_t(shortest.ptr - sci));
+    const size_t ePos = s.find('e');
+    const size_t shortestDigits = ePos - (s.front() == '-' ? 1 : 0) - (s.find('.') < ePos ? 1 : 0);
+    std::string slow;
+    if (shortest.ec != std::errc() || ePos == std::string_view::npos || shortestDigits > 15) {
+        const double target = fromChars(toChars(v, std::chars_format::scientific, 14));
+        int digits = 15;
+        for (int p = 1; p <= 15; ++p) {
+            if (fromChars(toChars(v, std::chars_format::scientific, p - 1)) == target) {
+                digits = p;
+                break;
+            }
         }
+        slow = toChars(v, std::chars_format::scientific, digits - 1);
+        s = slow;
     }
     // [-]d[.ddd]e[+-]xx
-    QString s = QString::fromStdString(toChars(v, std::chars_format::scientific, digits - 1));
-    const bool neg = s.startsWith(QLatin1Char('-'));
+    const bool neg = !s.empty() && s.front() == '-';
     if (neg)
-        s.remove(0, 1);
-    const int e = s.indexOf(QLatin1Char('e'));
-    const int exponent = s.mid(e + 1).toInt();
-    QString mant = s.left(e);
-    mant.remove(QLatin1Char('.'));
-    while (mant.size() > 1 && mant.endsWith(QLatin1Char('0')))
-        mant.chop(1);
-    QString out;
-    if (exponent < -4 || exponent >= 15) {
-        out = mant.left(1);
-        if (mant.size() > 1)
-            out += QLatin1Char('.') + mant.mid(1);
-        out += QLatin1Char('E') + QString::number(exponent);
-    } else if (exponent < 0) {
-        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + mant;
-    } else if (mant.size() <= exponent + 1) {
-        out = mant + QString(exponent + 1 - int(mant.size()), QLatin1Char('0'));
-    } else {
-        out = mant.left(exponent + 1) + QLatin1Char('.') + mant.mid(exponent + 1);
+        s.remove_prefix(1);
+    const size_t e = s.find('e');
+    int exponent = 0;
+    {
+        std::string_view x = s.substr(e + 1);
+        if (!x.empty() && x.front() == '+')
+            x.remove_prefix(1);
+        std::from_chars(x.data(), x.data() + x.size(), exponent);
     }
-    return neg ? QLatin1Char('-') + out : out;
+    std::string mant;
+    for (const char c : s.substr(0, e))
+        if (c != '.')
+            mant += c;
+    while (mant.size() > 1 && mant.back() == '0')
+        mant.pop_back();
+    const int n = int(mant.size());
+    std::string out;
+    if (neg)
+        out += '-';
+    if (exponent < -4 || exponent >= 15) {
+        out += mant[0];
+        if (n > 1) {
+            out += '.';
+            out.append(mant, 1);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += "0.";
+        out.append(size_t(-exponent - 1), '0');
+        out += mant;
+    } else if (n <= exponent + 1) {
+        out += mant;
+        out.append(size_t(exponent + 1 - n), '0');
+    } else {
+        out.append(mant, 0, size_t(exponent + 1));
+        out += '.';
+        out.append(mant, size_t(exponent + 1));
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString FloatToFixed(double v, int decimals)

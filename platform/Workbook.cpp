@@ -983,7 +983,8 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, const CellStyles& s
         } else if (x.name() == QLatin1String("c")) {
             int r = std::max(row, 0);
             int c = nextCol;
-            const QStringView ref = x.attributes().value(QLatin1String("r"));
+            const QXmlStreamAttributes attributes = x.attributes();
+            const QStringView ref = attributes.value(QLatin1String("r"));
             if (!ref.isEmpty() && !parseCellRef(ref, r, c)) {
                 why = QStringLiteral("the cell reference ") + ref.toString() + QStringLiteral(" is malformed");
                 return false;
@@ -993,8 +994,8 @@ bool readSheet(PartDevice& dev, const SharedStrings& shared, const CellStyles& s
                 return false;
             }
             nextCol = c + 1;
-            const QString type = x.attributes().value(QLatin1String("t")).toString();
-            const QString format = styles.formatOf(x.attributes().value(QLatin1String("s")));
+            const QString type = attributes.value(QLatin1String("t")).toString();
+            const QString format = styles.formatOf(attributes.value(QLatin1String("s")));
             bool number = false;
             QString value;
             while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
