@@ -394,6 +394,13 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         // checked with every dialog's from the kept inventory).
         if (d.dialog.startsWith(QLatin1String("dialog QColorDialog")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog")))
             return QStringLiteral("a chooser of Qt's own");
+        // Routes through a point of a widget whose item there is the one the
+        // walk's earlier commands left: a program started afresh has another
+        // entity under the canvas's point and no current keyword.
+        if (d.from.path.startsWith(QLatin1String("context menu on TSectionCanvas")))
+            return QStringLiteral("the entity under the canvas's point is the one the walk's earlier commands left there");
+        if (d.from.path == QLatin1String("double click on ListBox1"))
+            return QStringLiteral("the keyword the double click lands on is the one the walk's earlier commands made current");
         return QString();
     };
     // The data editor's commands depend on the page in front: a dialog its
