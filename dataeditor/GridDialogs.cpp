@@ -457,9 +457,9 @@ bool ConfirmReplaceFile(const QString& file)
     return SaveTargetAccepted(file);
 }
 
-bool AskInputText(const QString& caption, const QString& prompt, QString& value)
+bool AskInputText(const QString& caption, const QString& prompt, QString& value, int helpContext)
 {
     if (DataEditorDialogHooks().inputText)
         return DataEditorDialogHooks().inputText(caption, prompt, value);
-    return AskUserText(nullptr, caption, prompt, value);
+    return AskUserText(nullptr, caption, prompt, value, helpContext);
 }

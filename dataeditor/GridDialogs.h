@@ -103,7 +103,8 @@ QString AskFileName(const QString& title, const QString& start, const QString& f
 // Whether an existing file may be written over (No when nobody answers);
 // true at once for a name no file has.
 bool ConfirmReplaceFile(const QString& file);
-bool AskInputText(const QString& caption, const QString& prompt, QString& value);
+// F1 in the box opens the section of `helpContext` when one is given.
+bool AskInputText(const QString& caption, const QString& prompt, QString& value, int helpContext = 0);
 
 // A confirmation with Yes, No and Cancel (No when nobody answers): 1 Yes,
 // 0 No, -1 Cancel.

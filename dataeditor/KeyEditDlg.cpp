@@ -498,7 +498,7 @@ bool TKeyEditDlg::ConfirmSave()
 void TKeyEditDlg::AddBtnClick()
 {
     QString k;
-    if (AskInputText(QStringLiteral("New Keyword"), QStringLiteral("Enter a new keyword"), k) && !k.trimmed().isEmpty())
+    if (AskInputText(QStringLiteral("New Keyword"), QStringLiteral("Enter a new keyword"), k, HelpTopic(255)) && !k.trimmed().isEmpty())
         AddUnique(k.trimmed());
 }
 
@@ -507,7 +507,7 @@ void TKeyEditDlg::EditBtnClick()
     if (m_current < 0)
         return;
     QString k = m_items[size_t(m_current)].keyword;
-    if (AskInputText(QStringLiteral("Edit Keyword"), QStringLiteral("Edit the keyword"), k) && !k.trimmed().isEmpty())
+    if (AskInputText(QStringLiteral("Edit Keyword"), QStringLiteral("Edit the keyword"), k, HelpTopic(255)) && !k.trimmed().isEmpty())
         RenameCurrent(k.trimmed());
 }
 

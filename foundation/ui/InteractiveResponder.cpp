@@ -3,6 +3,7 @@
 
 #include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/QtSettingsLoan.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/FileRead.h"
@@ -97,9 +98,11 @@ int ExecModal(QDialog& dialog)
     return dialog.exec();
 }
 
-bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value)
+bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value, int helpContext)
 {
     QInputDialog box(parent);
+    if (helpContext > 0)
+        SetDialogHelp(&box, nullptr, helpContext);
     box.setWindowTitle(caption);
     box.setLabelText(prompt);
     box.setInputMode(QInputDialog::TextInput);

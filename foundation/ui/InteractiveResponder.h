@@ -32,7 +32,8 @@ bool InstallInteractiveResponder();
 // dialog is taken as cancelled. Returns the dialog's result.
 int ExecModal(QDialog& dialog);
 // The input box for one line of text: true with the text in `value` on OK.
-bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
+// F1 in it opens the section of `helpContext` when one is given.
+bool AskUserText(QWidget* parent, const QString& caption, const QString& prompt, QString& value, int helpContext = 0);
 
 // The file dialogs: every file or folder a user names in a dialog is asked
 // for here. `prepare` sets what a caller needs beyond the title, the start

@@ -22,6 +22,7 @@
 #include "support/DialogChecks.h"
 #include "support/FileBytes.h"
 #include "support/RealInput.h"
+#include "support/SourceScan.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,15 @@ QString KindWindow(const PageKind& k) { return QStringLiteral("page window, %1 c
 // Commands whose faults another change mends; their faults are printed, not
 // failed, until it is in.
 const std::vector<test::KnownFault> kKnownFaults = {
+};
+
+// What the program holds that no route of the walk reaches, each with the
+// reason: a dialog or window class by its name, an action as "<window
+// class> | <its text>".
+const QMap<QString, QString> kNotReached = {
+    {"TGeomiraFrm", "the options of a Geomira plot on the page; the kinds of object the walk places hold no GM6 plot"},
+    {"TQWReportFrm | Windows Metafile", "hidden until the metafile setting of the defaults shows it; off in the walk's "
+                                        "defaults"},
 };
 
 class PageCommandInventory : public ::testing::Test {
@@ -233,9 +243,12 @@ protected:
 TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
 {
     ASSERT_NO_FATAL_FAILURE(start());
+    test::ShownClasses shown;
     test::DialogInventory dialogs(walk);
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.WalkWindow(window.get(), kPageWindow);
+    // The widgets are the page window's, walked with the rectangle.
+    walk.walkWidgets = false;
     for (const PageKind& k : PageKinds()) {
         const QString name = KindWindow(k);
         walk.beforeEach = [this, name] { return bring(name) != nullptr; };
@@ -245,8 +258,18 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
                 others << a;
         walk.WalkWindow(window.get(), name, others);
     }
+    walk.walkWidgets = true;
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
+    // Everything the program holds is reached: its dialog and window
+    // classes and the actions of its window.
+    const QStringList declared =
+        sourcescan::DerivedClasses(sourcescan::SourceRoot(), {QStringLiteral("pagelayout"), QStringLiteral("plotfile")},
+                                   {QStringLiteral("QDialog"), QStringLiteral("QMainWindow"), QStringLiteral("QWizard")});
+    const test::Completeness complete =
+        test::CheckCompleteness(walk.entries, shown.classes, declared, {window.get()}, kNotReached);
+    std::printf("%s", qPrintable(complete.counts));
+    EXPECT_TRUE(complete.faults.isEmpty()) << complete.faults.join(QLatin1Char('\n')).toStdString();
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     // The dialogs those commands open, with their fields, buttons and help.

@@ -37,6 +37,7 @@
 #include "support/ModalDriver.h"
 #include "support/ProgramAtASite.h"
 #include "support/RealInput.h"
+#include "support/SourceScan.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,53 @@ const QString kViewer = QStringLiteral("viewer with a log");
 // command passes. Each names the end of the inventory's window (the window
 // or the dialog the command is in) and the end of the command's path.
 const std::vector<test::KnownFault> kKnownFaults = {
+};
+
+// What the program holds that no route of the walk reaches, each with the
+// reason: a dialog or window class by its name, an action as "<window
+// class> | <its text>".
+const QMap<QString, QString> kNotReached = {
+    {"TCompileErrors", "shown after a compile that met errors; the sample data compiles without any"},
+    {"TLDFPreviewFrm", "the file tree's Preview, offered on a design file's node only; the tree's routes go to its first node"},
+    {"TQN2007MainFrm | Preview", "the file tree's Preview, offered on a design file's node only"},
+    {"TUpdateForm", "opened by Check for Updates, which reaches the network and is not run"},
+    {"TNotifierForm", "the interactive responder's message window; the walk answers every message as its careful user"},
+    {"TCurveSymbolFrm", "not reached yet: the symbol choice of a curve entity's setup"},
+    {"TFillStyleFrm", "not reached yet: the fill style choice of an entity's setup"},
+    {"TNoteEditFrm", "not reached yet: the text of an edit-note entity"},
+    {"TFontColorDialog", "not reached yet: the font button of an entity's setup"},
+    {"TPatIndexFrm", "not reached yet: the index of the pattern and symbol choosers"},
+    {"TPatPercFrm", "not reached yet: the data editor's pattern percentage headers of a percent page"},
+    {"TKeySelectFrm", "not reached yet: a double click on a keyword cell of a lithology, fill or interbeds page; the walk "
+                      "double-clicks the first cell of the page in front"},
+    {"TText2KFrm", "not reached yet: a double click on a description cell of a lithology, notes or text page"},
+    {"TLineTypeDialog", "not reached yet: a double click on the line-type cell of a lithology page"},
+    {"TLogCalForm", "not reached yet: the calibrator of a bitmap page's picture, from a double click on its file cell"},
+    {"TGetStubForm", "not reached yet: the depth prompt inside the calibrator"},
+    {"TLogClipFrm", "not reached yet: the clip choice inside the calibrator"},
+    {"TGotoDLG", "not reached yet: the viewer's box for a page number"},
+    {"TResourceBox", "not reached yet: the viewer's report of the resources a log uses"},
+    {"TQN2007MainFrm | 0.5X", "not reached yet: the magnifier window's context menu; the walk does not open the magnifier"},
+    {"TQN2007MainFrm | 2X", "not reached yet: the magnifier window's context menu"},
+    {"TQN2007MainFrm | 3X", "not reached yet: the magnifier window's context menu"},
+    {"TQN2007MainFrm | 4X", "not reached yet: the magnifier window's context menu"},
+    {"TCorscopeFrm | 0.5X", "not reached yet: the magnifier window's context menu"},
+    {"TCorscopeFrm | 2X", "not reached yet: the magnifier window's context menu"},
+    {"TCorscopeFrm | 3X", "not reached yet: the magnifier window's context menu"},
+    {"TCorscopeFrm | 4X", "not reached yet: the magnifier window's context menu"},
+    {"TQN2007MainFrm | Text (ASCII)", "an import of a second data editor the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | DBF", "an import of a second data editor the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | LAS", "an import of a second data editor the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Terravex Boreholes", "an import of a second data editor the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Excel", "an import of a second data editor the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Printer Font", "a second data editor's command the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Close DataEditor", "a second data editor's command the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Save As", "a second data editor's command the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Print", "a second data editor's command the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Open", "a second data editor's command the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | Save", "a second data editor's command the walk opened; the one walked has its twin"},
+    {"TQN2007MainFrm | 1 Corscope 7 - untitled2", "the Window menu's item of an empty viewer a command opened, made after the "
+                                                   "menu was walked"},
 };
 
 class CommandInventory : public test::ProgramAtASite {
@@ -166,6 +214,9 @@ protected:
         if (name == kDesignerTab) {
             if (window->PageCtrl()->indexOf(gCordraftFrm) < 0)
                 window->ShowDesignerTab();
+            // The file tree a command hid is shown again.
+            if (!window->FileTv()->isVisible())
+                window->FileTree1Click();
             return clickTab(gCordraftFrm) ? window.get() : nullptr;
         }
         if (name == kEditorTab)
@@ -244,11 +295,33 @@ protected:
 TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
 {
     ASSERT_NO_FATAL_FAILURE(start());
+    test::ShownClasses shown;
     test::DialogInventory dialogs(walk);
+    // An empty viewer a command opens is the viewer walked on its own.
+    walk.walksNewWindow = [](QWidget* w) { return !w->inherits("TCorscopeFrm"); };
     ASSERT_NO_FATAL_FAILURE(walkFrom(kDesignerTab));
+    // The main window's own widgets are walked with the designer's tab.
+    walk.takesWidget = [this](const QWidget* w) {
+        TLogEditFrm* ed = borehole();
+        return w->window() != window.get() || (ed && ed->isAncestorOf(w));
+    };
     ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorTab, mainWindowsOwn()));
+    walk.takesWidget = {};
     ASSERT_NO_FATAL_FAILURE(walkFrom(kViewer));
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
+    // Everything the program holds is reached: its dialog and window
+    // classes and the actions of its windows.
+    const QStringList declared = sourcescan::DerivedClasses(
+        sourcescan::SourceRoot(),
+        {QStringLiteral("shell"), QStringLiteral("designer"), QStringLiteral("dataeditor"), QStringLiteral("compiledlog"),
+         QStringLiteral("compiler"), QStringLiteral("foundation")},
+        {QStringLiteral("QDialog"), QStringLiteral("QMainWindow"), QStringLiteral("QWizard")});
+    QList<QWidget*> windows{window.get()};
+    if (QWidget* v = bring(kViewer))
+        windows << v;
+    const test::Completeness complete = test::CheckCompleteness(walk.entries, shown.classes, declared, windows, kNotReached);
+    std::printf("%s", qPrintable(complete.counts));
+    EXPECT_TRUE(complete.faults.isEmpty()) << complete.faults.join(QLatin1Char('\n')).toStdString();
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     // The data editor's grid, page by page of the sample: the columns whose
@@ -321,6 +394,13 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         // checked with every dialog's from the kept inventory).
         if (d.dialog.startsWith(QLatin1String("dialog QColorDialog")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog")))
             return QStringLiteral("a chooser of Qt's own");
+        // Routes through a point of a widget whose item there is the one the
+        // walk's earlier commands left: a program started afresh has another
+        // entity under the canvas's point and no current keyword.
+        if (d.from.path.startsWith(QLatin1String("context menu on TSectionCanvas")))
+            return QStringLiteral("the entity under the canvas's point is the one the walk's earlier commands left there");
+        if (d.from.path == QLatin1String("double click on ListBox1"))
+            return QStringLiteral("the keyword the double click lands on is the one the walk's earlier commands made current");
         return QString();
     };
     // The data editor's commands depend on the page in front: a dialog its

@@ -3,7 +3,10 @@
 #include "support/FileDialogInput.h"
 #include "support/RealInput.h"
 
+#include <QAbstractItemView>
 #include <QAbstractPrintDialog>
+#include <QAbstractScrollArea>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -15,18 +18,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QAbstractButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <utility>
 
 namespace test {
@@ -91,12 +99,31 @@ public:
     // The windows the action opened and left open, closed.
     void closeNewWindows()
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
+        QList<QPointer<QWidget>> tops;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            tops << w;
+        for (const QPointer<QWidget>& w : tops) {
+            if (!w)
+                continue;
             const Qt::WindowType type = w->windowType();
             if (!w->isVisible() || m_before.contains(w) || qobject_cast<QMenu*>(w) || type == Qt::ToolTip ||
                 type == Qt::Popup || type == Qt::Desktop || w->isModal())
                 continue;
-            note(QStringLiteral("window ") + m_walk.Describe(w));
+            const QString name = m_walk.Opened(w);
+            note(name);
+            if (m_onOpen && m_onOpen(w))
+                continue;
+            if (m_depth + 1 < m_walk.maxDepth && !m_walk.walkPrefix.isEmpty() && m_walk.walksNewWindow &&
+                m_walk.walksNewWindow(w)) {
+                // The window's own commands, named after the way to it.
+                m_timer.stop();
+                const QString outer = m_walk.walkPrefix;
+                m_walk.WalkWindow(w, outer + QStringLiteral(" // ") + m_walk.normalise(name));
+                m_walk.walkPrefix = outer;
+                m_timer.start(10);
+                if (!w->isVisible())
+                    continue;
+            }
             w->close();
             if (w->isVisible())
                 w->hide();
@@ -364,6 +391,11 @@ QString ActionWalk::Describe(QWidget* w) const
     return (qobject_cast<QDialog*>(w) ? QStringLiteral("dialog ") : QString()) + cls + quoted;
 }
 
+QString ActionWalk::Opened(QWidget* w) const
+{
+    return w->isModal() ? Describe(w) : QStringLiteral("window ") + Describe(w);
+}
+
 bool ActionWalk::Leave(QWidget* w, int ms)
 {
     QPointer<QWidget> open(w);
@@ -400,6 +432,8 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
 {
     if (route.where == ActionRoute::Where::Buttons)
         return RunButtons(route, onOpen);
+    if (route.where == ActionRoute::Where::Widget)
+        return RunWidget(route, onOpen);
     if (route.chain.isEmpty() || !route.chain.back() || !route.window) {
         return {QStringLiteral("(gone before it ran)")};
     }
@@ -412,6 +446,7 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
     bool clicked = false;
     switch (route.where) {
     case ActionRoute::Where::Buttons:
+    case ActionRoute::Where::Widget:
         break;
     case ActionRoute::Where::ToolBar: {
         auto* bar = qobject_cast<QToolBar*>(route.holder.data());
@@ -624,6 +659,566 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
     return watch.opened;
 }
 
+namespace {
+
+// The class of an object as the sources name it (also one declared without
+// a meta-object of its own), without its namespace.
+QString ClassOf(const QObject* o)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*o).name(), nullptr, nullptr, &status);
+    const QString s = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(o->metaObject()->className());
+    std::free(name);
+    return s.section(QStringLiteral("::"), -1);
+}
+
+} // namespace
+
+namespace {
+
+const QString kContextMenu = QStringLiteral("context menu");
+const QString kDoubleClick = QStringLiteral("double click");
+const QString kTab = QStringLiteral("tab");
+const QString kClick = QStringLiteral("click");
+const QString kOn = QStringLiteral(" on ");
+const QString kThen = QStringLiteral(" > ");
+
+bool OwnClass(const QObject* o)
+{
+    return !ClassOf(o).startsWith(QLatin1Char('Q'));
+}
+
+// The widget an event for w goes to: a scroll area's viewport.
+QWidget* EventTarget(QWidget* w)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        return area->viewport();
+    return w;
+}
+
+// The widget a handler of an event stands for: a viewport's scroll area.
+QWidget* StandsFor(QObject* o)
+{
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w)
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+            return area;
+    return w;
+}
+
+// The item of a view a gesture goes to: the current one, else the first.
+QModelIndex ItemOf(QAbstractItemView* v)
+{
+    if (!v->model())
+        return {};
+    if (v->currentIndex().isValid() && v->visualRect(v->currentIndex()).intersects(v->viewport()->rect()))
+        return v->currentIndex();
+    const QModelIndex first = v->model()->index(0, 0, v->rootIndex());
+    return first.isValid() && v->visualRect(first).intersects(v->viewport()->rect()) ? first : QModelIndex();
+}
+
+// The points of w (in its event target) a gesture is tried at: an item
+// view's item; a widget's middle, and for a widget of the program's own
+// classes (a canvas) the middles of its quarters too.
+QList<QPoint> PointsOf(QWidget* w)
+{
+    if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+        const QModelIndex i = ItemOf(v);
+        if (i.isValid())
+            return {v->visualRect(i).center()};
+        return {v->viewport()->rect().center()};
+    }
+    const QRect r = EventTarget(w)->rect();
+    QList<QPoint> points{r.center()};
+    if (OwnClass(w))
+        for (const QPoint& p : {QPoint(r.width() / 4, r.height() / 4), QPoint(3 * r.width() / 4, r.height() / 4),
+                                QPoint(r.width() / 4, 3 * r.height() / 4), QPoint(3 * r.width() / 4, 3 * r.height() / 4)})
+            points << p;
+    return points;
+}
+
+struct NamedTarget {
+    QPointer<QWidget> widget;
+    QString name;
+};
+
+// The widgets of a window a gesture may go to, each with its name (a
+// button's as the dialogs' buttons are named, else its object name, else
+// its class), "#2", "#3" ... after a name met before.
+QList<NamedTarget> TargetsOf(QWidget* window)
+{
+    QList<NamedTarget> out;
+    QMap<QString, int> met;
+    QList<QWidget*> all{window};
+    all << window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        auto* bar = qobject_cast<QTabBar*>(w);
+        auto* tabs = bar ? qobject_cast<QTabWidget*>(w->parentWidget()) : nullptr;
+        if (!w->isVisible() || w->window() != window || qobject_cast<QMenu*>(w) ||
+            (w->objectName().startsWith(QLatin1String("qt_")) && !tabs))
+            continue;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+            continue;
+        QString name;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            name = ButtonName(b);
+        else if (tabs)
+            name = (tabs->objectName().isEmpty() ? QString::fromLatin1(tabs->metaObject()->className()) : tabs->objectName()) +
+                   QStringLiteral(" tabs");
+        else
+            name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        const int n = ++met[name];
+        if (n > 1)
+            name += QStringLiteral(" #") + QString::number(n);
+        out << NamedTarget{w, name};
+    }
+    return out;
+}
+
+// Catches the menu a context-menu event shows: notes its items and closes
+// it (a probe), or chooses an item with the mouse.
+class MenuCatcher : public QObject {
+public:
+    explicit MenuCatcher(QStringList items = {}) : m_items(std::move(items))
+    {
+        qApp->installEventFilter(this);
+        connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
+    }
+    ~MenuCatcher() override { qApp->removeEventFilter(this); }
+
+    bool shown = false; // (a menu of the handler's own goes when its exec ends)
+    QPointer<QWidget> handler;
+    QStringList leaves;    // the paths of its items
+    bool qtsEditing = false; // a text field's own menu of Qt's
+    bool chosen = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ContextMenu ||
+            (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton)) {
+            m_receiver = o;
+        } else if (auto* d = qobject_cast<QWidget*>(o); e->type() == QEvent::Show && m_items.isEmpty() && d &&
+                                                          d->isWindow() && d->isModal()) {
+            // A probe opens nothing else: a window it opened goes again.
+            QTimer::singleShot(0, d, [d] {
+                if (auto* dialog = qobject_cast<QDialog*>(d))
+                    dialog->reject();
+                else
+                    d->close();
+            });
+        } else if (e->type() == QEvent::Show && !shown) {
+            auto* m = qobject_cast<QMenu*>(o);
+            if (m && m->isWindow()) {
+                shown = true;
+                handler = StandsFor(m_receiver);
+                QList<ActionRoute> routes;
+                QSet<QMenu*> reached;
+                CollectMenu(QString(), m->actions(), {}, ActionRoute::Where::Popup, m, m, {}, routes, reached);
+                for (const ActionRoute& r : routes)
+                    leaves << r.path;
+                // (A text field's menu of Qt's holds Qt's named editing
+                // items, with a spin box's steps after them.)
+                // A main window's list of its tool bars is Qt's too.
+                bool bars = true;
+                for (QAction* a : m->actions()) {
+                    qtsEditing = qtsEditing || a->objectName().startsWith(QLatin1String("edit-")) ||
+                                 a->objectName() == QLatin1String("select-all");
+                    bool toggle = a->isSeparator();
+                    for (QObject* o = a->parent(); o && !toggle; o = nullptr)
+                        if (auto* bar = qobject_cast<QToolBar*>(o))
+                            toggle = bar->toggleViewAction() == a;
+                    bars = bars && toggle;
+                }
+                qtsEditing = qtsEditing || (bars && !m->actions().isEmpty());
+                if (Watch* w = Watch::Current()) {
+                    w->m_route << m;
+                    for (QMenu* sub : m->findChildren<QMenu*>())
+                        w->m_route << sub;
+                    for (QAction* a : m->actions())
+                        if (a->menu())
+                            w->m_route << a->menu();
+                }
+                m_menu = m;
+                m_clock.start();
+                m_timer.start(10);
+            }
+        }
+        return false;
+    }
+
+private:
+    void step()
+    {
+        if (!m_menu || m_items.isEmpty() || m_next >= m_items.size() || m_clock.elapsed() > 3000) {
+            // A probe, a choice made, or one that cannot be made: what is
+            // still open goes.
+            m_timer.stop();
+            if (!chosen)
+                while (QWidget* p = QApplication::activePopupWidget())
+                    p->close();
+            return;
+        }
+        if (!m_menu->isVisible() || !m_menu->windowHandle())
+            return;
+        QAction* hit = nullptr;
+        for (QAction* a : m_menu->actions())
+            if (a->isVisible() && !a->isSeparator() && PlainActionText(a) == m_items.at(m_next))
+                hit = a;
+        if (!hit || !hit->isEnabled()) {
+            m_next = m_items.size();
+            return;
+        }
+        const QRect r = m_menu->actionGeometry(hit);
+        QMenu* menu = m_menu;
+        ++m_next;
+        if (m_next < m_items.size()) {
+            m_menu = hit->menu();
+            if (Watch* w = Watch::Current(); w && m_menu)
+                w->m_route << m_menu;
+        } else {
+            chosen = true;
+            m_timer.stop();
+        }
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, r.center());
+    }
+
+    QStringList m_items;
+    qsizetype m_next = 0;
+    QPointer<QMenu> m_menu;
+    QPointer<QObject> m_receiver;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+// Clicks the mouse's right button at p of w's event target, as the window
+// system gives it: the press, the context-menu event, the release (what a
+// menu shown takes instead).
+void SendContextMenu(QWidget* w, const QPoint& p)
+{
+    QPointer<QWidget> target = EventTarget(w);
+    QTest::mousePress(target, Qt::RightButton, {}, p);
+    if (!target || QApplication::activePopupWidget())
+        return;
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, target->mapToGlobal(p), Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+    if (target && !QApplication::activePopupWidget())
+        QTest::mouseRelease(target, Qt::RightButton, {}, p);
+}
+
+// Whether a context-menu route of w is the walk's: a menu the program
+// gives (its own class's, or one it asked for with a policy), not Qt's own
+// editing menu of a text field or a main window's list of tool bars.
+bool ProgramsMenu(const QWidget* handler, const MenuCatcher& c)
+{
+    if (c.qtsEditing || c.leaves.isEmpty())
+        return false;
+    // A text field that leaves its menu to Qt shows Qt's editing menu.
+    const bool textField = handler->inherits("QLineEdit") || handler->inherits("QAbstractSpinBox") ||
+                           handler->inherits("QTextEdit") || handler->inherits("QPlainTextEdit") ||
+                           handler->inherits("QComboBox");
+    if (textField && handler->contextMenuPolicy() == Qt::DefaultContextMenu &&
+        QByteArray(handler->metaObject()->className()).startsWith('Q'))
+        return false;
+    return OwnClass(handler) || handler->contextMenuPolicy() == Qt::CustomContextMenu ||
+           handler->contextMenuPolicy() == Qt::ActionsContextMenu;
+}
+
+bool IsCanvas(const QWidget* w)
+{
+    // A widget of the program's own that draws what a user works on: it
+    // holds no widgets of its own and has room to work in.
+    if (!OwnClass(w) || w->isWindow() || w->width() < 64 || w->height() < 64)
+        return false;
+    for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisible())
+            return false;
+    return true;
+}
+
+} // namespace
+
+QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool(const QWidget*)>& takes)
+{
+    QList<ActionRoute> out;
+    const auto route = [&](const NamedTarget& t, const QString& gesture, const QStringList& items, const QString& path) {
+        ActionRoute r;
+        r.where = ActionRoute::Where::Widget;
+        r.window = window;
+        r.target = t.widget;
+        r.gesture = gesture;
+        r.items = items;
+        r.path = path;
+        out << r;
+    };
+    // (A modal dialog's buttons are walked with the dialogs.)
+    const bool isDialog = window->isModal();
+    for (const NamedTarget& t : TargetsOf(window)) {
+        QWidget* w = t.widget;
+        if (!w || (takes && !takes(w)))
+            continue;
+        // A context menu: tried at the widget's points until one shows.
+        for (const QPoint& p : PointsOf(w)) {
+            MenuCatcher c;
+            SendContextMenu(w, p);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 3000);
+            if (!c.shown)
+                continue;
+            if (c.handler == w && ProgramsMenu(w, c))
+                for (const QString& leaf : c.leaves)
+                    route(t, kContextMenu, leaf.split(kThen), kContextMenu + kOn + t.name + kThen + leaf);
+            break;
+        }
+        // The current item of a view, and a canvas.
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if ((view && ItemOf(view).isValid()) || IsCanvas(w))
+            route(t, kDoubleClick, {}, kDoubleClick + kOn + t.name);
+        if (view && ItemOf(view).isValid())
+            for (const char* key : {"Return", "F2"})
+                route(t, QString::fromLatin1(key), {}, QString::fromLatin1(key) + kOn + t.name);
+        // Every tab a bar shows.
+        if (auto* bar = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i) && bar->rect().contains(bar->tabRect(i)))
+                    route(t, kTab, {bar->tabText(i)}, kTab + kOn + t.name + kThen + PlainMenuTitle(bar->tabText(i)));
+        // The buttons of a window that is no dialog (a dialog's buttons are
+        // walked with the dialogs), also those added to a tool bar.
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!isDialog && button && (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))) {
+            auto* tool = qobject_cast<QToolButton*>(w);
+            bool inABar = false;
+            for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+                inABar = inABar || qobject_cast<QTabBar*>(p) || qobject_cast<QMenuBar*>(p);
+            const bool barsOwn = tool && tool->defaultAction() && qobject_cast<QToolBar*>(w->parentWidget());
+            const bool hasMenu = (tool && tool->menu()) || (qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->menu());
+            if (!inABar && !barsOwn && !hasMenu)
+                route(t, kClick, {}, kClick + kOn + t.name);
+        }
+    }
+    return out;
+}
+
+QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
+{
+    QWidget* w = route.target;
+    if (!w || !route.window || !w->isVisible())
+        return {QStringLiteral("(gone before it ran)")};
+    if (!w->isEnabled())
+        return {QStringLiteral("(disabled)")};
+    Watch watch(*this, route.window->window(), onOpen, m_depth);
+    ++m_depth;
+    const auto done = qScopeGuard([this] { --m_depth; });
+    route.window->window()->activateWindow();
+    QWidget* target = EventTarget(w);
+    const QList<QPoint> points = PointsOf(w);
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    if (route.gesture == kContextMenu) {
+        bool chosen = false;
+        for (const QPoint& p : points) {
+            MenuCatcher c(route.items);
+            SendContextMenu(w, p);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 5000);
+            if (!c.shown)
+                continue;
+            chosen = c.chosen && c.handler == w;
+            break;
+        }
+        if (!chosen)
+            return {QStringLiteral("(could not be reached)")};
+    } else if (route.gesture == kDoubleClick) {
+        QTest::mouseDClick(target, Qt::LeftButton, {}, points.front());
+    } else if (route.gesture == QLatin1String("Return") || route.gesture == QLatin1String("F2")) {
+        QTest::mouseClick(target, Qt::LeftButton, {}, points.front());
+        QTest::keyClick(w, route.gesture == QLatin1String("F2") ? Qt::Key_F2 : Qt::Key_Return);
+    } else if (route.gesture == kTab) {
+        auto* bar = qobject_cast<QTabBar*>(w);
+        int tab = -1;
+        for (int i = 0; bar && i < bar->count(); ++i)
+            if (PlainMenuTitle(bar->tabText(i)) == PlainMenuTitle(route.items.value(0)))
+                tab = i;
+        if (tab < 0 || !bar->isTabEnabled(tab))
+            return {tab < 0 ? QStringLiteral("(could not be reached)") : QStringLiteral("(disabled)")};
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    } else if (route.gesture == kClick) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    } else {
+        return {QStringLiteral("(could not be reached)")};
+    }
+    Settle(watch, actionLimitMs);
+    // An item left in editing (F2, a double click) is left as a user leaves
+    // it, with Escape.
+    if (QWidget* editor = QApplication::focusWidget(); view && editor && editor != view && view->isAncestorOf(editor))
+        QTest::keyClick(editor, Qt::Key_Escape);
+    return watch.opened;
+}
+
+namespace {
+
+// A widget route found by its path, without trying it.
+ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
+{
+    ActionRoute r;
+    for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick}) {
+        if (!path.startsWith(gesture + kOn))
+            continue;
+        const QString rest = path.mid(gesture.size() + kOn.size());
+        QList<NamedTarget> targets = TargetsOf(window);
+        // The longest name that starts the rest (a name may hold " > ").
+        const NamedTarget* best = nullptr;
+        for (const NamedTarget& t : targets)
+            if ((rest == t.name || rest.startsWith(t.name + kThen)) && (!best || t.name.size() > best->name.size()))
+                best = &t;
+        if (!best)
+            return r;
+        r.where = ActionRoute::Where::Widget;
+        r.window = window;
+        r.target = best->widget;
+        r.gesture = gesture;
+        r.path = path;
+        if (rest.size() > best->name.size())
+            r.items = rest.mid(best->name.size() + kThen.size()).split(kThen);
+        return r;
+    }
+    return r;
+}
+
+bool IsWidgetPath(const QString& path)
+{
+    for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick})
+        if (path.startsWith(gesture + kOn))
+            return true;
+    return false;
+}
+
+} // namespace
+
+ShownClasses::ShownClasses()
+{
+    // The windows on the screen already were shown by the program's start.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            classes << ClassOf(w);
+    qApp->installEventFilter(this);
+}
+
+ShownClasses::~ShownClasses()
+{
+    qApp->removeEventFilter(this);
+}
+
+
+bool ShownClasses::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::Show) {
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow() && !qobject_cast<QMenu*>(w) &&
+                                                 w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            classes << ClassOf(w);
+    }
+    return false;
+}
+
+namespace {
+
+// A command as another instance of its window part holds it: its name, its
+// text and the title of the menu it is in.
+QString TwinKey(const QAction* a)
+{
+    const auto* menu = qobject_cast<const QMenu*>(a->parent());
+    return a->objectName() + QLatin1Char('|') + PlainActionText(a) + QLatin1Char('|') +
+           (menu ? PlainMenuTitle(menu->title()) : QString());
+}
+
+} // namespace
+
+Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const QSet<QString>& shown,
+                               const QStringList& declared, const QList<QWidget*>& windows,
+                               const QMap<QString, QString>& exceptions)
+{
+    Completeness out;
+    QSet<QString> used;
+    // The dialog and window classes.
+    int opened = 0;
+    for (const QString& cls : declared) {
+        if (shown.contains(cls)) {
+            ++opened;
+            continue;
+        }
+        if (exceptions.contains(cls)) {
+            used << cls;
+            continue;
+        }
+        out.faults << QStringLiteral("no route opens the class ") + cls;
+    }
+    // The actions: those a route runs, and those a context menu's item names.
+    // A command met again in another instance of its window part (a second
+    // data editor's) is the one walked: the same object name and text.
+    QSet<const QAction*> walked;
+    QSet<QString> itemTexts, twins;
+    QSet<const QMenu*> walkedMenus;
+    for (const WalkedAction& e : entries) {
+        for (const QPointer<QAction>& a : e.route.chain)
+            if (a) {
+                walked << a.data();
+                twins << TwinKey(a);
+                if (a->menu())
+                    walkedMenus << a->menu();
+            }
+        if (e.route.where == ActionRoute::Where::Widget && !e.route.items.isEmpty())
+            itemTexts << e.route.items.back();
+    }
+    int held = 0, inRoutes = 0;
+    QSet<QString> named;
+    for (QWidget* window : windows) {
+        if (!window)
+            continue;
+        QSet<const QAction*> barToggles;
+        for (QToolBar* t : window->findChildren<QToolBar*>())
+            barToggles << t->toggleViewAction();
+        for (QAction* a : window->findChildren<QAction*>()) {
+            // Separators, submenu titles (their items are the commands),
+            // Qt's own (a field's clear button, a tool bar's toggle) and
+            // widgets put in a menu or a bar are no commands of their own.
+            if (a->isSeparator() || a->menu() || qobject_cast<QWidgetAction*>(a) || barToggles.contains(a) ||
+                a->objectName().startsWith(QLatin1String("qt_")) || a->objectName().startsWith(QLatin1String("_q_")) ||
+                PlainActionText(a).isEmpty())
+                continue;
+            const QString name = ClassOf(window) + QStringLiteral(" | ") + PlainActionText(a);
+            ++held;
+            // (An item without a name in a menu walked is one of the list
+            // the menu fills as it shows: the open windows, the last files.)
+            const auto* inMenu = qobject_cast<const QMenu*>(a->parent());
+            if (walked.contains(a) || itemTexts.contains(PlainActionText(a)) ||
+                twins.contains(TwinKey(a)) ||
+                (a->objectName().isEmpty() && inMenu && walkedMenus.contains(inMenu))) {
+                ++inRoutes;
+                continue;
+            }
+            if (exceptions.contains(name)) {
+                used << name;
+                continue;
+            }
+            if (!named.contains(name))
+                out.faults << QStringLiteral("no route runs the") + (a->isVisible() ? QString() : QStringLiteral(" hidden")) +
+                                  QStringLiteral(" action ") + name +
+                                  (a->objectName().isEmpty() ? QString() : QStringLiteral(" (") + a->objectName() + QLatin1Char(')'));
+            named << name;
+        }
+    }
+
+    out.counts = QStringLiteral("routes %1; dialog and window classes opened %2 of %3 declared; actions in routes %4 of "
+                                "%5 held; exceptions %6\n")
+                     .arg(entries.size())
+                     .arg(opened)
+                     .arg(declared.size())
+                     .arg(inRoutes)
+                     .arg(held)
+                     .arg(exceptions.size());
+    for (auto it = exceptions.begin(); it != exceptions.end(); ++it)
+        out.counts += QStringLiteral("  exception ") + it.key() + QStringLiteral(": ") + it.value() +
+                      (used.contains(it.key()) ? QString() : QStringLiteral(" (reached this time)")) + QLatin1Char('\n');
+    return out;
+}
+
 ActionRoute ActionWalk::Find(QWidget* window, const QString& path, const std::function<QString(QString)>& normalise)
 {
     if (IsButtonPath(path)) {
@@ -634,6 +1229,9 @@ ActionRoute ActionWalk::Find(QWidget* window, const QString& path, const std::fu
         r.buttons = path.mid(kButton.size()).split(QStringLiteral(" > ") + kButton);
         return r;
     }
+    if (IsWidgetPath(path))
+        if (ActionRoute r = FindWidgetRoute(window, path); r.Found())
+            return r;
     for (const ActionRoute& r : CollectRoutes(window))
         if (normalise(r.path) == path)
             return r;
@@ -646,6 +1244,9 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
     QStringList paths;
     for (const ActionRoute& r : CollectRoutes(window, skip))
         paths << normalise(r.path);
+    if (walkWidgets)
+        for (const ActionRoute& r : CollectWidgetRoutes(window, takesWidget))
+            paths << normalise(r.path);
     QStringList done;
     for (const QString& path : paths) {
         // A path met twice (two popups with one name) is walked once.
@@ -663,6 +1264,7 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         const QString reason = notRun ? notRun(name, path) : QString();
         if (!reason.isEmpty()) {
             entry.opened << reason;
+            entry.route = Find(w, path, normalise);
         } else {
             entry.route = Find(w, path, normalise);
             walkPrefix = name + QStringLiteral(" // ") + path;
@@ -694,7 +1296,7 @@ bool ActionWalk::Reach(QWidget* w, QStringList levels, const std::function<void(
     // gave it.
     const auto kind = [](const QString& d) { return d.section(QStringLiteral(" \""), 0, 0); };
     Run(r, [&](QWidget* opened) {
-        if (reached || kind(normalise(Describe(opened))) != kind(dialog))
+        if (reached || kind(normalise(Opened(opened))) != kind(dialog))
             return false;
         reached = true;
         ok = Reach(opened, levels, act);

@@ -14,6 +14,15 @@
 // nothing is saved or deleted), and noted. A close of the walked window is refused and noted, so a
 // command that ends the program leaves it running.
 //
+// Besides the menus, the widgets of a walked window are routes of their own,
+// found at run time from the widget tree: a widget that shows a menu when a
+// context-menu event comes at it (its items run like a popup's), the current
+// item of an item view double-clicked and given Return and F2, a canvas
+// double-clicked, every tab of a tab bar clicked, and the buttons of a window
+// that is no dialog (a tool palette, a tool button added to a tool bar as a
+// widget). A non-modal window a command opens is walked in turn before it
+// is closed, named "<window> // <path> // window <class> \"<title>\"".
+//
 // The walk's result is a list of lines, one per action:
 //   <window> | <menu path> | <what opened, in order, or "nothing">
 // which a test compares with the list kept beside it.
@@ -21,6 +30,8 @@
 #include "platform/Responder.h"
 
 #include <QList>
+#include <QMap>
+#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -49,14 +60,23 @@ FileDialogKind KindOfFileDialog(const QWidget* w);
 // popup menu it sits in, or the tool bar) down to the item; or the buttons
 // of a dialog clicked one after the other.
 struct ActionRoute {
-    enum class Where { MenuBar, ToolBar, Popup, Buttons };
+    enum class Where { MenuBar, ToolBar, Popup, Buttons, Widget };
     Where where = Where::MenuBar;
     QPointer<QWidget> window;          // the window whose menus hold it
     QList<QPointer<QAction>> chain;    // MenuBar: menu actions then the item; others: the item
     QPointer<QWidget> holder;          // ToolBar: the tool bar; Popup: the popup menu
     QStringList buttons;               // Buttons: the buttons' names, in the order clicked
     QString path;                      // as the inventory names it
-    bool Found() const { return where == Where::Buttons ? !buttons.isEmpty() : !chain.isEmpty(); }
+    // Widget: what is done to `target` ("context menu", "double click",
+    // "Return", "F2", "tab", "click") and, for a context menu, the texts of
+    // the items chosen down its submenus; for a tab, the tab's text.
+    QString gesture;
+    QPointer<QWidget> target;
+    QStringList items;
+    bool Found() const
+    {
+        return where == Where::Buttons ? !buttons.isEmpty() : where == Where::Widget ? !target.isNull() : !chain.isEmpty();
+    }
 };
 
 // The push and tool buttons of a dialog a user can click (not those of its
@@ -108,6 +128,22 @@ QString PlainActionText(const QAction* a);
 // `skip` are left out.
 QList<ActionRoute> CollectRoutes(QWidget* window, const QSet<QAction*>& skip = {});
 
+// The routes the widgets of a window offer (see above), found by sending
+// each widget a context-menu event and looking at what shows. `takes`, when
+// given, says which widgets are looked at.
+QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool(const QWidget*)>& takes = {});
+
+// The class names of the dialogs and windows shown while it lives.
+class ShownClasses : public QObject {
+public:
+    ShownClasses();
+    ~ShownClasses() override;
+    QSet<QString> classes;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
 class ActionWalk {
 public:
     // The names of windows and paths are passed through here (a test puts
@@ -132,6 +168,11 @@ public:
     // Called with every dialog an action opens (not a file dialog, a box or
     // a print dialog) before the walk leaves it, while it is on the screen.
     std::function<void(QWidget* dialog)> onDialog;
+    // Whether the widgets of walked windows are routes too, and which.
+    bool walkWidgets = true;
+    std::function<bool(const QWidget*)> takesWidget;
+    // Whether a non-modal window a command opens is walked (else only noted).
+    std::function<bool(QWidget*)> walksNewWindow = [](QWidget*) { return true; };
 
     // Walks every action of `window` under the name `name`.
     void WalkWindow(QWidget* window, const QString& name, const QSet<QAction*>& skip = {});
@@ -168,13 +209,31 @@ public:
     // Describes an opened widget: "file dialog for reading", "dialog
     // <class> \"<title>\"", "window <class>" ...
     QString Describe(QWidget* w) const;
+    // What the inventory notes for an opened widget: Describe's text, after
+    // "window " for one that is no dialog and not modal.
+    QString Opened(QWidget* w) const;
     // Closes an opened widget as a user leaves it; true when it went.
     static bool Leave(QWidget* w, int ms = 3000);
 
 private:
     QStringList RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
+    QStringList RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     int m_depth = 0;
 };
+
+// Whether the walk reached everything the program holds: every dialog and
+// window class its sources declare (`declared`) was shown while `shown`
+// watched, and every action the walked `windows` hold is in a route. A
+// fault names each class or action (as "<window class> | <text>") no route
+// reached that `exceptions` does not name with its reason; `counts` gives
+// the numbers and every exception (marked when its item was reached).
+struct Completeness {
+    QStringList faults;
+    QString counts;
+};
+Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const QSet<QString>& shown,
+                               const QStringList& declared, const QList<QWidget*>& windows,
+                               const QMap<QString, QString>& exceptions);
 
 // The walk's lines, one per action, in the order walked.
 QStringList InventoryLines(const std::vector<WalkedAction>& entries);

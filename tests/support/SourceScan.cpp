@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 
 namespace sourcescan {
 
@@ -227,6 +229,51 @@ QStringList DescribeExceptions(const std::vector<Exception>& exceptions)
 QStringList UnusedExceptions(const QString& root, const Scan& scan)
 {
     return DescribeExceptions(Judge(FindAll(root, scan), scan.exceptions).unused);
+}
+
+QStringList DerivedClasses(const QString& root, const QStringList& folders, const QStringList& bases)
+{
+    Scan scan;
+    scan.folders = folders;
+    scan.blank = Blank::CommentsAndLiterals;
+    // "class [EXPORT] Name [final] : public Base<...>, private Other {"
+    static const QRegularExpression decl(
+        QStringLiteral(R"(\b(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;()]*)\{)"));
+    QMap<QString, QStringList> parents;
+    QStringList order;
+    ForEachFile(root, scan, [&](const SourceFile& f) {
+        for (auto m = decl.globalMatch(f.code); m.hasNext();) {
+            const QRegularExpressionMatch hit = m.next();
+            const QString name = hit.captured(1);
+            QStringList list;
+            for (QString base : hit.captured(2).split(QLatin1Char(','))) {
+                base.remove(QRegularExpression(QStringLiteral(R"(\b(public|protected|private|virtual)\b)")));
+                base = base.section(QLatin1Char('<'), 0, 0).trimmed().section(QStringLiteral("::"), -1);
+                if (!base.isEmpty())
+                    list << base;
+            }
+            if (!parents.contains(name))
+                order << name;
+            parents[name] << list;
+        }
+    });
+    QSet<QString> found(bases.begin(), bases.end());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const QString& name : order)
+            if (!found.contains(name))
+                for (const QString& b : parents.value(name))
+                    if (found.contains(b)) {
+                        found << name;
+                        grew = true;
+                        break;
+                    }
+    }
+    QStringList out;
+    for (const QString& name : order)
+        if (found.contains(name) && !bases.contains(name))
+            out << name;
+    return out;
 }
 
 } // namespace sourcescan

@@ -102,6 +102,11 @@ struct Verdict {
 // of the same text in its file needs an entry (and a reason) of its own.
 Verdict Judge(const std::vector<Finding>& found, const std::vector<Exception>& exceptions, bool oneSiteEach = false);
 
+// The classes declared in the files of `folders` under root that derive,
+// directly or through each other, from one of `bases` ("QDialog"): their
+// names without namespace, in order.
+QStringList DerivedClasses(const QString& root, const QStringList& folders, const QStringList& bases);
+
 // The findings under root that no exception accepts.
 std::vector<Finding> Run(const QString& root, const Scan& scan);
 
