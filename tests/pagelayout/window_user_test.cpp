@@ -1307,7 +1307,8 @@ TEST(PageGrid, OnlyTheLinesOfThePartShownAreDrawn)
 TEST_F(WindowUserTest, PrintingThroughThePrintDialogKeepsThePagesSize)
 {
     testsupport::ScopedPdfFilePrinter pdfPrinter;
-    Start();
+    // Started on the test's folder: an untitled page's files lie there.
+    Start({dir.path()});
     struct Case {
         TPageSettings page;
         double widthPts, heightPts;
@@ -1347,7 +1348,8 @@ TEST_F(WindowUserTest, PrintingThroughThePrintDialogKeepsThePagesSize)
 TEST_F(WindowUserTest, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhyOnce)
 {
     testsupport::ScopedPdfFilePrinter pdfPrinter;
-    Start();
+    // Started on the test's folder: an untitled page's files lie there.
+    Start({dir.path()});
     DrawRectangle(100, 100, 200, 200);
     const QString pdf = dir.filePath(QStringLiteral("Untitled.pdf"));
     const QByteArray old(3000, 'o');
