@@ -487,12 +487,14 @@ bool TKeyEditDlg::ConfirmSave()
 {
     if (!m_modified)
         return true;
-    const int a = AskYesNoCancel(QStringLiteral("Save modifications to the current Keyword file?"));
-    if (a < 0)
-        return false;
-    if (a > 0)
-        SaveKeywords(gLogSettings.FilesKeyWords);
-    return true;
+    // Yes goes on only when the list was saved; Cancel, and a question
+    // nobody answers, keep the edits.
+    return ChangesSettledBeforeLoad(QStringLiteral("Save modifications to the current Keyword file?"), [this] {
+        if (!SaveKeywords(gLogSettings.FilesKeyWords))
+            return false;
+        m_modified = false;
+        return true;
+    });
 }
 
 void TKeyEditDlg::AddBtnClick()

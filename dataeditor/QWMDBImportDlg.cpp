@@ -1,4 +1,5 @@
 #include "dataeditor/QWMDBImportDlg.h"
+#include "foundation/ui/ChosenFileField.h"
 
 #include "platform/FileRead.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -28,7 +29,7 @@ QLineEdit* fileField(QWidget* parent, QVBoxLayout* into, QPushButton*& browse)
 {
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(true); // typing is not allowed; the browse button picks
+    MakeChosenFileField(edit);
     browse = new QPushButton(QStringLiteral("..."), parent);
     browse->setFixedWidth(28);
     row->addWidget(edit);

@@ -143,7 +143,7 @@ void AddVertLinePages(TEntitySetupDlg& dlg, TldVertLine& l)
     QFormLayout* position = Group(main, QStringLiteral("&Position"));
     TJvValidateEdit* x = TEntitySetupDlg::LengthEdit(4);
     TEntitySetupDlg::BoundHorizontal(x);
-    x->SetValue(TEntitySetupDlg::ToDisplay(l.location().left));
+    TEntitySetupDlg::ShowLength(x, l.location().left);
     dlg.AddControl(QStringLiteral("XEd"), x);
     position->addRow(QStringLiteral("X"), x);
 

@@ -268,7 +268,7 @@ void AddPatternPages(TEntitySetupDlg& dlg, TldPattern& p)
             dlg.BoundVertical(e);
         else
             TEntitySetupDlg::BoundHorizontal(e);
-        e->SetValue(TEntitySetupDlg::ToDisplay(inches));
+        TEntitySetupDlg::ShowLength(e, inches);
         return e;
     };
     TJvValidateEdit* left = edit("LEFT", "LeftIe", "Left", loc.left, false);
@@ -347,7 +347,7 @@ void AddLinePages(TEntitySetupDlg& dlg, TldLine& l)
             TEntitySetupDlg::BoundHorizontal(edits[i]);
         else
             dlg.BoundVertical(edits[i]);
-        edits[i]->SetValue(TEntitySetupDlg::ToDisplay(shown[i]));
+        TEntitySetupDlg::ShowLength(edits[i], shown[i]);
         dlg.AddControl(QString::fromLatin1(names[i]), edits[i]);
         main->addRow(QString::fromLatin1(labels[i]), edits[i]);
     }

@@ -37,6 +37,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -417,6 +418,21 @@ double TEntitySetupDlg::FromDisplay(double shown)
     return shown * UnitFactor();
 }
 
+void TEntitySetupDlg::ShowLength(TJvValidateEdit* edit, double inches)
+{
+    const double shown = ToDisplay(inches);
+    const double pixels = inches * plat::Screen::pixelsPerInch();
+    if (std::isfinite(pixels) && std::fabs(pixels - std::nearbyint(pixels)) < 1e-6) {
+        double typed = shown;
+        if (plat::TextToFloat(plat::FloatToFixed(shown, std::max(0, edit->DecimalPlaces())), typed)
+            && std::nearbyint(FromDisplay(typed) * plat::Screen::pixelsPerInch()) == std::nearbyint(pixels)) {
+            edit->SetValue(typed);
+            return;
+        }
+    }
+    edit->SetValue(shown);
+}
+
 TJvValidateEdit* TEntitySetupDlg::LengthEdit(int decimals)
 {
     auto* e = new TJvValidateEdit;
@@ -462,7 +478,7 @@ void TEntitySetupDlg::BuildLocation(TSetupPlacement placement, TNameMode nameMod
             BoundVertical(e);
         else
             SetEdgeMaximum(e, 0);
-        e->SetValue(ToDisplay(inches));
+        ShowLength(e, inches);
         AddControl(key, e);
         form->addRow(label, e);
         return e;

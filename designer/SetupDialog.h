@@ -183,6 +183,12 @@ public:
     static double FromDisplay(double shown);
     // A validating float edit with the given decimals and minimum 0.
     static TJvValidateEdit* LengthEdit(int decimals = 4);
+    // Loads a position or length edit with a length in inches. A length on
+    // a whole screen pixel (where the mouse placed or moved the item) is
+    // shown as a user types it, at the edit's places, as long as that text
+    // falls on the same pixel; any other length (read from a design, typed)
+    // is shown with every digit it holds.
+    static void ShowLength(TJvValidateEdit* edit, double inches);
     static TJvValidateEdit* FloatEdit(int decimals = 9);
 
     // Position bounds in display units from the designer's page (the page

@@ -17,7 +17,7 @@ TJvValidateEdit* EdgeEdit(TEntitySetupDlg& dlg, QFormLayout* form, const QString
     e->SetHasMinValue(true);
     e->SetMinValue(minimum ? 0.0 : -farthest);
     TEntitySetupDlg::SetEdgeMaximum(e, maximum);
-    e->SetValue(TEntitySetupDlg::ToDisplay(inches));
+    TEntitySetupDlg::ShowLength(e, inches);
     dlg.AddControl(key, e);
     dlg.AddControl(name, e);
     form->addRow(label, e);

@@ -44,13 +44,7 @@ QFormLayout* SideBySide(QFormLayout* page, QFormLayout** right, const QString& l
     return new QFormLayout(a);
 }
 
-// A length in pixels shown in display units, and back (whole pixels,
-// halves to even).
-double PixelsToDisplay(int pixels)
-{
-    return pixels / double(plat::Screen::pixelsPerInch()) / UnitFactor();
-}
-
+// A length in display units in whole pixels (halves to even).
 int DisplayToPixels(double shown)
 {
     return int(std::nearbyint(shown * plat::Screen::pixelsPerInch() * UnitFactor()));
@@ -155,8 +149,9 @@ void AddTextPages(TEntitySetupDlg& dlg, TldStaticText& t)
     dlg.AddControl(QStringLiteral("YEd"), y);
     pos->addRow(QStringLiteral("X"), x);
     pos->addRow(QStringLiteral("Y"), y);
-    x->SetValue(PixelsToDisplay(t.anchor().x));
-    y->SetValue(PixelsToDisplay(t.anchor().y));
+    const double ppi = plat::Screen::pixelsPerInch();
+    TEntitySetupDlg::ShowLength(x, t.anchor().x / ppi);
+    TEntitySetupDlg::ShowLength(y, t.anchor().y / ppi);
     auto* angle = new TIntSpinBox;
     angle->setRange(-90, 90);
     angle->setSingleStep(15);

@@ -1,4 +1,5 @@
 #include "foundation/ImportPatternsFrm.h"
+#include "foundation/ui/ChosenFileField.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -47,7 +48,7 @@ TImportPatternsFrm::TImportPatternsFrm(const QString& targetFile, QWidget* paren
     auto* fileRow = new QHBoxLayout;
     ImportFileNameEd = new QLineEdit;
     ImportFileNameEd->setObjectName(QStringLiteral("ImportFileNameEd"));
-    ImportFileNameEd->setReadOnly(true); // chosen through the file dialog only
+    MakeChosenFileField(ImportFileNameEd);
     ImportFileNameEd->setMinimumWidth(280);
     auto* browse = new QPushButton(QStringLiteral("..."));
     browse->setObjectName(QStringLiteral("BrowseBtn"));

@@ -1,4 +1,5 @@
 #include "foundation/MoveRangeFrm.h"
+#include "foundation/ui/ChosenFileField.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -39,7 +40,7 @@ TMoveRangeFrm::TMoveRangeFrm(int mode, QWidget* parent) : QDialog(parent)
     auto* fl = new QHBoxLayout(SourceFileGroup);
     SrcNameEd = new QLineEdit;
     SrcNameEd->setObjectName(QStringLiteral("SrcNameEd"));
-    SrcNameEd->setReadOnly(true); // chosen through the file dialog only
+    MakeChosenFileField(SrcNameEd);
     SrcNameEd->setMinimumWidth(260);
     auto* browse = new QPushButton(QStringLiteral("..."));
     browse->setObjectName(QStringLiteral("BrowseBtn"));

@@ -152,6 +152,11 @@ public:
     int LayerId = -1;
     int Angle = 0;
     bool Changed = false;
+    // Set when the user chose another file for a linked file that could not
+    // be found (a picture, world file, legend table or plot file): the
+    // document then names another file than the one it was read with, a
+    // change of the document the window takes (TakeReplacedLinks).
+    bool LinkReplaced = false;
 
     virtual void UpdateGeometry() {}
     virtual void SetBounds(const TRect& r) {}

@@ -206,6 +206,8 @@ void TQWLegend::SetFileName(const QString& name)
             const TLegendFileSearch& search = FileSearch();
             if (search)
                 result = search(name);
+            if (!result.isEmpty() && result.compare(name, Qt::CaseInsensitive) != 0)
+                LinkReplaced = true;
         }
     }
     if (result.compare(FileName, Qt::CaseInsensitive) != 0) {

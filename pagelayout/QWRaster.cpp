@@ -783,7 +783,7 @@ bool TQWRaster::ReadData(TQWReader& r)
     return Embedded ? m_hasPending || Exists(WorkingFile) : !PictureName.isEmpty();
 }
 
-QString TQWRaster::FindFile(const QString& name, bool worldFile)
+QString TQWRaster::FindFile(const QString& name, bool worldFile, bool* chosen)
 {
     // A name that is there but is no regular file (a pipe, a device) is not
     // searched for: it is refused by name where it is read.
@@ -795,17 +795,23 @@ QString TQWRaster::FindFile(const QString& name, bool worldFile)
     const TPictureSearch& search = PictureSearch();
     if (!search)
         return name;
-    const QString chosen = search(name, worldFile);
-    return chosen.isEmpty() ? name : chosen;
+    const QString found = search(name, worldFile);
+    if (found.isEmpty())
+        return name;
+    if (chosen)
+        *chosen = !SameName(found, name);
+    return found;
 }
 
 bool TQWRaster::TakeLinkedName(QString& current, const QString& name, bool worldFile)
 {
-    const QString file = FindFile(name, worldFile);
+    bool chosen = false;
+    const QString file = FindFile(name, worldFile, &chosen);
     bool taken = false;
     if (Exists(file) && !SameName(file, current)) {
         current = file;
         taken = true;
+        LinkReplaced = LinkReplaced || chosen;
     }
     if (current.isEmpty())
         current = file;

@@ -139,12 +139,14 @@ protected:
     void EndOfRead() override;
     // Reads to the list end; false when a value was wrong.
     bool ReadKeys(TQWReader& r);
-    // Asks to search for a missing file; gives the name to use.
-    static QString FindFile(const QString& name, bool worldFile);
+    // Asks to search for a missing file; gives the name to use. `chosen`
+    // (when given) is set when the user chose another file.
+    static QString FindFile(const QString& name, bool worldFile, bool* chosen = nullptr);
     // A linked file's name as a raster takes it: the file is looked for
     // (FindFile) and taken when it exists and is another than `current`, or
-    // when no name is set yet. True when another existing file was taken.
-    static bool TakeLinkedName(QString& current, const QString& name, bool worldFile);
+    // when no name is set yet. True when another existing file was taken;
+    // a file the user chose in place of a missing one is a LinkReplaced.
+    bool TakeLinkedName(QString& current, const QString& name, bool worldFile);
     void WriteRasterKeys(TQWWriter& w, bool fullName);
 
     // A picture that could not be read is not read again (nor reported

@@ -61,6 +61,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 #include <map>
 #include <unordered_set>
 
@@ -511,6 +512,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     host.RedrawPage = [this] { RedrawPage(); };
     host.Page = [this] { return m_page.get(); };
     host.PageUnits = [this] { return m_page->Units; };
+    host.DocumentFolder = [this] { return DocumentFolder(); };
     SetOptionsHost(host);
 
     BuildMenus();
@@ -804,6 +806,7 @@ void TQWReportFrm::StartWithFile(const QString& path)
     switch (ClassifyStartFile(path)) {
     case sfFolder:
         QDir::setCurrent(path);
+        m_lastFolder = QFileInfo(path).absoluteFilePath();
         break;
     case sfMissing:
         qw::ShowWarning(QStringLiteral("Error opening ") + path + QStringLiteral("\r\nThe file doesn't exist."));
@@ -812,7 +815,12 @@ void TQWReportFrm::StartWithFile(const QString& path)
     case sfDocument:
         // Read in place of the first, empty layer, as Open reads it, but
         // left unnamed: the first Save asks for a file name.
-        ReadDocument(path, false);
+        if (ReadDocument(path, false))
+            m_lastFolder = QFileInfo(path).absolutePath();
+        if (TakeReplacedLinks()) {
+            m_modified = true;
+            UpdateTitle();
+        }
         RedrawPage();
         break;
     case sfPicture:
@@ -2207,17 +2215,29 @@ void TQWReportFrm::OpenDocument(const QString& file, bool append)
         RedrawPage();
         return;
     }
+    m_lastFolder = QFileInfo(file).absolutePath();
     if (append) {
         // The merged page is a change of the document: it exists nowhere
         // until saved, and Undo takes it back.
         m_modified = true;
+        TakeReplacedLinks();
     } else {
         m_undo.Clear();
-        SetModified(false);
+        // A file the user chose for a missing one is a change, kept only
+        // by a save (the page as read has it: no Undo step).
+        m_modified = TakeReplacedLinks();
         m_documentName = file;
     }
     UpdateTitle();
     RedrawPage();
+}
+
+bool TQWReportFrm::TakeReplacedLinks()
+{
+    bool replaced = false;
+    for (TQWGObject* o : m_page->Objects.Items())
+        replaced = std::exchange(o->LinkReplaced, false) || replaced;
+    return replaced;
 }
 
 void TQWReportFrm::Open1Click(bool append)
@@ -2258,15 +2278,23 @@ bool TQWReportFrm::SaveAs1Click()
     }
     SetModified(false);
     m_documentName = file;
+    m_lastFolder = QFileInfo(file).absolutePath();
     UpdateTitle();
     return true;
 }
 
 QString TQWReportFrm::DocumentFolder() const
 {
-    if (m_documentName != QLatin1String("UNKNOWN") && QFileInfo::exists(m_documentName))
+    if (m_documentName != QLatin1String("UNKNOWN") && QFileInfo(m_documentName).isAbsolute() &&
+        QFileInfo(QFileInfo(m_documentName).absolutePath()).isDir())
         return QFileInfo(m_documentName).absolutePath();
-    return QDir::currentPath();
+    // An untitled page: the folder the user last took a page from or saved
+    // one in, else the user's documents folder (or home). Never the folder
+    // the process happens to run in, which may be the program's own.
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    const QString documents = QDir::cleanPath(plat::DocumentsFolder());
+    return QFileInfo(documents).isDir() ? documents : QDir::cleanPath(plat::HomeFolder());
 }
 
 void TQWReportFrm::PrintSetup1Click()

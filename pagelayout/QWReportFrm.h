@@ -151,6 +151,10 @@ public:
     // Reads a document after (append) or instead of the page's objects and
     // layers; false, with the page unchanged, when it cannot be read.
     bool ReadDocument(const QString& file, bool append);
+    // Whether an object of the page names another file than the document
+    // it was read from, chosen by the user for a missing one; the marks are
+    // cleared.
+    bool TakeReplacedLinks();
     void Open1Click(bool append);
     bool Save1Click();
     bool SaveAs1Click();
@@ -275,6 +279,9 @@ private:
     QPoint m_popupPoint;
     int m_activeLayer = -1;
     QString m_documentName = QStringLiteral("UNKNOWN");
+    // The folder of the page last opened, appended or saved (or the folder
+    // the program was started on): where an untitled page's files go.
+    QString m_lastFolder;
     bool m_modified = false;
     double m_unitFactor = 1.0;
     qint64 m_lastClickTime = -1000000;

@@ -1,4 +1,5 @@
 #include "pagelayout/QWSetupDlg.h"
+#include "foundation/ui/ChosenFileField.h"
 #include "foundation/ui/DialogFields.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/NumberFields.h"
@@ -537,7 +538,7 @@ TQWPgmFilesFrm::TQWPgmFilesFrm(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout(this);
     auto fileRow = [this, form](const QString& label, QLineEdit*& edit, QPushButton*& show, const QString& filter) {
         edit = new QLineEdit;
-        edit->setReadOnly(true);
+        MakeChosenFileField(edit);
         auto* browse = new QPushButton(QStringLiteral("..."));
         show = new QPushButton(QStringLiteral("Show"));
         auto* row = new QHBoxLayout;

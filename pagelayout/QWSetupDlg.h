@@ -234,6 +234,9 @@ struct TOptionsHost {
     // The window's page (its layers and units); none without a window.
     std::function<TQWPage*()> Page;
     std::function<int()> PageUnits; // 0 inches, 1 centimetres
+    // Where a file name typed without a folder lies: the folder of the
+    // window's document (TypedFileName); none without a window.
+    std::function<QString()> DocumentFolder;
 };
 void SetOptionsHost(TOptionsHost host);
 const TOptionsHost& OptionsHost();

@@ -267,6 +267,12 @@ void TGeomiraFrm::FillCurrentView()
     CurrentViewMemo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
+bool TGeomiraFrm::NamesAnotherPlot() const
+{
+    return (LinkRb->isChecked() || m_object.WorkingFile.isEmpty()) &&
+           PfwFilenameEd->text().trimmed().compare(m_object.PlotName, Qt::CaseInsensitive) != 0;
+}
+
 QString TGeomiraFrm::DrawnFile() const
 {
     // A new object to be embedded has no copy yet: the named file is the
@@ -287,6 +293,16 @@ bool TGeomiraFrm::CheckFields(bool checkVersion)
     };
     if (LinkRb->isChecked() && !QFileInfo::exists(PfwFilenameEd->text()))
         return refuse(PfwFilenameEd, QStringLiteral("Invalid filename."));
+    // Another plot is read only when it is a file: a folder, a pipe or a
+    // device is refused by name before anything opens it (the load rule of
+    // the file dialogs, which a typed name obeys as the "..." button's
+    // does). The plot the object has is read as it is.
+    if (NamesAnotherPlot() && QFileInfo::exists(PfwFilenameEd->text()) && !OpenSourceAccepted(PfwFilenameEd->text())) {
+        Pages->setCurrentIndex(0);
+        PfwFilenameEd->selectAll();
+        PfwFilenameEd->setFocus();
+        return false;
+    }
     if (CustomRb->isChecked()) {
         for (QLineEdit* e : {XScaleEd, YScaleEd, ExagEd}) {
             double v = 0;
@@ -319,6 +335,15 @@ bool TGeomiraFrm::CheckFields(bool checkVersion)
 
 bool TGeomiraFrm::Apply()
 {
+    // A plot file name typed without a folder lies beside the page's
+    // document, as the name the "..." button's dialog gives has its folder.
+    if (NamesAnotherPlot()) {
+        const TOptionsHost& host = OptionsHost();
+        const QString file =
+            TypedFileName(PfwFilenameEd->text(), host.DocumentFolder ? host.DocumentFolder() : QString());
+        if (file != PfwFilenameEd->text())
+            PfwFilenameEd->setText(file);
+    }
     if (!CheckFields(true))
         return false;
     try {

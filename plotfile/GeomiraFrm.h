@@ -75,6 +75,9 @@ private:
     // The file Apply draws: the named one when linked, the embedded copy
     // when there is one.
     QString DrawnFile() const;
+    // Whether the field names another plot file than the object has (one
+    // to be read).
+    bool NamesAnotherPlot() const;
     void ScaleEdited(QLineEdit* which);
     TQWGeomira& m_object;
     const TLayerTree* m_layers;

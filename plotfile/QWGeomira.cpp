@@ -142,8 +142,10 @@ void TQWGeomira::LoadPlotFile(const QString& name)
             QStringLiteral("The file [") + name + QStringLiteral("] can't be found.\r\nDo you want to search?");
         if (ShowNotifier(nkConfirmation, question) && Search()) {
             const QString chosen = Search()(name);
-            if (!chosen.isEmpty())
+            if (!chosen.isEmpty()) {
+                LinkReplaced = LinkReplaced || chosen.compare(name, Qt::CaseInsensitive) != 0;
                 file = chosen;
+            }
         }
     }
     if (file.compare(PlotName, Qt::CaseInsensitive) != 0) {

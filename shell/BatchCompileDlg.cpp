@@ -1,4 +1,5 @@
 #include "shell/BatchCompileDlg.h"
+#include "foundation/ui/ChosenFileField.h"
 
 #include "platform/FileRead.h"
 #include "foundation/ui/InteractiveResponder.h"
@@ -88,11 +89,11 @@ TBatEditFrm::TBatEditFrm(QWidget* parent) : QDialog(parent)
         e->SetLoading(false);
         return e;
     };
-    // File names come only from the file dialogs.
+    // File names come only from the file dialogs, and the fields look so.
     auto fileEdit = [this](const QString& title, const QString& filter, const QString& suffix, bool save,
                            bool colour) {
         auto* edit = new QLineEdit(this);
-        edit->setReadOnly(true);
+        MakeChosenFileField(edit);
         auto* browse = new QToolButton(this);
         browse->setText(QStringLiteral("..."));
         connect(edit, &QLineEdit::textChanged, this, [edit, colour] { fileEdChange(edit, colour); });

@@ -162,9 +162,12 @@ TEST_F(KeywordImport, EditorAppendsOrWritesANewKeywordFileFromItsMenu)
     EXPECT_EQ(gLogSettings.FilesKeyWords, keywordFile); // the list is not yet written there
     EXPECT_TRUE(QDir(gSystemFolder).entryList({"Key7*"}).isEmpty()); // the temporary file is gone
 
-    // New file, only stratigraphy.
+    // New file, only stratigraphy: the appended keywords are not saved
+    // first (No to the question).
     const QString target = dir.filePath("strat.key");
+    responder.answer = plat::ansNo;
     ASSERT_TRUE(editor.ImportProjectKeywords(dbFile, false, true, false, target));
+    responder.answer.reset();
     EXPECT_EQ(gLogSettings.FilesKeyWords, target);
     EXPECT_EQ(editor.Keywords(), QStringList({"Lower", "Upper"}));
     QStringList lines;

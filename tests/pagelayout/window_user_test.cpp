@@ -10,6 +10,7 @@
 #include "foundation/ui/Rulers.h"
 #include "foundation/ui/WindowUtils.h"
 #include "pagelayout/QWClipboard.h"
+#include "pagelayout/QWLegend.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
@@ -1300,7 +1301,8 @@ TEST(PageGrid, OnlyTheLinesOfThePartShownAreDrawn)
 TEST_F(WindowUserTest, PrintingThroughThePrintDialogKeepsThePagesSize)
 {
     testsupport::ScopedPdfFilePrinter pdfPrinter;
-    Start();
+    // Started on the test's folder: an untitled page's files lie there.
+    Start({dir.path()});
     struct Case {
         TPageSettings page;
         double widthPts, heightPts;
@@ -1340,7 +1342,8 @@ TEST_F(WindowUserTest, PrintingThroughThePrintDialogKeepsThePagesSize)
 TEST_F(WindowUserTest, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhyOnce)
 {
     testsupport::ScopedPdfFilePrinter pdfPrinter;
-    Start();
+    // Started on the test's folder: an untitled page's files lie there.
+    Start({dir.path()});
     DrawRectangle(100, 100, 200, 200);
     const QString pdf = dir.filePath(QStringLiteral("Untitled.pdf"));
     const QByteArray old(3000, 'o');
@@ -2053,4 +2056,155 @@ TEST_F(WindowUserTest, ARefusedEndLeavesTheProgramAnsweringTheUser)
     Choose("File1", "Exit1");
     EXPECT_FALSE(window->isVisible());
     QFile::remove(blocked);
+}
+
+// A page whose linked picture or legend table is gone, opened with File >
+// Open: the search question is answered Yes and another file is picked in
+// the program's file dialog. The page now names the file picked, which is a
+// change: the title says so, and Exit asks before it is dropped.
+TEST_F(WindowUserTest, AFileChosenForAMissingLinkIsAChangeThatExitAsksToSave)
+{
+    struct Case {
+        const char* name;
+        const char* gone;
+        const char* found;
+    };
+    const Case cases[] = {{"picture", "gone.png", "found.png"}, {"legend table", "gone.tab", "found.tab"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString gone = path(c.gone);
+        const QString found = path(c.found);
+        const bool picture = QByteArray(c.name) == "picture";
+        auto writeLinked = [&](const QString& file) {
+            if (picture) {
+                pagetest::WritePng(file, pagetest::PlainPicture(20, 20, qRgb(255, 0, 0)));
+            } else {
+                QFile t(file);
+                ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+                t.write("255\tRed\r\n");
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(writeLinked(gone));
+        const QString doc = path("linked.qw6");
+        {
+            TQWPage p;
+            p.Clear();
+            p.Layers.Add(QStringLiteral("Layer 1"), 7, true);
+            if (picture) {
+                auto* r = new TQWRaster(7);
+                r->PictureName = r->WorkingFile = gone;
+                r->Bounds = TRect{100, 100, 300, 300};
+                r->UpdateGeometry();
+                p.Objects.Add(r);
+            } else {
+                auto* l = new TQWColorLegend(7);
+                l->SetFileName(gone);
+                l->SetBounds(TRect{100, 100, 300, 300});
+                p.Objects.Add(l);
+            }
+            ASSERT_TRUE(p.SaveToFile(doc));
+        }
+        ASSERT_TRUE(QFile::remove(gone));
+        ASSERT_NO_FATAL_FAILURE(writeLinked(found));
+
+        Start();
+        // Yes to the search; the document, then the file for the missing
+        // one, each typed into the file dialog that opens.
+        user.answer = plat::ansYes;
+        test::WhenModalOpens<QFileDialog>([this, doc, found](QFileDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(edit);
+            edit->setText(doc);
+            QPushButton* accept = ButtonOf(d, QDialogButtonBox::Open);
+            ASSERT_TRUE(accept);
+            Click(accept);
+            AnswerFileDialog(found);
+        });
+        Choose("File1", "Open1");
+        ASSERT_TRUE(test::RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        test::DropPendingModalActions();
+        ASSERT_EQ(page().Objects.Count(), 1) << All().toStdString();
+        EXPECT_EQ(window->DocumentName(), doc);
+        TQWGObject* o = page().Objects.GetItem(0);
+        if (auto* r = dynamic_cast<TQWRaster*>(o))
+            EXPECT_EQ(r->PictureName, found);
+        else if (auto* l = dynamic_cast<TQWLegend*>(o))
+            EXPECT_EQ(l->FileName, found);
+        else
+            ADD_FAILURE() << "no linked object read";
+        EXPECT_TRUE(window->Modified());
+        EXPECT_EQ(window->StatusText(4), QStringLiteral("MODIFIED"));
+
+        // Exit asks; Cancel keeps the window and the page.
+        user.messages.clear();
+        user.answer = plat::ansCancel;
+        Choose("File1", "Exit1");
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(user.messages.size(), 1u) << All().toStdString();
+        EXPECT_EQ(user.messages[0].text, QStringLiteral("Do you want to save the current changes?"));
+        user.answer = plat::ansNo;
+        window->close();
+        window.reset();
+        user.answer.reset();
+        user.messages.clear();
+        QFile::remove(found);
+        QFile::remove(doc);
+    }
+}
+
+// An untitled page started in a folder of its own (as the program's folder
+// would be): before any page was opened, File > Open starts in the user's
+// documents folder; after one was opened and File > New made an untitled
+// page, a picture export's name typed without a folder is written beside
+// the page last opened, never in the folder the program runs in.
+TEST_F(WindowUserTest, AnUntitledPagesFilesGoWhereTheUserWorksNotWhereTheProgramRuns)
+{
+    const QString runs = path("runs");
+    const QString docs = path("docs");
+    ASSERT_TRUE(QDir().mkpath(runs));
+    ASSERT_TRUE(QDir().mkpath(docs));
+    QDir::setCurrent(runs);
+    Start();
+    QString started;
+    bool seen = false;
+    test::WhenModalOpens<QFileDialog>([&](QFileDialog* d) {
+        seen = true;
+        started = d->directory().absolutePath();
+        static_cast<QDialog*>(d)->reject();
+    });
+    Choose("File1", "Open1");
+    ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 5000));
+    const QString documents = QDir::cleanPath(plat::DocumentsFolder());
+    const QString expected = QFileInfo(documents).isDir() ? documents : QDir::cleanPath(plat::HomeFolder());
+    EXPECT_EQ(QFileInfo(started).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
+    EXPECT_NE(QFileInfo(started).canonicalFilePath(), QFileInfo(runs).canonicalFilePath());
+
+    const QString doc = WriteSevenRectangles(docs + QStringLiteral("/report.qw6"));
+    AnswerFileDialog(doc);
+    Choose("File1", "Open1");
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(window->DocumentName(), doc) << All().toStdString();
+    Choose("File1", "New1");
+    ASSERT_EQ(window->DocumentName(), QStringLiteral("UNKNOWN"));
+    DrawRectangle(100, 100, 200, 200);
+    user.messages.clear();
+    test::WhenModalOpens<QDialog>([&](QDialog* d) {
+        d->activateWindow();
+        WaitFor([d] { return QApplication::activeWindow() == d; }, 2000);
+        QLineEdit* field = nullptr;
+        for (QLineEdit* e : d->findChildren<QLineEdit*>())
+            if (!field && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                field = e;
+        ASSERT_NE(field, nullptr);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("untitled.png"));
+        Click(ButtonOf(d, QDialogButtonBox::Ok));
+        if (d->isVisible())
+            Click(ButtonOf(d, QDialogButtonBox::Cancel));
+    });
+    Choose("File1", "PNG1", "Export1");
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(QFileInfo(docs + QStringLiteral("/untitled.png")).isFile()) << All().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(runs + QStringLiteral("/untitled.png"))) << "written in the folder the program runs in";
 }

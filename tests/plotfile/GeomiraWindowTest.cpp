@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -578,4 +579,66 @@ TEST_F(PlotWindowTest, AnEmptiedMarginIsRefusedByName)
         EXPECT_TRUE(m.startsWith(QString::fromLatin1(f.caption) + QStringLiteral(": The field is empty"))) << m.toStdString();
         EXPECT_EQ(page().Objects.Count(), 0);
     }
+}
+
+// The plot tool's dialog with a file name typed with the keys into the link
+// field and taken by Apply: a name without a folder is the file beside the
+// page's document, never one in the folder the program runs in, and a folder
+// so named is refused by name before anything opens it, as a name the "..."
+// button's dialog gives would be.
+TEST_F(PlotWindowTest, ATypedPlotNameIsReadBesideTheDocumentAndAFolderIsRefusedByName)
+{
+    test::ScopedInteractiveResponder rec;
+    start({});
+    const QString docs = dir.filePath(QStringLiteral("docs"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/folder.gm6")));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::copy(plot, docs + QStringLiteral("/blue.gm6")));
+    const QString doc = docs + QStringLiteral("/page.qw6");
+    window->Dialogs.SaveDocument = [&](QWidget*) { return doc; };
+    ASSERT_TRUE(window->SaveAs1Click());
+    const QString keepFolder = QDir::currentPath();
+    QDir::setCurrent(elsewhere);
+    struct Case {
+        const char* typed;
+        bool placed;
+    };
+    const Case cases[] = {{"blue.gm6", true}, {"folder.gm6", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.messages.clear();
+        const int before = page().Objects.Count();
+        QTest::mouseClick(window->ToolButton(qw::taGeomira), Qt::LeftButton);
+        QString shownAfter;
+        test::WhenModalOpens<qw::TGeomiraFrm>([&](qw::TGeomiraFrm* d) {
+            QTest::mouseClick(d->LinkRb, Qt::LeftButton, {}, QPoint(4, d->LinkRb->height() / 2));
+            QLineEdit* field = d->PfwFilenameEd;
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            Click(d->ApplyBtn);
+            shownAfter = field->text();
+            Click(d->CloseBtn);
+        });
+        drag(100, 100, 300, 300);
+        QApplication::processEvents();
+        const QString full = docs + QLatin1Char('/') + QString::fromLatin1(c.typed);
+        if (c.placed) {
+            EXPECT_TRUE(rec.messages.empty()) << rec.messages.front().text.toStdString();
+            ASSERT_EQ(page().Objects.Count(), before + 1);
+            auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(before));
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->PlotName, full);
+            EXPECT_FALSE(o->Embedded);
+        } else {
+            ASSERT_EQ(rec.messages.size(), 1u);
+            const QString m = rec.messages.front().text;
+            EXPECT_TRUE(m.contains(QDir::toNativeSeparators(full))) << m.toStdString();
+            EXPECT_TRUE(m.contains(QStringLiteral("Nothing was read."))) << m.toStdString();
+            EXPECT_EQ(page().Objects.Count(), before);
+        }
+        EXPECT_EQ(shownAfter, full);
+    }
+    QDir::setCurrent(keepFolder);
 }

@@ -65,6 +65,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QCheckBox>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -482,6 +483,70 @@ TEST_F(RefusedLoads, AppendedKeywordsAreAChangeCancelAsksAbout)
     EXPECT_EQ(countAfter, 2 * countBefore);
     EXPECT_TRUE(modified);
     EXPECT_TRUE(texts().contains(QStringLiteral("Save modifications to the current Keyword file?")))
+        << texts().join(" | ").toStdString();
+}
+
+// The keyword editor's Open after an Append, answered Yes to the save
+// question, when the list cannot be saved (its file's name is now a folder's):
+// the save says why, and the Open does not happen, so the appended keywords
+// are still there and still a change; Cancel then asks again.
+TEST_F(RefusedLoads, KeywordsThatCouldNotBeSavedAreKeptWhenAnotherFileIsOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString keyFile = gLogSettings.FilesKeyWords;
+    const QByteArray keyBytes = ReadBytes(keyFile);
+    const QString more = dir.filePath(QStringLiteral("more.key"));
+    const QString other = dir.filePath(QStringLiteral("other.key"));
+    QFile::copy(keyFile, more);
+    QFile::copy(keyFile, other);
+    QPointer<TKeyEditDlg> seen;
+    int countBefore = -1, countAfterAppend = -1, countAfterOpen = -1;
+    bool modifiedAfterOpen = false;
+    const auto fileButton = [&seen] {
+        for (QPushButton* b : seen->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&File"))
+                test::ClickButton(b);
+    };
+    test::UserScript script;
+    script.then([] { return dynamic_cast<TKeyEditDlg*>(QApplication::activeModalWidget()) != nullptr; },
+                [&] {
+                    seen = dynamic_cast<TKeyEditDlg*>(QApplication::activeModalWidget());
+                    countBefore = seen->findChild<QListWidget*>()->count();
+                    fileButton();
+                });
+    script.chooseInPopup(QStringLiteral("Append To Current File"));
+    script.chooseInFileDialog(more);
+    script.then([&] { return seen && QApplication::activeModalWidget() == seen.data(); },
+                [&] {
+                    countAfterAppend = seen->findChild<QListWidget*>()->count();
+                    // The list's own file can no longer be written.
+                    QFile::remove(keyFile);
+                    QDir().mkpath(keyFile);
+                    user->answer = plat::ansYes;
+                    fileButton();
+                });
+    script.chooseInPopup(QStringLiteral("Open"));
+    script.chooseInFileDialog(other);
+    script.then([&] { return seen && QApplication::activeModalWidget() == seen.data(); },
+                [&] {
+                    countAfterOpen = seen->findChild<QListWidget*>()->count();
+                    modifiedAfterOpen = seen->Modified();
+                    user->answer = plat::ansNo;
+                    for (QPushButton* b : seen->findChildren<QPushButton*>())
+                        if (b->text() == QStringLiteral("Cancel"))
+                            test::ClickButton(b);
+                });
+    ASSERT_NO_FATAL_FAILURE(runMenu(window.get(), "Tools", "KeywordEditorA", script));
+    user->answer.reset();
+    QDir(keyFile).removeRecursively();
+    WriteBytes(keyFile, keyBytes);
+    EXPECT_GT(countBefore, 0);
+    EXPECT_EQ(countAfterAppend, 2 * countBefore);
+    EXPECT_EQ(countAfterOpen, 2 * countBefore) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(modifiedAfterOpen);
+    EXPECT_EQ(texts().count(QStringLiteral("Save modifications to the current Keyword file?")), 2)
+        << texts().join(" | ").toStdString();
+    EXPECT_TRUE(texts().join('|').contains(QDir::toNativeSeparators(keyFile)) || texts().join('|').contains(keyFile))
         << texts().join(" | ").toStdString();
 }
 
@@ -1327,4 +1392,78 @@ TEST_F(RefusedLoads, TheViewersRefusalsAreWarningsAndTakeTheStatusDown)
             EXPECT_EQ(status.events.last(), QStringLiteral("hide")) << status.events.join(' ').toStdString();
     }
     plat::SetStatusSink(sinkBefore);
+}
+
+// The Batch Editor's file fields, reached with Log > Batch Compile and Add:
+// they are filled by their "..." buttons only, and look so. A click and keys
+// typed into one change nothing, the field shows the window's colour, not
+// the white of a field that takes typing, and an empty one says which
+// button fills it.
+TEST_F(RefusedLoads, TheBatchEditorsFileFieldsLookAsFieldsThatTakeNoTyping)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QPointer<TBatchFrm> batch;
+    struct Seen {
+        QString name;
+        QString before, after, placeholder;
+        bool readOnly = false;
+        QRgb inside = 0, window = 0, base = 0;
+    };
+    std::vector<Seen> seen;
+    test::UserScript script;
+    script.then([] { return ModalOf<TBatchFrm>() != nullptr; },
+                [&] {
+                    batch = ModalOf<TBatchFrm>();
+                    for (QToolBar* bar : batch->findChildren<QToolBar*>())
+                        for (QAction* a : bar->actions())
+                            if (test::PlainMenuTitle(a->text()) == QStringLiteral("Add"))
+                                if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)))
+                                    test::ClickButton(b);
+                });
+    script.then([] { return ModalOf<TBatEditFrm>() != nullptr; },
+                [&] {
+                    TBatEditFrm* e = ModalOf<TBatEditFrm>();
+                    const std::pair<const char*, QLineEdit*> fields[] = {
+                        {"Data File", e->DataEd}, {"Cordraft File", e->LdfxEd}, {"Output", e->QntEd}};
+                    e->OutputCb->setChecked(true);
+                    for (auto [name, field] : fields) {
+                        Seen s;
+                        s.name = QString::fromLatin1(name);
+                        s.before = field->text();
+                        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+                        QTest::keyClick(field, Qt::Key_End);
+                        QTest::keyClicks(field, QStringLiteral("typed"));
+                        s.after = field->text();
+                        s.readOnly = field->isReadOnly();
+                        s.placeholder = field->placeholderText();
+                        // A spot right of any text, inside the frame.
+                        const QImage shot = field->grab().toImage();
+                        s.inside = shot.pixel(shot.width() - 6, shot.height() / 2);
+                        s.window = e->palette().color(QPalette::Active, QPalette::Window).rgb();
+                        s.base = e->palette().color(QPalette::Active, QPalette::Base).rgb();
+                        seen.push_back(s);
+                    }
+                    for (QPushButton* b : e->findChildren<QPushButton*>())
+                        if (test::PlainMenuTitle(b->text()) == QStringLiteral("Cancel"))
+                            test::ClickButton(b);
+                });
+    script.then([&] { return batch && QApplication::activeModalWidget() == batch.data(); },
+                [&] {
+                    user->answer = plat::ansNo;
+                    for (QPushButton* b : batch->findChildren<QPushButton*>())
+                        if (test::PlainMenuTitle(b->text()) == QStringLiteral("Cancel"))
+                            test::ClickButton(b);
+                });
+    ASSERT_NO_FATAL_FAILURE(runMenu(window.get(), "Log", "BatchCompile1", script));
+    user->answer.reset();
+    ASSERT_EQ(seen.size(), 3u) << texts().join(" | ").toStdString();
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.name.toStdString());
+        EXPECT_TRUE(s.readOnly);
+        EXPECT_EQ(s.after, s.before);
+        ASSERT_NE(s.window, s.base) << "the style draws fields in the window's colour anyway";
+        EXPECT_EQ(qGray(s.inside), qGray(s.window)) << std::hex << s.inside << " " << s.window;
+        EXPECT_NE(s.inside, s.base);
+        EXPECT_TRUE(s.placeholder.contains(QStringLiteral("\"...\""))) << s.placeholder.toStdString();
+    }
 }
