@@ -2,6 +2,7 @@
 
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
+#include "foundation/NumberText.h"
 #include "foundation/StyledLines.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
@@ -73,6 +74,18 @@ private:
     QString title;
 
     QString cell(int row, int col) const { return g.CellText(row, col); }
+    // A cell that goes into the log as text: letters a log cannot keep are
+    // noted by the cell's place.
+    QString text(int row, int col) const
+    {
+        QString t = g.CellText(row, col);
+        for (const QChar c : t)
+            if (c.unicode() >= 0x80) {
+                d.NoteLettersOutside(title, row, col + 1, t);
+                break;
+            }
+        return t;
+    }
     bool fail(int code)
     {
         d.ErrorCode = code;
@@ -80,11 +93,7 @@ private:
     }
     // A number cell reads by the one rule of the editor's Save and of the
     // compile of a data file: the rule of typed numbers.
-    static bool toNumber(const QString& text, double& v)
-    {
-        const QString t = text.trimmed();
-        return !t.isEmpty() && plat::UserLocale::current().parseTyped(t, v) && std::isfinite(v);
-    }
+    static bool toNumber(const QString& text, double& v) { return ReadNumberCell(text, v); }
     // A depth cell, signed; error 32 when it is no number.
     bool depth(int row, int col, double& v)
     {
@@ -177,8 +186,8 @@ void TPageWriter::run()
     if (kind == 1) {
         for (int r = 1; r < g.RowCount(); ++r) {
             colfile::EditTextRecord rec;
-            rec.name = d.KeepText(cell(r, 0), kMaxEntityNameLength, title, r, 1);
-            rec.text = d.KeepText(cell(r, 1), kMaxEditTextLength, title, r, 2);
+            rec.name = d.KeepText(text(r, 0), kMaxEntityNameLength, title, r, 1);
+            rec.text = d.KeepText(text(r, 1), kMaxEditTextLength, title, r, 2);
             if (!rec.name.isEmpty() && !rec.text.isEmpty())
                 w.writeRecord(rec.encode());
         }
@@ -188,8 +197,8 @@ void TPageWriter::run()
         const QString term = CurrentCompileSettings().textTerminator;
         for (int r = 1; r < g.RowCount(); ++r) {
             colfile::NoteRecord rec;
-            rec.name = d.KeepText(cell(r, 0), kMaxEntityNameLength, title, r, 1);
-            QString text = cell(r, 1);
+            rec.name = d.KeepText(text(r, 0), kMaxEntityNameLength, title, r, 1);
+            QString text = this->text(r, 1);
             if (rec.name.isEmpty() || (!term.isEmpty() && text.startsWith(term)))
                 continue;
             if (!term.isEmpty()) {
@@ -210,7 +219,7 @@ void TPageWriter::run()
         w.writeWidth(cols);
     if (kind == 12) {
         for (int c = 2; c < cols; ++c)
-            textLine(cell(0, c), " - Unable to write Percent Column. Row = ", 0);
+            textLine(text(0, c), " - Unable to write Percent Column. Row = ", 0);
     }
     for (int r = 1; r < g.RowCount(); ++r) {
         d.ErrorRow = r;
@@ -287,7 +296,7 @@ bool TPageWriter::row(int r)
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
-        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         int style = 0, width = 0;
         plat::COLORREF colour = 0;
         // A contact that does not parse is width 0 here (the data-file
@@ -301,7 +310,7 @@ bool TPageWriter::row(int r)
         rec.contactWidth = width;
         rec.contactColor = std::int32_t(colour);
         w.writeRecord(rec.encode());
-        textLine(cell(r, 4), " - Unable to write Lithology Description. Row = ", r);
+        textLine(text(r, 4), " - Unable to write Lithology Description. Row = ", r);
         return true;
     }
     case 27: {
@@ -310,7 +319,7 @@ bool TPageWriter::row(int r)
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "INTERBED: "))
             return false;
-        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -334,7 +343,7 @@ bool TPageWriter::row(int r)
         if (!interval(r, rec.top, rec.base, kind == 9 ? "HISTOGRAM: " : "MULTIHISTOGRAM: "))
             return false;
         for (int c = 2; c < cols; ++c)
-            rec.values.append(cell(r, c).trimmed().left(255));
+            rec.values.append(text(r, c).trimmed().left(255));
         w.writeRecord(rec.encode(cols));
         return true;
     }
@@ -344,7 +353,7 @@ bool TPageWriter::row(int r)
         colfile::FillBarRecord rec;
         if (!interval(r, rec.top, rec.base, "FILLBAR: "))
             return false;
-        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -357,7 +366,7 @@ bool TPageWriter::row(int r)
         plat::ByteWriter bw;
         bw.f64(dep);
         w.writeRecord(bw.data());
-        textLine(cell(r, 1), " - Unable to write Text-Column. Row = ", r);
+        textLine(text(r, 1), " - Unable to write Text-Column. Row = ", r);
         return true;
     }
     case 12: {
@@ -424,9 +433,9 @@ bool TPageWriter::row(int r)
             return false;
         if (rec.inner > rec.outer)
             std::swap(rec.inner, rec.outer);
-        rec.material = d.KeepText(cell(r, 4).trimmed(), kMaxKeywordLength, title, r, 5);
+        rec.material = d.KeepText(text(r, 4).trimmed(), kMaxKeywordLength, title, r, 5);
         rec.offset = numberOr(r, 5, 0.0);
-        rec.caption = cell(r, 6).trimmed().left(255);
+        rec.caption = text(r, 6).trimmed().left(255);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -436,7 +445,7 @@ bool TPageWriter::row(int r)
         colfile::VertTextRecord rec;
         if (!interval(r, rec.top, rec.base, "VERT-TEXT: "))
             return false;
-        rec.text = cell(r, 2).left(255);
+        rec.text = text(r, 2).left(255);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -491,6 +500,10 @@ bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridP
         for (int c = 2; c < grid.ColCount(); ++c)
             names.append(grid.CellText(0, c));
     }
+    // The page's name and its columns' names go into the log as texts.
+    data.NoteLettersOutside(title, 0, 0, title);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        data.NoteLettersOutside(title, 0, int(i) + (kind == 17 ? 2 : 3), names[i]);
     std::unique_ptr<TColumnWriter> w = data.CreateColumnFiles(title, kind, names);
     if (!w) {
         data.ErrorCode = 46;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 double StrToFloatStrict(const QString& text)
 {
     double v = 0;
@@ -19,6 +21,15 @@ int StrToIntStrict(const QString& text)
     if (!plat::TextToInt(text, v))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
+}
+
+bool ReadNumberCell(const QString& text, double& value)
+{
+    double v = 0;
+    if (!(plat::TextToFloat(text, v) || plat::UserLocale::current().parseTyped(text, v)) || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 bool LocaleUsesDot()
