@@ -10,6 +10,7 @@
 #include "foundation/Utils.h"
 #include "platform/Bytes.h"
 #include "platform/Folders.h"
+#include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "platform/UserLocale.h"
 
@@ -35,6 +36,41 @@ bool IsRowBlank(const TGridPageSource& grid, int row, int fromCol, int toCol)
         if (!grid.CellText(row, c).isEmpty())
             return false;
     return true;
+}
+
+bool GridColumnReadsNumbers(int kind, int col)
+{
+    if (col < 0)
+        return false;
+    switch (kind) {
+    case 8:
+    case 12:
+    case 17:
+        return true;
+    case 5:
+    case 9:
+    case 10:
+    case 15:
+    case 18:
+    case 23:
+    case 26:
+    case 27:
+        return col <= 1;
+    case 7:
+        return col <= 2;
+    case 11:
+        return col == 0;
+    case 13:
+        return col <= 1 || col == 3;
+    case 16:
+        return col <= 3 || col == 5;
+    case 32:
+        return col <= 4;
+    case 34:
+        return col <= 3;
+    default:
+        return false;
+    }
 }
 
 namespace {
@@ -301,9 +337,11 @@ bool TPageWriter::row(int r)
         plat::COLORREF colour = 0;
         // A contact that does not parse is width 0 here (the data-file
         // parser makes it width 1).
+        // No contact line, or one that does not read: a solid black line of
+        // one pixel, as the compile of the data file gives it.
         if (!ParseLineSpec(cell(r, 3).trimmed(), style, width, colour)) {
             style = 0;
-            width = 0;
+            width = 1;
             colour = 0;
         }
         rec.contactStyle = std::uint8_t(std::clamp(style, 0, 255));
@@ -455,9 +493,10 @@ bool TPageWriter::row(int r)
         colfile::HorzLineRecord rec;
         if (!depth(r, 0, rec.left))
             return false;
-        d.ErrorCol = 1;
-        double v;
-        rec.right = toNumber(cell(r, 1), v) ? v * d.DepthSign : rec.left;
+        // A right end that is no number is left out and named, as the
+        // compile of the data file names it.
+        const double right = numberOr(r, 1, std::nan(""));
+        rec.right = std::isnan(right) ? rec.left : right * d.DepthSign;
         w.writeRecord(rec.encode());
         return true;
     }
@@ -468,7 +507,10 @@ bool TPageWriter::row(int r)
         if (!depth(r, 0, rec.depth) || !number(r, 1, 15, rec.azimuth) || !number(r, 2, 15, rec.dip))
             return false;
         rec.dip = std::fabs(rec.dip);
-        rec.color = intOr(cell(r, 3), -1);
+        // The colour reads by the rule of number cells, rounded, as the
+        // compile of the data file reads it ("255,0" is 255).
+        double colour = 0;
+        rec.color = toNumber(cell(r, 3), colour) && std::fabs(colour) < 2147483647.0 ? plat::RoundHalfEven(colour) : -1;
         rec.value = numberOr(r, 4, colfile::kNoValue);
         w.writeRecord(rec.encode());
         return true;

@@ -829,6 +829,10 @@ void TTextToBinary::parseRows(int kind)
             ok = readInterval(r.top, r.base) && readNumber(r.outer, 34, 2) && readNumber(r.inner, 34, 3);
             if (!ok)
                 break;
+            // The larger diameter is the outer one, as in the compile of the
+            // editor's page.
+            if (r.inner > r.outer)
+                std::swap(r.inner, r.outer);
             r.material = keep(m_reader.NextToken().trimmed(), kMaxKeywordLength, 5);
             double off;
             r.offset = optionalNumber(off, 6) ? off : 0.0;
