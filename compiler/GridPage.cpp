@@ -337,11 +337,9 @@ bool TPageWriter::row(int r)
         plat::COLORREF colour = 0;
         // A contact that does not parse is width 0 here (the data-file
         // parser makes it width 1).
-        // No contact line, or one that does not read: a solid black line of
-        // one pixel, as the compile of the data file gives it.
         if (!ParseLineSpec(cell(r, 3).trimmed(), style, width, colour)) {
             style = 0;
-            width = 1;
+            width = 0;
             colour = 0;
         }
         rec.contactStyle = std::uint8_t(std::clamp(style, 0, 255));

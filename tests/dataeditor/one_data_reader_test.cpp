@@ -314,6 +314,9 @@ QString generatedCell(int kind, int col, int row, std::mt19937& rng, const QStri
         return QString::number(top - 5.0, 'f', 2);
     switch (kind) {
     case 5:
+        // A contact line given: without one the two compiles store widths
+        // of 0 and 1, both drawn as one pixel.
+        return col == 2 ? QStringLiteral("SAND") : col == 3 ? QStringLiteral("0/1/0") : QString();
     case 27:
     case 10:
         return col == 2 ? QStringLiteral("SAND") : QString();
