@@ -1,12 +1,20 @@
 // The data file's one line reader on long lines: a data file whose stray
 // line is 1 MB, 16 MB and 50 MB long is read line by line (the time grows
 // with the line's length, not its square), and one whose line passes the
-// limit (200 MB) is refused once the limit is passed. The 1M-row file's
-// parse is timed by data_path_bench.
+// limit (200 MB) is refused once the limit is passed.
+//
+// On a file of a million curve rows, the line reader alone is timed beside
+// the compiler's reader of lines and cells (TTextReader: every row's depth
+// and value read as numbers) and the compiler's whole parse into the column
+// store, each printed with its rows per second. The whole compile of that
+// file is timed by data_path_bench.
 #include <benchmark/benchmark.h>
 
+#include "compiler/BinaryData.h"
+#include "compiler/TextToBinary.h"
 #include "foundation/DataFileLines.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,6 +60,104 @@ void BM_ReadLongLine(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLongLine)->Arg(1)->Arg(16)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+constexpr int kRows = 1000000;
+
+// A data file of one curve page of a million rows, made once a run.
+const QString& MillionRowFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("million.dat"));
+        QFile f(p);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write("SETUP:\t0\t-100000\r\nCURVE:\tGAMMA\r\n");
+            QByteArray block;
+            for (int r = 0; r < kRows; ++r) {
+                block += QByteArray::number(-r * 0.1, 'f', 1) + '\t' + QByteArray::number((r * 37) % 200 + 0.25, 'f', 2) +
+                         "\r\n";
+                if (block.size() > (1 << 20)) {
+                    f.write(block);
+                    block.clear();
+                }
+            }
+            f.write(block);
+            f.write("END-DATA:\r\nEND-LOG:\r\n");
+        }
+        return p;
+    }();
+    return path;
+}
+
+void rowsPerSecond(benchmark::State& state)
+{
+    state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The one line reader: the file's lines, no field read.
+void BM_MillionRows_DataFileLines(benchmark::State& state)
+{
+    const QString& path = MillionRowFile();
+    for (auto _ : state) {
+        TDataLineSource source(path);
+        const char* p = nullptr;
+        std::size_t n = 0, bytes = 0;
+        std::ptrdiff_t moved = 0;
+        while (source.next(nullptr, p, n, moved))
+            bytes += n;
+        benchmark::DoNotOptimize(bytes);
+    }
+    rowsPerSecond(state);
+}
+BENCHMARK(BM_MillionRows_DataFileLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The compiler's reader on the same file: its lines (through the one line
+// reader) and every row's two cells read as numbers.
+void BM_MillionRows_CompilerReader(benchmark::State& state)
+{
+    const QString& path = MillionRowFile();
+    for (auto _ : state) {
+        TTextReader reader(path);
+        double sum = 0;
+        for (reader.NextLine(true); !reader.AtEnd(); reader.NextLine(true)) {
+            if (reader.ClassifyRest() != 0)
+                continue;
+            double d = 0, v = 0;
+            if (reader.ReadFloat(d) && reader.ReadFloat(v))
+                sum += d + v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    rowsPerSecond(state);
+}
+BENCHMARK(BM_MillionRows_CompilerReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The compiler's whole parse of the file into the column store.
+void BM_MillionRows_CompilerParse(benchmark::State& state)
+{
+    const QString& path = MillionRowFile();
+    for (auto _ : state) {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        TTextToBinary parser(path, &store);
+        parser.Convert();
+        if (parser.ErrorCode != 0)
+            state.SkipWithError("the parse failed");
+    }
+    rowsPerSecond(state);
+}
+BENCHMARK(BM_MillionRows_CompilerParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The compiler's parse keeps its column files in a folder of the user's:
+    // a home of the run's own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("CORVANE_UNATTENDED", "1");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

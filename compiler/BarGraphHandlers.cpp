@@ -12,6 +12,8 @@
 #include "platform/Numeric.h"
 #include "platform/UserLocale.h"
 
+#include "foundation/NumberText.h"
+
 #include <cmath>
 #include <utility>
 
@@ -24,14 +26,13 @@ QString ValueText(const colfile::IntervalRow& row, int position)
     return i >= 0 && i < row.values.size() ? row.values[i] : QString();
 }
 
-// A value text as a number: the data file's '.' form, else the user's form
-// (texts typed into the data editor); 1e308 (no value) when it is neither.
+// A value text as a number, by the one rule of number cells (the data
+// file's '.' form, or a number as typed into the data editor); 1e308 (no
+// value) when it is neither (a label).
 double ValueOfText(const QString& text, bool& converted)
 {
     double v = 0;
-    converted = plat::TextToFloat(text, v) || plat::UserLocale::current().parse(text, v);
-    if (converted && !std::isfinite(v))
-        converted = false;
+    converted = ReadNumberCell(text, v);
     return converted ? v : colfile::kNoValue;
 }
 

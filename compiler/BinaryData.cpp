@@ -3,6 +3,7 @@
 
 #include "foundation/DataKeywords.h"
 #include "foundation/Messages.h"
+#include "foundation/NumberText.h"
 #include "platform/Bytes.h"
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
@@ -490,6 +491,23 @@ QString TBinaryData::KeepText(const QString& text, int limit, const QString& pag
     return text.left(n);
 }
 
+void TBinaryData::NoteLettersOutside(const QString& page, int row, int column, const QString& text, int line)
+{
+    const QString letters = plat::CharactersWithoutWindows1252(text);
+    if (letters.isEmpty())
+        return;
+    // A cell read twice, or a line of several fields, is one place.
+    for (auto it = OutsideLetters.rbegin(); it != OutsideLetters.rend() && it - OutsideLetters.rbegin() < 8; ++it) {
+        if (it->page == page && it->row == row && it->column == column && it->line == line) {
+            for (const QChar c : letters)
+                if (!it->letters.contains(c))
+                    it->letters += c;
+            return;
+        }
+    }
+    OutsideLetters.push_back({page, row, column, line, letters});
+}
+
 QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
 {
     constexpr std::size_t kListed = 100;
@@ -527,6 +545,31 @@ QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
         }
         if (CutTexts.size() > kListed)
             out += QStringLiteral("\r\n  ... and %1 more.").arg(CutTexts.size() - kListed);
+    }
+    if (!OutsideLetters.empty()) {
+        if (!out.isEmpty())
+            out += QStringLiteral("\r\n");
+        out += QStringLiteral("%1 text(s) in [%2] hold letters that a compiled log cannot keep (they have no "
+                              "Windows-1252 code) and are drawn as \"?\":")
+                   .arg(OutsideLetters.size())
+                   .arg(dataName);
+        for (std::size_t i = 0; i < OutsideLetters.size() && i < kListed; ++i) {
+            const LettersOutside& l = OutsideLetters[i];
+            if (l.column > 0 && l.row > 0) {
+                place(l.page, l.row, l.column, l.line);
+            } else if (l.column > 0) {
+                out += QStringLiteral("\r\n  Page [%1], title of column %2").arg(l.page).arg(l.column);
+            } else if (l.line > 0) {
+                out += QStringLiteral("\r\n  Line %1").arg(l.line);
+                if (!l.page.isEmpty())
+                    out += QStringLiteral(" (page [%1])").arg(l.page);
+            } else {
+                out += QStringLiteral("\r\n  Page [%1], its name").arg(l.page);
+            }
+            out += QStringLiteral(": \"%1\"").arg(l.letters);
+        }
+        if (OutsideLetters.size() > kListed)
+            out += QStringLiteral("\r\n  ... and %1 more.").arg(OutsideLetters.size() - kListed);
     }
     return out;
 }
@@ -725,7 +768,7 @@ bool TBinaryData::ColumnMinMax(const QString& title, int kind, double& max, doub
                 int len = r.u8();
                 QString text = plat::FromWindows1252(r.bytes(255).left(std::min(len, 255)));
                 double v;
-                if (!plat::UserLocale::current().parse(text, v) && !plat::TextToFloat(text, v))
+                if (!ReadNumberCell(text, v))
                     continue;
                 min = std::min(min, v);
                 max = std::max(max, v);

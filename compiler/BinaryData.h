@@ -196,9 +196,25 @@ public:
     std::vector<CutText> CutTexts;
     // The text cut to `limit` characters, the cut noted.
     QString KeepText(const QString& text, int limit, const QString& page, int row, int column, int line = 0);
-    // One message naming the page, row and column of every unread value and
-    // every cut text (the first 100 of each, then their number); empty when
-    // there is none.
+    // A text holding letters without a Windows-1252 code: a compiled log
+    // keeps Windows-1252 text only and draws them as "?", so the compile
+    // names them afterwards. From a data file: the line and the page it
+    // stands in (row and column 0); from the editor's page: its row and
+    // column (row 0: the page's name, column 0, or a column's title).
+    struct LettersOutside {
+        QString page;
+        int row = 0;
+        int column = 0;
+        int line = 0;
+        QString letters;
+    };
+    std::vector<LettersOutside> OutsideLetters;
+    // Notes the text's letters without a Windows-1252 code, if any (a place
+    // noted already gets the letters it lacks).
+    void NoteLettersOutside(const QString& page, int row, int column, const QString& text, int line = 0);
+    // One message naming the page, row and column of every unread value,
+    // every cut text and every text with letters a log cannot keep (the
+    // first 100 of each, then their number); empty when there is none.
     QString UnreadValuesMessage(const QString& dataName) const;
 
     // The folder of the column files: the system's temporary folder (this

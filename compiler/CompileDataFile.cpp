@@ -84,6 +84,7 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
         }
         out.ok = true;
         out.notes = store.UnreadValuesMessage(dataFile);
+        out.lettersOutside = int(store.OutsideLetters.size());
     } catch (const std::exception& e) {
         out.ok = false;
         out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +

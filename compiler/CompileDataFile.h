@@ -19,6 +19,7 @@ struct TCompileOutcome {
     QString message;         // "Compile Error# ..." line, or another failure text
     QString notes;           // lines passed over, values left out of the log (empty: none)
     int passedLines = 0;     // lines of the data file that were passed over
+    int lettersOutside = 0;  // texts with letters the log cannot keep (drawn as "?")
 };
 
 // The largest depth (either sign) and the longest log, in inches of paper,

@@ -2,6 +2,7 @@
 
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
+#include "foundation/NumberText.h"
 #include "foundation/StyledLines.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
@@ -9,6 +10,7 @@
 #include "foundation/Utils.h"
 #include "platform/Bytes.h"
 #include "platform/Folders.h"
+#include "platform/Numeric.h"
 #include "platform/Responder.h"
 #include "platform/UserLocale.h"
 
@@ -34,6 +36,41 @@ bool IsRowBlank(const TGridPageSource& grid, int row, int fromCol, int toCol)
         if (!grid.CellText(row, c).isEmpty())
             return false;
     return true;
+}
+
+bool GridColumnReadsNumbers(int kind, int col)
+{
+    if (col < 0)
+        return false;
+    switch (kind) {
+    case 8:
+    case 12:
+    case 17:
+        return true;
+    case 5:
+    case 9:
+    case 10:
+    case 15:
+    case 18:
+    case 23:
+    case 26:
+    case 27:
+        return col <= 1;
+    case 7:
+        return col <= 2;
+    case 11:
+        return col == 0;
+    case 13:
+        return col <= 1 || col == 3;
+    case 16:
+        return col <= 3 || col == 5;
+    case 32:
+        return col <= 4;
+    case 34:
+        return col <= 3;
+    default:
+        return false;
+    }
 }
 
 namespace {
@@ -73,6 +110,18 @@ private:
     QString title;
 
     QString cell(int row, int col) const { return g.CellText(row, col); }
+    // A cell that goes into the log as text: letters a log cannot keep are
+    // noted by the cell's place.
+    QString text(int row, int col) const
+    {
+        QString t = g.CellText(row, col);
+        for (const QChar c : t)
+            if (c.unicode() >= 0x80) {
+                d.NoteLettersOutside(title, row, col + 1, t);
+                break;
+            }
+        return t;
+    }
     bool fail(int code)
     {
         d.ErrorCode = code;
@@ -80,11 +129,7 @@ private:
     }
     // A number cell reads by the one rule of the editor's Save and of the
     // compile of a data file: the rule of typed numbers.
-    static bool toNumber(const QString& text, double& v)
-    {
-        const QString t = text.trimmed();
-        return !t.isEmpty() && plat::UserLocale::current().parseTyped(t, v) && std::isfinite(v);
-    }
+    static bool toNumber(const QString& text, double& v) { return ReadNumberCell(text, v); }
     // A depth cell, signed; error 32 when it is no number.
     bool depth(int row, int col, double& v)
     {
@@ -177,8 +222,8 @@ void TPageWriter::run()
     if (kind == 1) {
         for (int r = 1; r < g.RowCount(); ++r) {
             colfile::EditTextRecord rec;
-            rec.name = d.KeepText(cell(r, 0), kMaxEntityNameLength, title, r, 1);
-            rec.text = d.KeepText(cell(r, 1), kMaxEditTextLength, title, r, 2);
+            rec.name = d.KeepText(text(r, 0), kMaxEntityNameLength, title, r, 1);
+            rec.text = d.KeepText(text(r, 1), kMaxEditTextLength, title, r, 2);
             if (!rec.name.isEmpty() && !rec.text.isEmpty())
                 w.writeRecord(rec.encode());
         }
@@ -188,8 +233,8 @@ void TPageWriter::run()
         const QString term = CurrentCompileSettings().textTerminator;
         for (int r = 1; r < g.RowCount(); ++r) {
             colfile::NoteRecord rec;
-            rec.name = d.KeepText(cell(r, 0), kMaxEntityNameLength, title, r, 1);
-            QString text = cell(r, 1);
+            rec.name = d.KeepText(text(r, 0), kMaxEntityNameLength, title, r, 1);
+            QString text = this->text(r, 1);
             if (rec.name.isEmpty() || (!term.isEmpty() && text.startsWith(term)))
                 continue;
             if (!term.isEmpty()) {
@@ -210,7 +255,7 @@ void TPageWriter::run()
         w.writeWidth(cols);
     if (kind == 12) {
         for (int c = 2; c < cols; ++c)
-            textLine(cell(0, c), " - Unable to write Percent Column. Row = ", 0);
+            textLine(text(0, c), " - Unable to write Percent Column. Row = ", 0);
     }
     for (int r = 1; r < g.RowCount(); ++r) {
         d.ErrorRow = r;
@@ -287,7 +332,7 @@ bool TPageWriter::row(int r)
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
-        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         int style = 0, width = 0;
         plat::COLORREF colour = 0;
         // A contact that does not parse is width 0 here (the data-file
@@ -301,7 +346,7 @@ bool TPageWriter::row(int r)
         rec.contactWidth = width;
         rec.contactColor = std::int32_t(colour);
         w.writeRecord(rec.encode());
-        textLine(cell(r, 4), " - Unable to write Lithology Description. Row = ", r);
+        textLine(text(r, 4), " - Unable to write Lithology Description. Row = ", r);
         return true;
     }
     case 27: {
@@ -310,7 +355,7 @@ bool TPageWriter::row(int r)
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "INTERBED: "))
             return false;
-        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -334,7 +379,7 @@ bool TPageWriter::row(int r)
         if (!interval(r, rec.top, rec.base, kind == 9 ? "HISTOGRAM: " : "MULTIHISTOGRAM: "))
             return false;
         for (int c = 2; c < cols; ++c)
-            rec.values.append(cell(r, c).trimmed().left(255));
+            rec.values.append(text(r, c).trimmed().left(255));
         w.writeRecord(rec.encode(cols));
         return true;
     }
@@ -344,7 +389,7 @@ bool TPageWriter::row(int r)
         colfile::FillBarRecord rec;
         if (!interval(r, rec.top, rec.base, "FILLBAR: "))
             return false;
-        rec.keyword = d.KeepText(cell(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -357,7 +402,7 @@ bool TPageWriter::row(int r)
         plat::ByteWriter bw;
         bw.f64(dep);
         w.writeRecord(bw.data());
-        textLine(cell(r, 1), " - Unable to write Text-Column. Row = ", r);
+        textLine(text(r, 1), " - Unable to write Text-Column. Row = ", r);
         return true;
     }
     case 12: {
@@ -424,9 +469,9 @@ bool TPageWriter::row(int r)
             return false;
         if (rec.inner > rec.outer)
             std::swap(rec.inner, rec.outer);
-        rec.material = d.KeepText(cell(r, 4).trimmed(), kMaxKeywordLength, title, r, 5);
+        rec.material = d.KeepText(text(r, 4).trimmed(), kMaxKeywordLength, title, r, 5);
         rec.offset = numberOr(r, 5, 0.0);
-        rec.caption = cell(r, 6).trimmed().left(255);
+        rec.caption = text(r, 6).trimmed().left(255);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -436,7 +481,7 @@ bool TPageWriter::row(int r)
         colfile::VertTextRecord rec;
         if (!interval(r, rec.top, rec.base, "VERT-TEXT: "))
             return false;
-        rec.text = cell(r, 2).left(255);
+        rec.text = text(r, 2).left(255);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -446,9 +491,10 @@ bool TPageWriter::row(int r)
         colfile::HorzLineRecord rec;
         if (!depth(r, 0, rec.left))
             return false;
-        d.ErrorCol = 1;
-        double v;
-        rec.right = toNumber(cell(r, 1), v) ? v * d.DepthSign : rec.left;
+        // A right end that is no number is left out and named, as the
+        // compile of the data file names it.
+        const double right = numberOr(r, 1, std::nan(""));
+        rec.right = std::isnan(right) ? rec.left : right * d.DepthSign;
         w.writeRecord(rec.encode());
         return true;
     }
@@ -459,7 +505,10 @@ bool TPageWriter::row(int r)
         if (!depth(r, 0, rec.depth) || !number(r, 1, 15, rec.azimuth) || !number(r, 2, 15, rec.dip))
             return false;
         rec.dip = std::fabs(rec.dip);
-        rec.color = intOr(cell(r, 3), -1);
+        // The colour reads by the rule of number cells, rounded, as the
+        // compile of the data file reads it ("255,0" is 255).
+        double colour = 0;
+        rec.color = toNumber(cell(r, 3), colour) && std::fabs(colour) < 2147483647.0 ? plat::RoundHalfEven(colour) : -1;
         rec.value = numberOr(r, 4, colfile::kNoValue);
         w.writeRecord(rec.encode());
         return true;
@@ -491,6 +540,10 @@ bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridP
         for (int c = 2; c < grid.ColCount(); ++c)
             names.append(grid.CellText(0, c));
     }
+    // The page's name and its columns' names go into the log as texts.
+    data.NoteLettersOutside(title, 0, 0, title);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        data.NoteLettersOutside(title, 0, int(i) + (kind == 17 ? 2 : 3), names[i]);
     std::unique_ptr<TColumnWriter> w = data.CreateColumnFiles(title, kind, names);
     if (!w) {
         data.ErrorCode = 46;

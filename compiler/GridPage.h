@@ -36,6 +36,13 @@ TGridPageQuestions& GridPageQuestions();
 // error code (0 on success); text write failures throw.
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid);
 
+// Whether the page writer of the kind reads the column as numbers (depths,
+// values): a cell there that is no number by the rule of number cells
+// (ReadNumberCell) stops the compile or is left out of the log. A
+// histogram's values (they may be labels), texts, keywords, symbols, file
+// names and whole numbers are not.
+bool GridColumnReadsNumbers(int kind, int col);
+
 // True when ToCol is below FromCol or every cell of the row in between is
 // empty; columns beyond the grid read as empty.
 bool IsRowBlank(const TGridPageSource& grid, int row, int fromCol, int toCol);

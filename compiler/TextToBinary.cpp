@@ -4,6 +4,7 @@
 #include "foundation/DataFileLines.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
+#include "foundation/NumberText.h"
 #include "foundation/StyledLines.h"
 
 #include "foundation/RasterSymbols.h"
@@ -92,7 +93,31 @@ void TTextReader::advance()
     m_line += moved;
 }
 
-QString TTextReader::RestOfLine() const { return decode(m_line + m_pos, m_len - m_pos); }
+QString TTextReader::take(const char* p, std::size_t n) const
+{
+    QString text = decode(p, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::uint8_t(p[i]) < 0x80)
+            continue;
+        const QString letters = plat::CharactersWithoutWindows1252(text);
+        if (letters.isEmpty())
+            break;
+        const int line = LineIndex + 1;
+        if (!LettersOutside.empty() && LettersOutside.back().line == line) {
+            for (const QChar c : letters)
+                if (!LettersOutside.back().text.contains(c))
+                    LettersOutside.back().text += c;
+        } else {
+            LettersOutside.push_back({line, Page, letters});
+        }
+        break;
+    }
+    return text;
+}
+
+bool TTextReader::HoldsOnlyBlankLines() const { return m_src->lines.holdsOnlyBlankLines(); }
+
+QString TTextReader::RestOfLine() const { return take(m_line + m_pos, m_len - m_pos); }
 
 QString TTextReader::PeekLine() const { return m_hasLine && m_hasNext ? decode(m_nextLine, m_nextLen) : QString(); }
 
@@ -103,7 +128,7 @@ QString TTextReader::CurrentLine() const
         ++b;
     while (e > b && std::uint8_t(m_line[e - 1]) <= 32)
         --e;
-    return decode(m_line + b, e - b);
+    return take(m_line + b, e - b);
 }
 
 bool TTextReader::IsBlankLine() const
@@ -183,7 +208,7 @@ std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
 QString TTextReader::NextToken()
 {
     const auto [p, n] = nextTokenBytes();
-    return decode(p, n);
+    return take(p, n);
 }
 
 bool TTextReader::ReadFloat(double& value)
@@ -198,16 +223,14 @@ bool TTextReader::ReadFloat(double& value)
 
 bool TTextReader::readCell(const char* p, std::size_t n, double& value) const
 {
-    // A number cell reads by the rule of typed numbers, as the data editor
-    // reads and saves it: blanks around it, a lone ',' as the decimal point.
-    // Longer than any number, a cell is text.
+    // A number cell reads by the one rule of number cells, as the data
+    // editor reads and saves it: blanks around it, a lone ',' as the decimal
+    // point. Longer than any number (its blanks aside), a cell is text.
+    while (n > 0 && std::uint8_t(p[n - 1]) <= 32)
+        --n;
     if (n == 0 || n > 64)
         return false;
-    double v = 0;
-    if (!plat::UserLocale::current().parseTyped(decode(p, n), v))
-        return false;
-    value = v;
-    return true;
+    return ReadNumberCell(decode(p, n), value);
 }
 
 bool TTextReader::ReadFloat(double& value, QString& unread)
@@ -251,10 +274,10 @@ QString TTextReader::ReadQuotedName()
     const char* q2 = after < m_len ? static_cast<const char*>(std::memchr(m_line + after, '"', m_len - after)) : nullptr;
     if (!q2) {
         m_pos = m_len;
-        return decode(m_line + after, m_len - after);
+        return take(m_line + after, m_len - after);
     }
     m_pos = std::size_t(q2 - m_line) + 1;
-    return decode(m_line + after, std::size_t(q2 - m_line) - after);
+    return take(m_line + after, std::size_t(q2 - m_line) - after);
 }
 
 QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
@@ -267,7 +290,13 @@ TDataKeywordMatch TTextReader::TakeKeyword()
     return m;
 }
 
-void TTextReader::PassOver(int lineNumber, QStringView text) { Passed.push_back({lineNumber, Page, QuoteLineStart(text)}); }
+void TTextReader::PassOver(int lineNumber, QStringView text)
+{
+    Passed.push_back({lineNumber, Page, QuoteLineStart(text)});
+    // A line passed over puts nothing into the log.
+    if (!LettersOutside.empty() && LettersOutside.back().line == lineNumber)
+        LettersOutside.pop_back();
+}
 
 bool TTextReader::EndsInMidLine() const
 {
@@ -424,6 +453,9 @@ void TTextToBinary::Convert()
             m_reader.Page = SectionText.mid(qsizetype(key.restStart - key.keywordStart)).trimmed();
             if (m_reader.Page.isEmpty())
                 m_reader.Page = Keyword;
+            // The page's own line names the page it starts.
+            if (!m_reader.LettersOutside.empty() && m_reader.LettersOutside.back().line == m_reader.LineIndex + 1)
+                m_reader.LettersOutside.back().page = m_reader.Page;
             parseRows(key.kind);
             break;
         }
@@ -432,6 +464,13 @@ void TTextToBinary::Convert()
         if (endLog || m_reader.AtEnd() || ErrorCode != 0)
             break;
     }
+    // A file of no lines, or of blank ones only, is no data file (however
+    // it came to be empty: a failed copy, a save cut off at its start).
+    if (m_reader.AtEnd() && m_reader.HoldsOnlyBlankLines())
+        throw std::runtime_error(DataFileEmpty(m_reader.FileName).toStdString());
+    for (const TPassedLine& l : m_reader.LettersOutside)
+        m_data->NoteLettersOutside(l.page, 0, 0, l.text, l.line);
+    m_reader.LettersOutside.clear();
     if (!SetupSeen && ErrorCode == 0)
         ErrorCode = 41;
     // A file cut short is refused as such (an error in its cut line is the
@@ -790,6 +829,10 @@ void TTextToBinary::parseRows(int kind)
             ok = readInterval(r.top, r.base) && readNumber(r.outer, 34, 2) && readNumber(r.inner, 34, 3);
             if (!ok)
                 break;
+            // The larger diameter is the outer one, as in the compile of the
+            // editor's page.
+            if (r.inner > r.outer)
+                std::swap(r.inner, r.outer);
             r.material = keep(m_reader.NextToken().trimmed(), kMaxKeywordLength, 5);
             double off;
             r.offset = optionalNumber(off, 6) ? off : 0.0;
@@ -873,7 +916,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         r.base = colfile::kNoBase;
     } else {
         double base = 0;
-        if (!plat::UserLocale::current().parseTyped(baseToken, base)) {
+        if (!ReadNumberCell(baseToken, base)) {
             fail(32, 1);
             failed = true;
             return;

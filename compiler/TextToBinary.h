@@ -41,6 +41,11 @@ public:
     std::vector<TPassedLine> Passed;
     QString Page;
     void PassOver(int lineNumber, QStringView text);
+    // Lines whose texts, taken as texts, hold letters without a
+    // Windows-1252 code (the letters in `text`), by line number and page.
+    mutable std::vector<TPassedLine> LettersOutside;
+    // The file holds no line but blank ones (read to its end).
+    bool HoldsOnlyBlankLines() const;
 
     void NextLine(bool skip);
     // The keyword at the start of what is left of the current line (see
@@ -79,6 +84,9 @@ public:
 private:
     struct Source;
     QString decode(const char* p, std::size_t n) const;
+    // The text of bytes of the current line that go into the log: letters
+    // without a Windows-1252 code are noted in LettersOutside.
+    QString take(const char* p, std::size_t n) const;
     // A number cell in any form the data editor takes for a number.
     bool readCell(const char* p, std::size_t n, double& value) const;
     void advance();

@@ -1,4 +1,5 @@
 #include "dataeditor/DataFile.h"
+#include "compiler/GridPage.h"
 #include "platform/Numeric.h"
 
 #include "foundation/DataFileLines.h"
@@ -828,6 +829,12 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
                                        "name 64, a keyword 60, a description or a note 2,048, the blanks counted) "
                                        "and were cut at their end:"),
                     DataFileChangedTexts(doc));
+    // Cells the compile reads as numbers that hold none: said once a save.
+    WarnNamingItems(QStringLiteral("[") + fileName +
+                        QStringLiteral("] was saved, but these cells of number columns hold no number (a number "
+                                       "is written with '.' or ',' as its decimal point, without grouping): the "
+                                       "compile leaves such a value out of the log, or stops at such a depth:"),
+                    CellsTheCompileCannotRead(doc));
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.
     if (utf8)
@@ -836,6 +843,34 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
                                            "cannot keep (they have no Windows-1252 code) and are drawn as \"?\":"),
                         CellsOutsideWindows1252(doc));
     return true;
+}
+
+QStringList CellsTheCompileCannotRead(const TDataDocument& doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.PageCount(); ++i) {
+        const TDataPage* p = doc.Page(i);
+        if (p->Role != TPageRole::Data)
+            continue;
+        const int kind = GridNameToPageType(p->GridName);
+        std::vector<int> columns;
+        for (int c = 0; c < p->ColCount(); ++c)
+            if (GridColumnReadsNumbers(kind, c))
+                columns.push_back(c);
+        if (columns.empty())
+            continue;
+        const int last = p->LastUsedRow();
+        for (int r = 1; r <= last; ++r)
+            for (const int c : columns) {
+                if (p->CellIsEmpty(r, c))
+                    continue;
+                const QString cell = p->Cell(r, c);
+                double v = 0;
+                if (!cell.trimmed().isEmpty() && !ReadNumberCell(cell, v))
+                    out << CellPlace(*p, r, c);
+            }
+    }
+    return out;
 }
 
 QStringList CellsOutsideWindows1252(const TDataDocument& doc)

@@ -1143,8 +1143,10 @@ void TLogEditFrm::pointKeywordPicker()
 
 // ------------------------------------------------------------ files
 
-bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
+bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated, std::vector<TPassedLine>* passed)
 {
+    if (passed)
+        passed->clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool backup = QFileInfo(fileName).suffix().compare(QLatin1String("~da"), Qt::CaseInsensitive) == 0;
     if (!backup)
@@ -1182,6 +1184,8 @@ bool TLogEditFrm::LoadDataFile(const QString& fileName, bool blankSeparated)
         WarnNamingItems(QStringLiteral("Corvane was unable to load some of the information from your data file.\r\n"
                                        "If you save your file this information will be lost:"),
                         result.errorLines);
+    if (passed)
+        *passed = result.passedLines;
     if (backup) {
         m_fileName = QFileInfo(fileName).completeBaseName();
     } else {

@@ -6,6 +6,7 @@
 // the pages in grids, edits them, saves them and compiles them into a viewer.
 
 #include "dataeditor/DataDocument.h"
+#include "foundation/DataFileLines.h"
 #include "foundation/ui/TabForm.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QAction>
 class QLabel;
@@ -101,7 +103,10 @@ public:
 
     // Reads a data file into the editor (its pages replaced); false with the
     // message shown when it cannot be read.
-    bool LoadDataFile(const QString& fileName, bool blankSeparated = false);
+    // passed: when given, the lines the reading passed over (each named to
+    // the user already).
+    bool LoadDataFile(const QString& fileName, bool blankSeparated = false,
+                      std::vector<TPassedLine>* passed = nullptr);
     // Writes the pages; false when refused.
     bool SaveDataFile(const QString& fileName, bool dateStamp);
     // Another data editor of the program whose document is the file, or

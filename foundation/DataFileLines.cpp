@@ -211,6 +211,13 @@ QString DataFileCutInPage(const QString& path, const QString& page)
         .arg(path, page);
 }
 
+QString DataFileEmpty(const QString& path)
+{
+    return QStringLiteral("The data file \"%1\" is empty: it holds no lines, or blank ones only; there is nothing in "
+                          "it to compile.")
+        .arg(path);
+}
+
 bool LastLineIsCut(const QByteArray& lastLine)
 {
     if (lastLine.trimmed().isEmpty())
@@ -523,6 +530,12 @@ bool TDataLineSource::next(const char* keep, const char*& p, std::size_t& n, std
     if (!m->fetch(keep, p, n, moved, m_lineNumber + 1))
         return false;
     ++m_lineNumber;
+    if (m_onlyBlank)
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::uint8_t(p[i]) > 32) {
+                m_onlyBlank = false;
+                break;
+            }
     return true;
 }
 
@@ -577,6 +590,17 @@ bool ReadDataFileLines(const QString& path, QStringList& lines, bool& endsWithou
             *error = QString::fromStdString(e.what());
         return false;
     }
+}
+
+bool DataFileHoldsOnlyBlankLines(const QString& path)
+{
+    TDataLineSource source(path);
+    const char* p = nullptr;
+    std::size_t n = 0;
+    std::ptrdiff_t moved = 0;
+    while (source.holdsOnlyBlankLines() && source.next(nullptr, p, n, moved)) {
+    }
+    return source.holdsOnlyBlankLines();
 }
 
 bool ReadDataFileSetupFields(const QString& path, QStringList& fields)

@@ -104,6 +104,9 @@ QString DataFileCutInLine(const QString& path);
 QString DataFileCutInPage(const QString& path, const QString& page);
 // Whether the file's last line (without a line end) leaves the file cut.
 bool LastLineIsCut(const QByteArray& lastLine);
+// The refusal of a data file that holds no lines, or blank ones only (no
+// character above the blank): there is nothing in it to compile.
+QString DataFileEmpty(const QString& path);
 
 // The lines of a data file, read block by block: only the current line and
 // the one the caller keeps are held. Throws std::runtime_error naming the
@@ -128,6 +131,9 @@ public:
     QString decode(const char* p, std::size_t n) const;
     // The number (from 1) of the line last returned.
     int lineNumber() const { return m_lineNumber; }
+    // Whether no line returned so far holds a character above the blank
+    // (at the end: the file holds no lines, or blank ones only).
+    bool holdsOnlyBlankLines() const { return m_onlyBlank; }
     // Whether the file's last line had no line end, and its bytes.
     bool endsWithoutLineEnd() const;
     QByteArray lastLine() const;
@@ -137,12 +143,17 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
     int m_lineNumber = 0;
+    bool m_onlyBlank = true;
 };
 
 // Reads a data file's lines whole, decoded, through the one reader; false
 // with the refusal (naming the file) in `error`. Used where the lines are
 // wanted as a list (the data editor's Open).
 bool ReadDataFileLines(const QString& path, QStringList& lines, bool& endsWithoutLineEnd, QString* error);
+
+// Whether the data file holds no lines, or blank ones only: read up to its
+// first line with another character. Throws as TDataLineSource does.
+bool DataFileHoldsOnlyBlankLines(const QString& path);
 
 // The fields of the first SETUP: line of a data file (the values after the
 // keyword, split at TABs, or at runs of blanks in a line without a TAB);

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 double StrToFloatStrict(const QString& text)
 {
     double v = 0;
@@ -19,6 +21,29 @@ int StrToIntStrict(const QString& text)
     if (!plat::TextToInt(text, v))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
+}
+
+bool ReadNumberCell(const QString& text, double& value)
+{
+    double v = 0;
+    // A plain '.' number, the form files hold, without a copy of the text.
+    if (const qsizetype n = text.size(); n > 0 && n <= 32) {
+        char bytes[32];
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain; ++i) {
+            const char16_t c = text[i].unicode();
+            plain = c > 32 && c < 127;
+            bytes[i] = char(c);
+        }
+        if (plain && plat::BytesToFloat(bytes, bytes + n, v) && std::isfinite(v)) {
+            value = v;
+            return true;
+        }
+    }
+    if (!(plat::TextToFloat(text, v) || plat::UserLocale::current().parseTyped(text, v)) || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 bool LocaleUsesDot()

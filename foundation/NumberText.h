@@ -28,6 +28,13 @@ double StrToFloatStrict(const QString& text);
 // Decimal integer (blanks around allowed); throws EConvertError.
 int StrToIntStrict(const QString& text);
 
+// A number cell of a data file or of a page, by the one rule that the
+// editor's Save and exports and every compile read it with: the '.' form, or
+// the form of typed numbers (plat::UserLocale::parseTyped: blanks around it,
+// a lone ',' or '.' as the decimal point, no grouping); finite. False, the
+// value untouched, for any other text.
+bool ReadNumberCell(const QString& text, double& value);
+
 // True when the user's decimal separator is '.' (taken from the user locale).
 bool LocaleUsesDot();
 

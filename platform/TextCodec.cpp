@@ -60,6 +60,21 @@ bool HasWindows1252(const QString& text)
     return true;
 }
 
+QString CharactersWithoutWindows1252(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (encodeChar(text[i].unicode()) >= 0)
+            continue;
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView c = QStringView(text).mid(i, n);
+        if (!out.contains(c))
+            out += c;
+        i += n - 1;
+    }
+    return out;
+}
+
 namespace {
 
 // The font character sets with an eight-bit code page of their own.

@@ -22,6 +22,9 @@ QString TextFromUtf8(const char* p, qsizetype n);
 // Characters without a Windows-1252 code become '?'.
 QByteArray ToWindows1252(const QString& text);
 bool HasWindows1252(const QString& text);
+// The characters of the text without a Windows-1252 code, each once, in the
+// order they first stand (a character of two UTF-16 units kept whole).
+QString CharactersWithoutWindows1252(const QString& text);
 
 // Text in the code page of a font's character set (a metafile's eight-bit
 // text records): ANSI, DEFAULT and the sets without a code page here are

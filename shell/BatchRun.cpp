@@ -207,8 +207,30 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
         const QString dataFile = c.DataFile.path;
         const QString dataFolder = QFileInfo(dataFile).absolutePath();
         QDir::setCurrent(dataFolder);
+        // A data file of no lines, or of blank ones only, holds nothing to
+        // compile: it is refused by name, whoever would load it. (A file
+        // that cannot be read is named by the load below.)
+        bool empty = false;
+        try {
+            empty = DataFileHoldsOnlyBlankLines(dataFile);
+        } catch (const std::exception&) {
+        }
+        if (empty) {
+            const QString text = DataFileEmpty(dataFile);
+            ShowWarning(text);
+            return finish(fail(TBatchEnding::StayOpen, text, true));
+        }
         TDataDocument ownDocument;
-        const TDataDocument* doc = host.loadDataFile ? host.loadDataFile(dataFile) : nullptr;
+        int passedByEditor = 0;
+        const TDataDocument* doc = host.loadDataFile ? host.loadDataFile(dataFile, passedByEditor) : nullptr;
+        // The editor named the lines it passed over; the run does not end as
+        // a clean one either way.
+        linesPassedOver = doc && passedByEditor > 0;
+        if (linesPassedOver)
+            c.AppendDebugEntry(QStringLiteral("%1 line(s) of [%2] were passed over when it was read; the log is "
+                                              "without them.")
+                                   .arg(passedByEditor)
+                                   .arg(dataFile));
         if (!doc) {
             const TDataFileReadResult read = ReadDataFile(ownDocument, dataFile);
             for (const QString& line : read.errorLines)

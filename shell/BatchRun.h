@@ -40,7 +40,8 @@ struct TBatchHost {
     std::function<void(bool minimise)> showMinimised;
     // Loads the data file into the data editor, replacing its pages; the
     // editor's document, or null (the run then reads the file itself).
-    std::function<const TDataDocument*(const QString& dataFile)> loadDataFile;
+    // passedLines: the number of lines the reading passed over.
+    std::function<const TDataDocument*(const QString& dataFile, int& passedLines)> loadDataFile;
     // Shows the editor's page, row and column that the column store refused.
     std::function<void(int page, int row, int col)> showStoreError;
     // Shows an error in a message box, when the run has a display to show it

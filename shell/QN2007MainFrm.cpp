@@ -560,9 +560,11 @@ void TQN2007MainFrm::RunBatchFile(TTabForm* editor)
             showNormal();
     };
     auto* dataEditor = dynamic_cast<TLogEditFrm*>(editor);
-    host.loadDataFile = [this, dataEditor](const QString& file) -> const TDataDocument* {
-        if (!dataEditor || !dataEditor->LoadDataFile(file, false))
+    host.loadDataFile = [this, dataEditor](const QString& file, int& passedLines) -> const TDataDocument* {
+        std::vector<TPassedLine> passed;
+        if (!dataEditor || !dataEditor->LoadDataFile(file, false, &passed))
             return nullptr;
+        passedLines = int(passed.size());
         AddToHistory(file);
         return &dataEditor->Document();
     };

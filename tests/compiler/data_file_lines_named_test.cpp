@@ -158,34 +158,119 @@ TEST_F(DataFileLinesNamed, UnicodeFilesCompileAndCutOrBinaryFilesAreRefused)
 }
 
 // The tool the README runs ends with a status that is not 0 when it passed
-// over a line, and names the line.
+// over a line or drew letters as "?", and names the line; an empty data file
+// is refused by name.
 TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverALine)
 {
     QByteArray sample = ReadBytes(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"));
+    const auto lineOf = [](const QByteArray& data, const char* text) {
+        return int(data.left(data.indexOf(text)).count('\n')) + 1;
+    };
     struct Case {
         const char* what;
         QByteArray data;
         int exitCode;
+        QStringList named; // on standard error
     };
     QByteArray typo = sample;
     typo.replace("CURVE:\tRESISTIVITY", "CURVES:\tRESISTIVITY");
     ASSERT_NE(typo, sample);
-    const std::vector<Case> cases = {{"the sample", sample, 0}, {"CURVES: for CURVE:", typo, 3}};
+    // A letter without a Windows-1252 code makes the file UTF-8.
+    QByteArray letters = sample;
+    letters.replace("Water strike", QStringLiteral("Water str\u0131ke").toUtf8());
+    ASSERT_NE(letters, sample);
+    const QString data = dir.filePath(QStringLiteral("Well.dat"));
+    const std::vector<Case> cases = {
+        {"the sample", sample, 0, {}},
+        {"CURVES: for CURVE:", typo, 3, {QStringLiteral("Line %1").arg(lineOf(typo, "CURVES:")), "CURVES:"}},
+        {"a letter a log cannot keep", letters, 3,
+         {QStringLiteral("Line %1 (page [COMMENTS]): \"\u0131\"").arg(lineOf(letters, "Water str"))}},
+        {"an empty file", QByteArray(), 1, {QStringLiteral("is empty"), data}},
+        {"blank lines only", QByteArray("\r\n \t\r\n\r\n"), 1, {QStringLiteral("is empty"), data}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString data = write(QStringLiteral("Well.dat"), c.data);
+        write(QStringLiteral("Well.dat"), c.data);
         const QString out = dir.filePath(QStringLiteral("Out"));
         QDir(out).removeRecursively();
         QDir().mkpath(out);
         const test::ToolRun run = test::RunTool(QStringLiteral("corvane_logrender"), {data, out, QString(), QStringLiteral("40")},
                                                 test::ToolEnvironment(dir.filePath(QStringLiteral("home"))), 180000);
         ASSERT_TRUE(run.finished) << run.errors.toStdString();
-        const QByteArray errors = run.errors.toLocal8Bit();
+        const QString errors = run.errors;
         EXPECT_EQ(run.exitCode, c.exitCode) << errors.toStdString();
-        if (c.exitCode != 0) {
-            const int line = int(typo.left(typo.indexOf("CURVES:")).count('\n')) + 1;
-            EXPECT_TRUE(errors.contains(QStringLiteral("Line %1").arg(line).toUtf8())) << errors.toStdString();
-            EXPECT_TRUE(errors.contains("CURVES:")) << errors.toStdString();
+        for (const QString& n : c.named)
+            EXPECT_TRUE(errors.contains(n)) << n.toStdString() << "\n" << errors.toStdString();
+        // A refused file leaves no log.
+        if (c.exitCode == 1) {
+            EXPECT_FALSE(QFile::exists(QDir(out).filePath(QStringLiteral("Well.qnt"))));
         }
+    }
+}
+
+// A text that goes into the log with letters a compiled log cannot keep (it
+// holds Windows-1252 text) is named by its line, its page and the letters,
+// on every compile of a data file; letters Windows-1252 has are kept.
+TEST_F(DataFileLinesNamed, LettersALogCannotKeepAreNamedByLineAndPage)
+{
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QStringList named; // in the notes, in order
+    };
+    const QByteArray utf8 = QStringLiteral("SETUP:\t0\t-100\nLITH:\tROCKS\n0\t-50\t\ufb01llbar^\n-50\t-100\tSAND^\n"
+                                           "END-DATA:\nTEXT-COLUMN:\tNOTES\n0\tL\u0131th and L\u0131th^\n-50\td\u00e9j\u00e0^\n"
+                                           "END-DATA:\nTEXT-COLUMN:\tN\u0151TES\n0\tplain^\nEND-DATA:\nEND-LOG:\n")
+                               .toUtf8();
+    const std::vector<Case> cases = {
+        {"UTF-8 with letters outside Windows-1252", utf8,
+         {QStringLiteral("Line 3 (page [ROCKS]): \"\ufb01\""), QStringLiteral("Line 7 (page [NOTES]): \"\u0131\""),
+          QStringLiteral("Line 10 (page [N\u0151TES]): \"\u0151\"")}},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8,
+         {QStringLiteral("Line 3 (page [ROCKS])"), QStringLiteral("Line 7 (page [NOTES])"),
+          QStringLiteral("Line 10 (page [N\u0151TES])")}},
+        {"Windows-1252 letters only", QStringLiteral("SETUP:\t0\t-100\nTEXT-COLUMN:\tNOTES\n0\td\u00e9j\u00e0^\n"
+                                                     "END-DATA:\nEND-LOG:\n")
+                                          .toUtf8(),
+         {}},
+        {"a line passed over is named once, as passed over",
+         QStringLiteral("SETUP:\t0\t-100\nstray L\u0131th\nEND-LOG:\n").toUtf8(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = write(QStringLiteral("letters.dat"), c.data);
+        const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("letters.qnt")));
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.lettersOutside, c.named.size()) << r.notes.toStdString();
+        qsizetype at = 0;
+        for (const QString& n : c.named) {
+            const qsizetype found = r.notes.indexOf(n, at);
+            EXPECT_GE(found, 0) << n.toStdString() << "\n" << r.notes.toStdString();
+            at = std::max<qsizetype>(at, found);
+        }
+        if (c.named.isEmpty()) {
+            EXPECT_FALSE(r.notes.contains(QStringLiteral("Windows-1252"))) << r.notes.toStdString();
+        }
+    }
+}
+
+// A data file of no lines, or of blank ones only, is refused by name, in
+// every coding; nothing of a log is written.
+TEST_F(DataFileLinesNamed, AnEmptyDataFileIsRefusedByName)
+{
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"no bytes", QByteArray()},
+        {"blank lines", QByteArray("\r\n  \r\n\t\t\r\n")},
+        {"a UTF-8 byte-order mark alone", QByteArray("\xEF\xBB\xBF")},
+        {"UTF-16 blank lines", utf16("\r\n \r\n", false)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const QString file = write(QStringLiteral("empty.dat"), bytes);
+        const QString log = dir.filePath(QStringLiteral("empty.qnt"));
+        const TCompileOutcome r = CompileDataFile(file, log);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("\"%1\" is empty").arg(file))) << r.message.toStdString();
+        EXPECT_FALSE(QFile::exists(log));
     }
 }

@@ -397,6 +397,57 @@ TEST_F(EditorFixture, BatchCompileWritesItsLog)
     EXPECT_EQ(gLogSettings.CompileBottomDepth, -50.0);
 }
 
+// The batch compile dialog's rows name letters a compiled log cannot keep
+// by their line and page, and refuse an empty data file by name.
+TEST_F(EditorFixture, BatchCompileNamesLettersALogCannotKeepAndRefusesAnEmptyFile)
+{
+    QFile in(sample);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray letters = in.readAll();
+    in.close();
+    const int line = int(letters.left(letters.indexOf("Water strike")).count('\n')) + 1;
+    letters.replace("Water strike", QStringLiteral("Water str\u0131ke").toUtf8());
+    struct Case {
+        const char* what;
+        QByteArray data;
+        QString wanted; // in the row's last log line
+        bool logWritten;
+    };
+    const QString data = dir.filePath("case.dat");
+    const std::vector<Case> cases = {
+        {"a letter a log cannot keep", letters,
+         QStringLiteral("1 - Warning: ") , true},
+        {"an empty file", QByteArray(), QStringLiteral("\"%1\" is empty").arg(data), false},
+        {"blank lines only", QByteArray("\r\n  \r\n"), QStringLiteral("\"%1\" is empty").arg(data), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.data);
+        f.close();
+        TBatchRow row;
+        row.dataFile = data;
+        row.designFile = gLogSettings.FilesFormat;
+        row.top = 0;
+        row.bottom = -80;
+        row.scale = 50;
+        row.outputFile = dir.filePath("case.qnt");
+        QFile::remove(row.outputFile);
+        const QStringList log = RunBatchCompile({row}, false);
+        ASSERT_FALSE(log.isEmpty());
+        const QString all = log.join('\n');
+        EXPECT_TRUE(log.last().contains(c.wanted)) << all.toStdString();
+        EXPECT_EQ(QFileInfo::exists(row.outputFile), c.logWritten);
+        if (c.logWritten) {
+            EXPECT_TRUE(log.last().contains(QStringLiteral("Line %1 (page [COMMENTS]): \"\u0131\"").arg(line)))
+                << all.toStdString();
+        } else {
+            EXPECT_TRUE(log.last().startsWith(QStringLiteral("1 - Error: "))) << all.toStdString();
+        }
+    }
+}
+
 // The batch compile dialog's rows meet the bounds of the file tree's
 // compile before anything is written: an existing output stays as it was.
 TEST_F(EditorFixture, BatchCompileRefusesDepthsAndPaperBeyondTheBounds)

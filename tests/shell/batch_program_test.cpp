@@ -603,3 +603,47 @@ TEST_F(BatchProgramTest, ReadOnlyOutputsAreRefusedByNameAndLeftAsTheyWere)
         EXPECT_TRUE(StateOf(path) == before) << "the read-only file was replaced";
     }
 }
+
+// The data file as the data editor of the started program reads it: lines
+// it passed over end the run with a failure and are named; an empty data
+// file is refused by name before anything is written; letters a compiled
+// log cannot keep are named by their page, row and column, and the log is
+// written.
+TEST_F(BatchProgramTest, TheDataFileTheEditorReadsIsNamedWhereTheLogLosesAnything)
+{
+    const QByteArray sample = ReadBytes(kSample);
+    QByteArray typo = sample;
+    typo.replace("CURVE:\tRESISTIVITY", "CURVES:\tRESISTIVITY");
+    ASSERT_NE(typo, sample);
+    const int typoLine = int(typo.left(typo.indexOf("CURVES:")).count('\n')) + 1;
+    QByteArray letters = sample;
+    letters.replace("Water strike", QStringLiteral("Water str\u0131ke").toUtf8());
+    ASSERT_NE(letters, sample);
+    struct Case {
+        const char* what;
+        QByteArray data;
+        int exitCode;
+        bool logWritten;
+        QStringList named; // on standard error
+    };
+    const std::vector<Case> cases = {
+        {"a mistyped page keyword", typo, 1, true, {QStringLiteral("Line %1").arg(typoLine), "CURVES:"}},
+        {"an empty file", QByteArray(), 1, false, {QStringLiteral("\"%1\" is empty").arg(job("Case.dat"))}},
+        {"blank lines only", QByteArray("\r\n\t\r\n  \r\n"), 1, false,
+         {QStringLiteral("\"%1\" is empty").arg(job("Case.dat"))}},
+        {"a letter a log cannot keep", letters, 0, true,
+         {QStringLiteral("Page [COMMENTS], row 1, column 2: \"\u0131\"")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(job("Case.dat"), c.data);
+        QFile::remove(job("Out Dir/Case.qnt"));
+        const BatchRun r = run("DATAFILE=Case.dat\r\nSAVEFILE=Out Dir/Case.qnt\r\nDEBUG=Out Dir/Report.txt\r\n");
+        ASSERT_TRUE(r.finished);
+        const QString errors = QString::fromUtf8(r.errors);
+        EXPECT_EQ(r.exitCode, c.exitCode) << errors.toStdString();
+        EXPECT_EQ(QFileInfo::exists(job("Out Dir/Case.qnt")), c.logWritten);
+        for (const QString& n : c.named)
+            EXPECT_TRUE(errors.contains(n)) << n.toStdString() << "\n" << errors.toStdString();
+    }
+}

@@ -12,8 +12,9 @@
 // A number option that does not read or lies beyond its bounds is refused
 // by name with exit code 2. Any other failure is written to standard error
 // and ends the run with a non-zero exit code; a data file with lines that
-// were passed over (named on standard error) is compiled and rendered, and
-// the run ends with 3.
+// were passed over, or with texts holding letters a compiled log cannot keep
+// (named on standard error), is compiled and rendered, and the run ends
+// with 3.
 //
 // With --export=FORMAT the compiled log is exported as a picture instead of
 // the page PNGs, by the same export functions the viewer and the batch run
@@ -271,8 +272,9 @@ int Run(const QStringList& allArgs)
     std::printf("Compiled log: %s\n", qPrintable(log));
     const int rendered = RenderPages(log, outFolder, base, dpi, exportRequest);
     // Lines of the data file that were passed over leave the log without
-    // them: the run does not end as a clean one.
-    return rendered != 0 ? rendered : r.passedLines > 0 ? 3 : 0;
+    // them, and letters a log cannot keep are drawn as "?": the run does not
+    // end as a clean one.
+    return rendered != 0 ? rendered : r.passedLines > 0 || r.lettersOutside > 0 ? 3 : 0;
 }
 
 } // namespace
