@@ -572,13 +572,13 @@ void WriteEmbeddedFile(TQWWriter& w, const QString& fileName)
     // Only a regular file whose size fits the length field is embedded,
     // copied from its mapping: the document holds it once, never a second
     // copy read beside it.
-    plat::PictureFile file;
-    if (fileName.isEmpty() || !file.open(fileName, nullptr, std::numeric_limits<std::int32_t>::max()))
+    plat::PictureFile picture;
+    if (fileName.isEmpty() || !picture.open(fileName, nullptr, std::numeric_limits<std::int32_t>::max()))
         return;
     w.WriteString(QStringLiteral("EMBEDDED"));
-    w.WriteInteger(std::int32_t(file.bytes().size()));
-    w.WriteRaw(file.bytes());
-    file.checkUnchanged();
+    w.WriteInteger(std::int32_t(picture.bytes().size()));
+    w.WriteRaw(picture.bytes());
+    picture.checkUnchanged();
 }
 
 void WriteEmbeddedPayload(TQWWriter& w, const QString& fileName, const QByteArray& bytes)

@@ -716,6 +716,23 @@ const std::vector<NotARow> kNoRow = {
      "the writer's check alone, to learn whether a short library may be grown; the growing is GrowRecordLibrary's"},
     {"pagelayout/QWTempFiles.cpp: CopyToTempFile", "writes the program's own temporary (a copy of a placed file)"},
     {"pagelayout/QWTempFiles.cpp: SaveStreamToTempFile", "writes the program's own temporary (a picture held in a page)"},
+    {"pagelayout/QWTempFiles.cpp: SaveRangeToTempFile",
+     "writes the program's own temporary (an embedded picture's working copy, from the opened document) under a new "
+     "name of its own"},
+    {"pagelayout/QWTempFiles.cpp: CopyRangeToTempFile",
+     "writes the program's own temporary (an embedded picture's working copy, from a document file) under a new name "
+     "of its own"},
+    {"pagelayout/QWFiler.cpp: (outside any function)",
+     "the writer as a parameter's type: TStreamedEmbeddedFiles::WriteStream writes into the document writer "
+     "WriteDocument opened, whose rows drive it"},
+    {"pagelayout/QWFiler.h: (outside any function)", "the declaration of TStreamedEmbeddedFiles::WriteStream"},
+    {"pagelayout/QWFiler.h: TStreamedEmbeddedFiles", "the declaration of TStreamedEmbeddedFiles::WriteStream"},
+    {"pagelayout/QWUndo.cpp: Payloads",
+     "an undo snapshot put back into a file of the undo folder, the page program's own, under a name of its own"},
+    {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::KeepForRecovery",
+     "the end's recovery copy of a compiled log not saved, to a new name in the program's recovery folder "
+     "(programend::RecoveryCopyName); ProgramEndInTheEditor.ATerminationSignalKeepsEachListBeingEditedAndACompiled"
+     "LogNotSaved drives it"},
     {"pagelayout/QWUndo.cpp: TUndo::KeepPayload",
      "the page program's undo payloads: files of its own, under names of its own, in its own folder"},
     {"pagelayout/RasterTools.cpp: writeFile", "reached only through SavePngFile and SaveRasterFile, which no program calls"},

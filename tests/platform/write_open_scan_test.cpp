@@ -44,6 +44,9 @@ const std::vector<Exception> kAcceptedDirectWrites = {
     {"foundation/ui/QtSettingsLoan.cpp", "QSettings::setPath(QSettings::IniFormat",
      "Qt's own settings are written to a copy in the program's temporary folder; the loan writes them back to the "
      "user's file through plat::WriteFileSafely"},
+    {"pagelayout/QWRaster.cpp", "QFile::rename(name, renamed)",
+     "an embedded picture's working copy, the program's own temporary just written under a new name in its "
+     "temporary folder, takes the extension its key gives under another new name of its own found free there"},
 };
 
 // The writer itself.
