@@ -15,6 +15,7 @@
 #include "platform/Screen.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
+#include "support/DesignerInTheProgram.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/RealInput.h"
@@ -31,34 +32,8 @@
 
 namespace {
 
-class PlacedItemFields : public ::testing::Test {
+class PlacedItemFields : public test::DesignerInTheProgram {
 protected:
-    QTemporaryDir dir;
-    QString site;
-    std::unique_ptr<test::ScopedInteractiveResponder> user;
-    std::unique_ptr<TQN2007MainFrm> window;
-
-    void SetUp() override
-    {
-        site = dir.filePath(QStringLiteral("Site")) + QLatin1Char('/');
-        ASSERT_NO_FATAL_FAILURE(test::WriteSiteSettings(site, "[CORDRAFT]\r\nAllow Undo=1\r\nSnap On=0\r\n"
-                                                              "[PROGRAM]\r\nShow Tutorial=0\r\nUpdates=0\r\n"));
-        user = std::make_unique<test::ScopedInteractiveResponder>();
-        ASSERT_TRUE(RunStartupRoutine({}));
-        window = test::OpenMainWindow();
-        ASSERT_NE(gCordraftFrm, nullptr);
-        window->PageCtrl()->setCurrentWidget(gCordraftFrm);
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        test::DropPendingModalActions();
-        user->answer = plat::ansNo;
-        test::CloseMainWindow(window);
-        user.reset();
-        test::ForgetSiteSettings();
-    }
-
     QPoint inWindow(QWidget* w, QPoint p) const { return w->mapTo(window.get(), p); }
 
     // Clicks the header tool list's item of that caption with the mouse.
