@@ -97,12 +97,18 @@ double CheckFinite(double v)
 
 QString FloatToText(double v)
 {
+    const std::string out = FloatToTextBytes(v);
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+std::string FloatToTextBytes(double v)
+{
     if (std::isnan(v))
-        return QStringLiteral("NAN");
+        return "NAN";
     if (std::isinf(v))
-        return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return v > 0 ? "INF" : "-INF";
     if (v == 0.0)
-        return QStringLiteral("0");
+        return "0";
     // The fewest significant digits (at most 15) that give the value at 15
     // digits. Where the shortest text that reads back as the value has no
     // more than 15 digits, those are they (no shorter text reads back, and
@@ -168,7 +174,7 @@ QString FloatToText(double v)
         out += '.';
         out.append(mant, size_t(exponent + 1));
     }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 QString FloatToFixed(double v, int decimals)

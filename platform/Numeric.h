@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace plat {
 
@@ -39,6 +40,8 @@ double CheckFinite(double v);
 // Number texts, always with '.' as the decimal separator.
 // General float: up to 15 significant digits, shortest form ("1.5", "10", "1E-5").
 QString FloatToText(double v);
+// The same text as bytes (ASCII).
+std::string FloatToTextBytes(double v);
 // "%f" form with a number of decimals (2 unless given).
 QString FloatToFixed(double v, int decimals = 2);
 // The "%f" form with at least minDecimals decimals and as many more as the

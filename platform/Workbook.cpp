@@ -591,6 +591,9 @@ public:
     // has gathered them into one text.
     void took(const QXmlStreamReader& x) { m_allowed += 512 + (x.isCharacters() ? 8 * std::int64_t(x.text().size()) : 0); }
     void tookText(const QString& text) { m_allowed += 8 * std::int64_t(text.size()); }
+    // The same for a parser of the part's bytes: `bytes` of what it has
+    // taken pay for `bytes` more unpacked.
+    void allow(std::int64_t bytes) { m_allowed += bytes; }
 
 protected:
     qint64 readData(char* data, qint64 max) override
@@ -926,139 +929,997 @@ bool readStyles(PartDevice& dev, CellStyles& out, QString& why)
     return true;
 }
 
-bool readSheet(PartDevice& dev, const SharedStrings& shared, const CellStyles& styles, WorkbookSheet& sheet,
-               Budget& budget, QString& why)
+// ------------------------------------------------------------ sheet data
+
+// A sheet's cells are read straight from the part's bytes as they are
+// unpacked: rows (<row r=..>), cells (<c r= t= s=>), their values (<v>) and
+// inline strings (<is><t>), with XML's entities, character references,
+// character data sections, comments and instructions; a part that is no
+// well-formed XML is refused. Only the XML the cell is in is held, never the
+// part.
+
+// Bytes unpacked at a time (the window grows only for a longer tag).
+constexpr std::size_t kSheetChunk = std::size_t(1) << 18;
+
+// The longest tag read (a cell's tag is a few dozen bytes).
+constexpr std::size_t kMaxTagBytes = std::size_t(16) << 20;
+
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isXmlChar(std::uint32_t c)
 {
-    const WorkbookLimits& lim = budget.limits;
-    QXmlStreamReader x(&dev);
-    int row = -1;
-    int nextCol = 0;
-    std::int64_t sheetCells = 0;
-    // Rows count as cells: every row up to the last one becomes a row.
-    auto count = [&](std::int64_t n) {
-        sheetCells += n;
-        budget.cells += n;
-        if (sheetCells > lim.sheetCells) {
-            why = QStringLiteral("it holds more than %1 cells").arg(lim.sheetCells);
-            return false;
-        }
-        if (budget.cells > lim.bookCells) {
-            why = QStringLiteral("the workbook holds more than %1 cells").arg(lim.bookCells);
-            return false;
-        }
-        return true;
-    };
-    auto put = [&](int r, int c, WorkbookText v, bool number) {
-        if (v.empty())
-            return true;
-        if (int(sheet.rows.size()) <= r) {
-            if (!count(std::int64_t(r) + 1 - std::int64_t(sheet.rows.size())))
-                return false;
-            sheet.rows.resize(size_t(r) + 1);
-        }
-        budget.text += std::int64_t(v.size());
-        if (budget.text > lim.textBytes) {
-            why = QStringLiteral("the cells hold more than ") + megabytes(lim.textBytes) + QStringLiteral(" of text");
-            return false;
-        }
-        if (!count(1))
-            return false;
-        sheet.rows[size_t(r)].setText(c, std::move(v), number);
-        return true;
-    };
-    while (!x.atEnd()) {
-        x.readNext();
-        dev.took(x);
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == QLatin1String("row")) {
-            bool ok = false;
-            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok && r >= 1 && r <= kMaxRows ? r - 1 : row + 1;
-            if (row >= kMaxRows) {
-                why = QStringLiteral("too many rows");
-                return false;
-            }
-            nextCol = 0;
-        } else if (x.name() == QLatin1String("c")) {
-            int r = std::max(row, 0);
-            int c = nextCol;
-            const QXmlStreamAttributes attributes = x.attributes();
-            const QStringView ref = attributes.value(QLatin1String("r"));
-            if (!ref.isEmpty() && !parseCellRef(ref, r, c)) {
-                why = QStringLiteral("the cell reference ") + ref.toString() + QStringLiteral(" is malformed");
-                return false;
-            }
-            if (c >= kMaxCols) {
-                why = QStringLiteral("a row has more than %1 columns").arg(kMaxCols);
-                return false;
-            }
-            nextCol = c + 1;
-            const QString type = attributes.value(QLatin1String("t")).toString();
-            const QString format = styles.formatOf(attributes.value(QLatin1String("s")));
-            bool number = false;
-            QString value;
-            while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
-                x.readNext();
-                dev.took(x);
-                if (x.isStartElement() && x.name() == QLatin1String("v")) {
-                    value = x.readElementText();
-                    dev.tookText(value);
-                } else if (x.isStartElement() && x.name() == QLatin1String("t")) {
-                    value += unescapeXString(x.readElementText());
-                    dev.tookText(value);
-                }
-                if (value.size() > lim.cellChars)
-                    break;
-            }
-            WorkbookText text;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const int i = value.toInt(&ok);
-                if (!ok || i < 0 || size_t(i) >= shared.text.size()) {
-                    why = QStringLiteral("the shared string ") + value.left(40) + QStringLiteral(" does not exist");
-                    return false;
-                }
-                if (shared.tooLong[size_t(i)]) {
-                    why = QStringLiteral("cell ") + cellName(r, c) +
-                          QStringLiteral(" holds more than %1 characters").arg(lim.cellChars);
-                    return false;
-                }
-                text = shared.text[size_t(i)];
-            } else if (type == QLatin1String("b")) {
-                text = WorkbookText(value == QLatin1String("1") ? "TRUE" : "FALSE");
-            } else {
-                // A number cell holds the binary number written out with up to
-                // 17 digits ("-8.1999999999999993"): it reads as its number
-                // format shows it ("52.80" by "0.00") where that is the same
-                // number, else as its shortest form of at most 15
-                // significant digits ("-8.2"; a format that rounds, "0.0",
-                // loses nothing).
-                double d = 0;
-                if ((type.isEmpty() || type == QLatin1String("n")) && TextToFloat(value, d) && std::isfinite(d)) {
-                    value = WorkbookNumberText(d, format);
-                    number = true;
-                }
-                const QByteArray utf8 = value.toUtf8();
-                text = WorkbookText(std::string_view(utf8.constData(), size_t(utf8.size())));
-            }
-            if (value.size() > lim.cellChars) {
-                why = QStringLiteral("cell ") + cellName(r, c) + QStringLiteral(" holds more than %1 characters").arg(lim.cellChars);
-                return false;
-            }
-            if (!put(r, c, std::move(text), number))
-                return false;
-        }
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
     }
-    if (x.hasError()) {
-        why = x.errorString();
+}
+
+// Checks that [p, e) is UTF-8 of characters XML allows. Returns where it
+// stopped: e, or the start of a character that e cuts; nullptr at the first
+// byte that is no such character.
+const char* checkXmlBytes(const char* p, const char* e)
+{
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kBlank = 0x2020202020202020ull;
+    while (p < e) {
+        // Eight bytes of printable ASCII at a time.
+        while (e - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if ((w | ((w - kBlank) & ~w)) & kHigh)
+                break;
+            p += 8;
+        }
+        if (p == e)
+            break;
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return nullptr;
+            ++p;
+            continue;
+        }
+        int n = 0;
+        std::uint32_t cp = 0, least = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2, cp = c & 0x1F, least = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3, cp = c & 0x0F, least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4, cp = c & 0x07, least = 0x10000;
+        } else {
+            return nullptr;
+        }
+        const int have = int(std::min<std::ptrdiff_t>(n, e - p));
+        for (int k = 1; k < have; ++k) {
+            const unsigned char d = static_cast<unsigned char>(p[k]);
+            if ((d & 0xC0) != 0x80)
+                return nullptr;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (have < n)
+            return p;
+        if (cp < least || !isXmlChar(cp))
+            return nullptr;
+        p += n;
+    }
+    return p;
+}
+
+// The characters a UTF-8 text has as UTF-16 (a cell's length is counted so).
+std::int64_t utf16Units(const char* p, std::size_t n)
+{
+    std::int64_t units = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        units += (c & 0xC0) != 0x80;
+        units += c >= 0xF0;
+    }
+    return units;
+}
+
+// A number attribute as the cell's style and shared-string index are read:
+// blanks around and a '+' allowed; false for anything else or beyond an int.
+bool attributeInt(const std::string& s, int& out)
+{
+    if (!s.empty() && s.size() <= 9 &&
+        std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int v = 0;
+        for (const char c : s)
+            v = v * 10 + (c - '0');
+        out = v;
+        return true;
+    }
+    bool ok = false;
+    out = QString::fromUtf8(s.data(), qsizetype(s.size())).toInt(&ok);
+    return ok;
+}
+
+// The number format of each cell style as a number cell is shown by it,
+// worked out once a style.
+struct CellNumberFormat {
+    bool known = false;
+    QString code;         // empty: General
+    bool oneFixed = false; // one section without an exponent: shown here
+    NumberSection section;
+};
+
+// `value` as a one-section format without an exponent shows it (the text
+// FormatWorkbookNumber gives), where the text reads back as the value and
+// no other rounding could give another text; false where that is not
+// certain.
+bool showFixedNumber(double value, const NumberSection& s, std::string& out)
+{
+    const double a = std::fabs(value);
+    if (!(a < 1e15) || s.decimals > 22)
+        return false;
+    // Texts that differ by how a half is rounded both read back as the value
+    // only where the value's last bit is worth a unit of the last decimal.
+    int exp = 0;
+    std::frexp(a, &exp);
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (std::ldexp(1.0, exp - 53) * kPow10[s.decimals] >= 1.0)
+        return false;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, s.decimals);
+    if (r.ec != std::errc())
+        return false;
+    const std::string_view fixed(buf, std::size_t(r.ptr - buf));
+    const std::size_t dot = fixed.find('.');
+    std::string_view whole = fixed.substr(0, dot);
+    out.clear();
+    if (value < 0)
+        out += '-';
+    for (const QChar c : s.prefix)
+        out += char(c.unicode());
+    if (s.hashInt && whole == "0")
+        whole = {};
+    if (int(whole.size()) < s.intDigits)
+        out.append(std::size_t(s.intDigits) - whole.size(), '0');
+    out += whole;
+    if (s.point) {
+        out += '.';
+        if (dot != std::string_view::npos)
+            out += fixed.substr(dot + 1);
+    }
+    double back = 0;
+    return BytesToFloat(out.data(), out.data() + out.size(), back) && back == value;
+}
+
+class SheetReader {
+public:
+    SheetReader(PartDevice& dev, const SharedStrings& shared, const CellStyles& styles, WorkbookSheet& sheet,
+                Budget& budget)
+        : m_dev(dev), m_shared(shared), m_styles(styles), m_sheet(sheet), m_budget(budget), m_buf(kSheetChunk),
+          m_formats(styles.formats.size() + 1)
+    {
+        m_textCap = 3 * std::size_t(std::max(budget.limits.cellChars, 0)) + 3;
+    }
+
+    // Reads the part; false with `why`.
+    bool read(QString& why)
+    {
+        const bool ok = parse() && m_why.isEmpty();
+        if (!ok) {
+            why = m_why.isEmpty() ? QStringLiteral("the part is damaged") : m_why;
+            return false;
+        }
+        // Trailing empty rows are not part of the used range.
+        while (!m_sheet.rows.empty() && m_sheet.rows.back().isEmpty())
+            m_sheet.rows.pop_back();
+        return true;
+    }
+
+private:
+    enum class Capture { None, Value, Text };
+
+    PartDevice& m_dev;
+    const SharedStrings& m_shared;
+    const CellStyles& m_styles;
+    WorkbookSheet& m_sheet;
+    Budget& m_budget;
+    QString m_why;
+
+    // The window [m_pos, m_end) of what is unpacked and not yet taken; the
+    // bytes up to m_checked are known to be characters XML allows.
+    std::vector<char> m_buf;
+    std::size_t m_pos = 0, m_end = 0, m_checked = 0;
+    bool m_atEnd = false;
+
+    // The open elements' names, one after another.
+    std::string m_names;
+    std::vector<std::uint32_t> m_nameStarts;
+    bool m_rootSeen = false;
+
+    // The attributes of the tag being read that a row or a cell needs.
+    std::string m_attrR, m_attrT, m_attrS, m_scratch;
+    bool m_hasR = false, m_hasS = false;
+    std::vector<std::string_view> m_attrNames;
+
+    // The row and the cell being read.
+    int m_row = -1;
+    int m_nextCol = 0;
+    std::int64_t m_sheetCells = 0;
+    bool m_inCell = false;
+    int m_cellRow = 0, m_cellCol = 0;
+    std::string m_type, m_style;
+    bool m_hasStyle = false;
+    std::string m_value, m_text;
+    std::int64_t m_valueUnits = 0;
+    Capture m_capture = Capture::None;
+    std::size_t m_captureDepth = 0;
+    std::size_t m_textCap = 0;
+    std::vector<CellNumberFormat> m_formats;
+    std::string m_number;
+
+    bool fail(const QString& why)
+    {
+        if (m_why.isEmpty())
+            m_why = why;
         return false;
     }
-    // Trailing empty rows are not part of the used range.
-    while (!sheet.rows.empty() && sheet.rows.back().isEmpty())
-        sheet.rows.pop_back();
-    return true;
-}
+    std::size_t depth() const { return m_nameStarts.size(); }
+
+    // Unpacks more behind the window; false at the end of the part (or on
+    // bytes that are no characters XML allows, with the reason kept).
+    bool more()
+    {
+        if (m_atEnd)
+            return false;
+        if (m_pos > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+            m_end -= m_pos;
+            m_checked -= m_pos;
+            m_pos = 0;
+        }
+        if (m_end == m_buf.size())
+            m_buf.resize(m_buf.size() * 2);
+        const qint64 n = m_dev.read(m_buf.data() + m_end, qint64(m_buf.size() - m_end));
+        if (n <= 0) {
+            m_atEnd = true;
+            if (m_checked != m_end)
+                fail(QStringLiteral("Encountered incorrectly encoded content."));
+            return false;
+        }
+        m_end += std::size_t(n);
+        const char* stop = checkXmlBytes(m_buf.data() + m_checked, m_buf.data() + m_end);
+        if (!stop) {
+            m_atEnd = true;
+            fail(QStringLiteral("Encountered incorrectly encoded content or a character XML does not allow."));
+            return false;
+        }
+        m_checked = std::size_t(stop - m_buf.data());
+        return true;
+    }
+    bool need(std::size_t n)
+    {
+        while (m_end - m_pos < n)
+            if (!more())
+                return false;
+        return true;
+    }
+    bool startsWith(const char* s)
+    {
+        const std::size_t n = std::strlen(s);
+        return need(n) && std::memcmp(m_buf.data() + m_pos, s, n) == 0;
+    }
+
+    // Takes bytes up to `end` (a text that cannot hold '<' or '&') into
+    // `into` (nullptr: passed over), or fails at the end of the part.
+    bool until(const char* end, std::string* into)
+    {
+        const std::size_t n = std::strlen(end);
+        for (;;) {
+            const char* b = m_buf.data() + m_pos;
+            const char* e = m_buf.data() + m_end;
+            const auto hit = std::search(b, e, end, end + n);
+            if (hit != e) {
+                if (into && into->size() <= m_textCap)
+                    into->append(b, hit);
+                m_pos += std::size_t(hit - b) + n;
+                return true;
+            }
+            // Keep what could begin the end marker.
+            const std::size_t keep = std::min<std::size_t>(n - 1, std::size_t(e - b));
+            if (into && into->size() <= m_textCap)
+                into->append(b, e - keep);
+            m_pos = m_end - keep;
+            if (!more())
+                return fail(QStringLiteral("Premature end of document."));
+        }
+    }
+
+    // An entity or character reference at m_pos ('&'), appended as its
+    // character.
+    bool reference(std::string* into)
+    {
+        std::size_t semi = 0;
+        for (std::size_t i = 1;; ++i) {
+            if (i > 40 || !need(i + 1))
+                return fail(QStringLiteral("Expected ';' to end a reference."));
+            if (m_buf[m_pos + i] == ';') {
+                semi = i;
+                break;
+            }
+        }
+        const std::string_view name(m_buf.data() + m_pos + 1, semi - 1);
+        m_pos += semi + 1;
+        std::uint32_t c = 0;
+        if (!name.empty() && name[0] == '#') {
+            const bool hex = name.size() > 1 && name[1] == 'x';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            if (digits.empty() || digits.size() > 8)
+                return fail(QStringLiteral("Invalid character reference."));
+            for (const char d : digits) {
+                int v = -1;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
+                if (v < 0)
+                    return fail(QStringLiteral("Invalid character reference."));
+                c = c * (hex ? 16 : 10) + std::uint32_t(v);
+            }
+            if (!isXmlChar(c))
+                return fail(QStringLiteral("Invalid character reference."));
+        } else if (name == "lt") {
+            c = '<';
+        } else if (name == "gt") {
+            c = '>';
+        } else if (name == "amp") {
+            c = '&';
+        } else if (name == "apos") {
+            c = '\'';
+        } else if (name == "quot") {
+            c = '"';
+        } else {
+            return fail(QStringLiteral("Entity '") + QString::fromUtf8(name.data(), qsizetype(name.size())) +
+                        QStringLiteral("' not declared."));
+        }
+        if (into)
+            appendUtf8(*into, c);
+        return true;
+    }
+
+    // Character data up to the next '<' (or the end of the part), with its
+    // references and line ends read, into `into` (nullptr: passed over). A
+    // text beyond what a cell may hold stops early.
+    bool text(std::string* into)
+    {
+        std::int64_t taken = 0;
+        for (;;) {
+            if (m_pos == m_end && !more())
+                break;
+            const char* b = m_buf.data() + m_pos;
+            const char* e = m_buf.data() + m_end;
+            const char* p = b;
+            while (p < e && *p != '<' && *p != '&' && *p != '\r' && *p != ']')
+                ++p;
+            if (into)
+                into->append(b, p);
+            taken += p - b;
+            m_pos += std::size_t(p - b);
+            if (into && into->size() > m_textCap)
+                break;
+            if (p == e)
+                continue;
+            ++taken;
+            if (*p == '<') {
+                break;
+            } else if (*p == '\r') {
+                // CR LF and a lone CR are a line end, LF.
+                const bool crlf = need(2) && m_buf[m_pos + 1] == '\n';
+                m_pos += crlf ? 2 : 1;
+                if (into)
+                    *into += '\n';
+            } else if (*p == ']') {
+                if (startsWith("]]>"))
+                    return fail(QStringLiteral("Sequence ']]>' not allowed in content."));
+                ++m_pos;
+                if (into)
+                    *into += ']';
+            } else if (!reference(into)) {
+                return false;
+            }
+        }
+        m_dev.allow(8 * taken);
+        return true;
+    }
+
+    // The tag from m_pos ('<') to its '>', whole in the window; its length.
+    bool wholeTag(std::size_t& length)
+    {
+        std::size_t i = m_pos + 1;
+        char quote = 0;
+        for (;;) {
+            for (; i < m_end; ++i) {
+                const char c = m_buf[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    length = i + 1 - m_pos;
+                    return true;
+                }
+            }
+            const std::size_t at = i - m_pos;
+            if (at > kMaxTagBytes)
+                return fail(QStringLiteral("a tag is longer than %1 MB").arg(kMaxTagBytes >> 20));
+            if (!more())
+                return fail(QStringLiteral("Premature end of document."));
+            i = m_pos + at;
+        }
+    }
+
+    // An attribute's value with its references read and its blanks made
+    // spaces.
+    bool attributeValue(const char* b, const char* e, std::string& out)
+    {
+        out.clear();
+        for (const char* p = b; p < e; ++p) {
+            const char c = *p;
+            if (c == '<')
+                return fail(QStringLiteral("Unexpected '<'."));
+            if (c == '\r') {
+                out += ' ';
+                if (p + 1 < e && p[1] == '\n')
+                    ++p;
+            } else if (c == '\t' || c == '\n') {
+                out += ' ';
+            } else if (c == '&') {
+                const char* semi = std::find(p, e, ';');
+                if (semi == e)
+                    return fail(QStringLiteral("Expected ';' to end a reference."));
+                // The reference reader reads from the window: the value is
+                // in it.
+                const std::size_t saved = m_pos;
+                m_pos = std::size_t(p - m_buf.data());
+                const bool ok = reference(&out);
+                m_pos = saved;
+                if (!ok)
+                    return false;
+                p = semi;
+            } else {
+                out += c;
+            }
+        }
+        return true;
+    }
+
+    static std::string_view localName(std::string_view name)
+    {
+        const std::size_t colon = name.find(':');
+        return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    }
+
+    // A start tag of `length` bytes at m_pos.
+    bool startTag(std::size_t length)
+    {
+        const char* b = m_buf.data() + m_pos;
+        const char* e = b + length - 1; // the '>'
+        const char* p = b + 1;
+        while (p < e && !isXmlBlank(*p) && *p != '/')
+            ++p;
+        const std::string_view name(b + 1, std::size_t(p - b - 1));
+        if (name.empty() || name.find_first_of("\"'=<&") != std::string_view::npos)
+            return fail(QStringLiteral("Invalid XML name."));
+        const std::string_view local = localName(name);
+        const bool row = !m_inCell && local == "row";
+        const bool cell = !m_inCell && local == "c";
+        m_hasR = m_hasS = false;
+        m_attrT.clear();
+        m_attrNames.clear();
+        bool selfClosing = false;
+        for (;;) {
+            const char* before = p;
+            while (p < e && isXmlBlank(*p))
+                ++p;
+            if (p == e)
+                break;
+            if (*p == '/') {
+                if (p + 1 != e)
+                    return fail(QStringLiteral("Expected '>' after '/'."));
+                selfClosing = true;
+                break;
+            }
+            if (p == before)
+                return fail(QStringLiteral("Expected whitespace between attributes."));
+            const char* nameStart = p;
+            while (p < e && !isXmlBlank(*p) && *p != '=' && *p != '/')
+                ++p;
+            const std::string_view attr(nameStart, std::size_t(p - nameStart));
+            while (p < e && isXmlBlank(*p))
+                ++p;
+            if (attr.empty() || p == e || *p != '=')
+                return fail(QStringLiteral("Expected '=' after an attribute's name."));
+            ++p;
+            while (p < e && isXmlBlank(*p))
+                ++p;
+            if (p == e || (*p != '"' && *p != '\''))
+                return fail(QStringLiteral("Expected ''' or '\"' around an attribute's value."));
+            const char quote = *p++;
+            const char* valueStart = p;
+            while (p < e && *p != quote)
+                ++p;
+            if (p == e)
+                return fail(QStringLiteral("Expected the end of an attribute's value."));
+            const char* valueEnd = p++;
+            for (const std::string_view seen : m_attrNames)
+                if (seen == attr)
+                    return fail(QStringLiteral("Attribute '") + QString::fromUtf8(attr.data(), qsizetype(attr.size())) +
+                                QStringLiteral("' redefined."));
+            m_attrNames.push_back(attr);
+            std::string* into = &m_scratch;
+            if ((row || cell) && attr == "r") {
+                into = &m_attrR;
+                m_hasR = true;
+            } else if (cell && attr == "t") {
+                into = &m_attrT;
+            } else if (cell && attr == "s") {
+                into = &m_attrS;
+                m_hasS = true;
+            }
+            if (!attributeValue(valueStart, valueEnd, *into))
+                return false;
+        }
+        if (depth() == 0) {
+            if (m_rootSeen)
+                return fail(QStringLiteral("Extra content at end of document."));
+            m_rootSeen = true;
+        }
+        m_dev.allow(512);
+        if (m_capture != Capture::None)
+            return fail(QStringLiteral("Expected character data."));
+        const std::size_t tagDepth = depth() + 1;
+        if (m_inCell) {
+            if (local == "v") {
+                m_value.clear();
+                m_valueUnits = 0;
+                if (!selfClosing)
+                    m_capture = Capture::Value;
+            } else if (local == "t" && !selfClosing) {
+                m_text.clear();
+                m_capture = Capture::Text;
+            }
+            m_captureDepth = tagDepth;
+        } else if (row) {
+            if (!startRow())
+                return false;
+        } else if (cell) {
+            if (!startCell())
+                return false;
+        }
+        m_pos += length;
+        if (!selfClosing) {
+            m_nameStarts.push_back(std::uint32_t(m_names.size()));
+            m_names.append(name);
+        } else if (cell) {
+            return endCell();
+        }
+        return true;
+    }
+
+    bool endTag(std::size_t length)
+    {
+        const char* b = m_buf.data() + m_pos;
+        const char* e = b + length - 1;
+        const char* p = b + 2;
+        while (p < e && !isXmlBlank(*p))
+            ++p;
+        const std::string_view name(b + 2, std::size_t(p - b - 2));
+        while (p < e && isXmlBlank(*p))
+            ++p;
+        if (p != e)
+            return fail(QStringLiteral("Expected '>' to end a closing tag."));
+        if (depth() == 0 || std::string_view(m_names).substr(m_nameStarts.back()) != name)
+            return fail(QStringLiteral("Opening and ending tag mismatch."));
+        const std::string_view local = localName(name);
+        const bool endsCell = m_inCell && local == "c";
+        m_names.resize(m_nameStarts.back());
+        m_nameStarts.pop_back();
+        m_pos += length;
+        m_dev.allow(512);
+        if (m_capture != Capture::None && depth() < m_captureDepth) {
+            if (m_capture == Capture::Text && !takeText())
+                return false;
+            m_capture = Capture::None;
+        }
+        return endsCell ? endCell() : true;
+    }
+
+    // The text of a <t> appended to the cell's value, its "_xHHHH_" escapes
+    // undone.
+    bool takeText()
+    {
+        const std::size_t before = m_value.size();
+        if (m_text.find("_x") == std::string::npos) {
+            m_value += m_text;
+        } else {
+            const QByteArray utf8 =
+                unescapeXString(QString::fromUtf8(m_text.data(), qsizetype(m_text.size()))).toUtf8();
+            m_value.append(utf8.constData(), std::size_t(utf8.size()));
+        }
+        return grewValue(before);
+    }
+
+    // The value grew from `before` bytes: refused once it is longer than a
+    // cell may be.
+    bool grewValue(std::size_t before)
+    {
+        m_valueUnits += utf16Units(m_value.data() + before, m_value.size() - before);
+        if (m_valueUnits <= m_budget.limits.cellChars)
+            return true;
+        if (m_type == "s")
+            return fail(QStringLiteral("the shared string ") +
+                        QString::fromUtf8(m_value.data(), qsizetype(std::min<std::size_t>(m_value.size(), 40))) +
+                        QStringLiteral(" does not exist"));
+        return fail(QStringLiteral("cell ") + cellName(m_cellRow, m_cellCol) +
+                    QStringLiteral(" holds more than %1 characters").arg(m_budget.limits.cellChars));
+    }
+
+    bool startRow()
+    {
+        if (m_hasR) {
+            const std::string& s = m_attrR;
+            const bool digits = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+            long long r = 0;
+            bool ok = false;
+            if (digits) {
+                for (const char c : s) {
+                    r = std::min<long long>(r * 10 + (c - '0'), kMaxRows + 1ll);
+                }
+                ok = true;
+            } else {
+                int v = 0;
+                ok = attributeInt(s, v);
+                r = v;
+            }
+            if (ok && r > kMaxRows)
+                return fail(QStringLiteral("row ") + QString::fromUtf8(s.data(), qsizetype(std::min<std::size_t>(s.size(), 40))) +
+                            QStringLiteral(" is past the last row a sheet holds (%1)").arg(kMaxRows));
+            m_row = ok && r >= 1 ? int(r) - 1 : m_row + 1;
+        } else {
+            ++m_row;
+        }
+        if (m_row >= kMaxRows)
+            return fail(QStringLiteral("too many rows"));
+        m_nextCol = 0;
+        return true;
+    }
+
+    bool startCell()
+    {
+        int r = std::max(m_row, 0);
+        int c = m_nextCol;
+        if (m_hasR && !m_attrR.empty() && !cellReference(m_attrR, r, c))
+            return false;
+        if (c >= kMaxCols)
+            return fail(QStringLiteral("a row has more than %1 columns").arg(kMaxCols));
+        m_nextCol = c + 1;
+        m_cellRow = r;
+        m_cellCol = c;
+        m_type.swap(m_attrT);
+        m_hasStyle = m_hasS;
+        if (m_hasS)
+            m_style.swap(m_attrS);
+        m_value.clear();
+        m_valueUnits = 0;
+        m_inCell = true;
+        return true;
+    }
+
+    // "AB12" -> row 11 and column 27 (from 0); refused when malformed or
+    // beyond a sheet's rows or columns, before anything is made of it.
+    bool cellReference(const std::string& ref, int& row, int& col)
+    {
+        const auto shown = [&] {
+            return QString::fromUtf8(ref.data(), qsizetype(std::min<std::size_t>(ref.size(), 40)));
+        };
+        if (std::any_of(ref.begin(), ref.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+            if (parseCellRef(QString::fromUtf8(ref.data(), qsizetype(ref.size())), row, col))
+                return true;
+            return fail(QStringLiteral("the cell reference ") + shown() + QStringLiteral(" is malformed"));
+        }
+        std::size_t i = 0;
+        long long c = 0;
+        for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])); ++i) {
+            c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+            if (c > kMaxCols)
+                return fail(QStringLiteral("the cell reference ") + shown() +
+                            QStringLiteral(" is past the last column a sheet holds (XFD)"));
+        }
+        if (i == 0 || i == ref.size())
+            return fail(QStringLiteral("the cell reference ") + shown() + QStringLiteral(" is malformed"));
+        long long r = 0;
+        for (; i < ref.size(); ++i) {
+            if (ref[i] < '0' || ref[i] > '9')
+                return fail(QStringLiteral("the cell reference ") + shown() + QStringLiteral(" is malformed"));
+            r = r * 10 + (ref[i] - '0');
+            if (r > kMaxRows)
+                return fail(QStringLiteral("the cell reference ") + shown() +
+                            QStringLiteral(" is past the last row a sheet holds (%1)").arg(kMaxRows));
+        }
+        if (r < 1)
+            return fail(QStringLiteral("the cell reference ") + shown() + QStringLiteral(" is malformed"));
+        row = int(r - 1);
+        col = int(c - 1);
+        return true;
+    }
+
+    const CellNumberFormat& formatOfCell()
+    {
+        int i = -1;
+        if (!m_hasStyle || !attributeInt(m_style, i) || i < 0 || std::size_t(i) >= m_styles.formats.size())
+            i = int(m_styles.formats.size());
+        CellNumberFormat& f = m_formats[std::size_t(i)];
+        if (!f.known) {
+            f.known = true;
+            if (std::size_t(i) < m_styles.formats.size())
+                f.code = m_styles.formats[std::size_t(i)];
+            f.oneFixed = !f.code.isEmpty() && !f.code.contains(u';') && parseSection(f.code, f.section) &&
+                         !f.section.exponent;
+        }
+        return f;
+    }
+
+    bool endCell()
+    {
+        m_inCell = false;
+        m_capture = Capture::None;
+        const int r = m_cellRow, c = m_cellCol;
+        WorkbookText text;
+        bool number = false;
+        if (m_type == "s") {
+            int i = -1;
+            if (!attributeInt(m_value, i) || i < 0 || std::size_t(i) >= m_shared.text.size())
+                return fail(QStringLiteral("the shared string ") +
+                            QString::fromUtf8(m_value.data(), qsizetype(std::min<std::size_t>(m_value.size(), 40))) +
+                            QStringLiteral(" does not exist"));
+            if (m_shared.tooLong[std::size_t(i)])
+                return fail(QStringLiteral("cell ") + cellName(r, c) +
+                            QStringLiteral(" holds more than %1 characters").arg(m_budget.limits.cellChars));
+            text = m_shared.text[std::size_t(i)];
+        } else if (m_type == "b") {
+            text = WorkbookText(m_value == "1" ? "TRUE" : "FALSE");
+        } else {
+            // A number cell holds the binary number written out with up to
+            // 17 digits ("-8.1999999999999993"): it reads as its number
+            // format shows it ("52.80" by "0.00") where that is the same
+            // number, else as its shortest form of at most 15 significant
+            // digits ("-8.2"; a format that rounds, "0.0", loses nothing).
+            std::string_view v = m_value;
+            if (m_type.empty() || m_type == "n") {
+                const bool ascii = std::none_of(v.begin(), v.end(),
+                                                [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+                double d = 0;
+                if (ascii) {
+                    while (!v.empty() && (v.front() == ' ' || (v.front() >= '\t' && v.front() <= '\r')))
+                        v.remove_prefix(1);
+                    while (!v.empty() && (v.back() == ' ' || (v.back() >= '\t' && v.back() <= '\r')))
+                        v.remove_suffix(1);
+                    if (!v.empty() && BytesToFloat(v.data(), v.data() + v.size(), d) && std::isfinite(d)) {
+                        const CellNumberFormat& f = formatOfCell();
+                        if (f.code.isEmpty() || !(f.oneFixed && showFixedNumber(d, f.section, m_number))) {
+                            if (f.code.isEmpty()) {
+                                m_number = FloatToTextBytes(d);
+                            } else {
+                                const QByteArray shown = WorkbookNumberText(d, f.code).toUtf8();
+                                m_number.assign(shown.constData(), std::size_t(shown.size()));
+                            }
+                        }
+                        m_value.swap(m_number);
+                        number = true;
+                    }
+                } else if (TextToFloat(QString::fromUtf8(v.data(), qsizetype(v.size())), d) && std::isfinite(d)) {
+                    const QByteArray shown = WorkbookNumberText(d, formatOfCell().code).toUtf8();
+                    m_value.assign(shown.constData(), std::size_t(shown.size()));
+                    number = true;
+                }
+                if (number) {
+                    m_valueUnits = 0;
+                    if (!grewValue(0))
+                        return false;
+                }
+            }
+            text = WorkbookText(std::string_view(m_value));
+        }
+        return put(r, c, std::move(text), number);
+    }
+
+    // Rows count as cells: every row up to the last one becomes a row.
+    bool count(std::int64_t n)
+    {
+        const WorkbookLimits& lim = m_budget.limits;
+        m_sheetCells += n;
+        m_budget.cells += n;
+        if (m_sheetCells > lim.sheetCells)
+            return fail(QStringLiteral("it holds more than %1 cells").arg(lim.sheetCells));
+        if (m_budget.cells > lim.bookCells)
+            return fail(QStringLiteral("the workbook holds more than %1 cells").arg(lim.bookCells));
+        return true;
+    }
+
+    bool put(int r, int c, WorkbookText v, bool number)
+    {
+        const WorkbookLimits& lim = m_budget.limits;
+        if (v.empty())
+            return true;
+        if (int(m_sheet.rows.size()) <= r) {
+            if (!count(std::int64_t(r) + 1 - std::int64_t(m_sheet.rows.size())))
+                return false;
+            m_sheet.rows.resize(std::size_t(r) + 1);
+        }
+        m_budget.text += std::int64_t(v.size());
+        if (m_budget.text > lim.textBytes)
+            return fail(QStringLiteral("the cells hold more than ") + megabytes(lim.textBytes) +
+                        QStringLiteral(" of text"));
+        if (!count(1))
+            return false;
+        m_sheet.rows[std::size_t(r)].setText(c, std::move(v), number);
+        return true;
+    }
+
+    // The part's XML declaration names no encoding but UTF-8 (or ASCII).
+    bool declaration(std::size_t length)
+    {
+        const std::string_view decl(m_buf.data() + m_pos, length);
+        const std::size_t at = decl.find("encoding");
+        if (at == std::string_view::npos)
+            return true;
+        std::size_t p = at + 8;
+        while (p < decl.size() && (isXmlBlank(decl[p]) || decl[p] == '='))
+            ++p;
+        if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\''))
+            return fail(QStringLiteral("The XML declaration is malformed."));
+        const std::size_t end = decl.find(decl[p], p + 1);
+        if (end == std::string_view::npos)
+            return fail(QStringLiteral("The XML declaration is malformed."));
+        const QString encoding = QString::fromUtf8(decl.data() + p + 1, qsizetype(end - p - 1));
+        for (const char* known : {"UTF-8", "UTF8", "US-ASCII", "ASCII"})
+            if (encoding.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+                return true;
+        return fail(QStringLiteral("its encoding ") + encoding.left(40) +
+                    QStringLiteral(" is not read: a sheet is read as UTF-8"));
+    }
+
+    bool parse()
+    {
+        more();
+        if (startsWith("\xEF\xBB\xBF"))
+            m_pos += 3;
+        bool first = true;
+        for (;;) {
+            if (m_pos == m_end && !more())
+                break;
+            if (m_buf[m_pos] != '<') {
+                if (depth() == 0) {
+                    // Only blanks stand outside the sheet's element.
+                    while (m_pos < m_end && isXmlBlank(m_buf[m_pos]))
+                        ++m_pos;
+                    if (m_pos < m_end && m_buf[m_pos] != '<')
+                        return fail(m_rootSeen ? QStringLiteral("Extra content at end of document.")
+                                               : QStringLiteral("Start tag expected."));
+                } else {
+                    std::string* into = m_capture == Capture::Value ? &m_value
+                                        : m_capture == Capture::Text ? &m_text
+                                                                     : nullptr;
+                    const std::size_t before = into ? into->size() : 0;
+                    if (!text(into))
+                        return false;
+                    if (m_capture == Capture::Value && !grewValue(before))
+                        return false;
+                    if (m_capture == Capture::Text && m_text.size() > m_textCap && !grewText())
+                        return false;
+                }
+                first = false;
+                continue;
+            }
+            if (!need(2))
+                return fail(QStringLiteral("Premature end of document."));
+            const char next = m_buf[m_pos + 1];
+            if (next == '?') {
+                if (startsWith("<?xml") && need(6) && (isXmlBlank(m_buf[m_pos + 5]) || m_buf[m_pos + 5] == '?')) {
+                    if (!first)
+                        return fail(QStringLiteral("XML declaration not at start of document."));
+                    std::size_t length = 0;
+                    if (!wholeTag(length) || !declaration(length))
+                        return false;
+                    m_pos += length;
+                } else {
+                    m_pos += 2;
+                    if (!until("?>", nullptr))
+                        return false;
+                }
+                m_dev.allow(512);
+            } else if (next == '!') {
+                if (startsWith("<!--")) {
+                    m_pos += 4;
+                    m_scratch.clear();
+                    if (!until("--", nullptr))
+                        return false;
+                    if (!need(1) || m_buf[m_pos] != '>')
+                        return fail(QStringLiteral("Expected '>' after '--' in a comment."));
+                    ++m_pos;
+                } else if (startsWith("<![CDATA[")) {
+                    if (depth() == 0)
+                        return fail(QStringLiteral("Start tag expected."));
+                    m_pos += 9;
+                    std::string* into = m_capture == Capture::Value ? &m_value
+                                        : m_capture == Capture::Text ? &m_text
+                                                                     : nullptr;
+                    const std::size_t before = into ? into->size() : 0;
+                    m_scratch.clear();
+                    if (!until("]]>", &m_scratch))
+                        return false;
+                    // Line ends inside are line ends, LF.
+                    if (into) {
+                        for (std::size_t i = 0; i < m_scratch.size(); ++i) {
+                            if (m_scratch[i] == '\r') {
+                                *into += '\n';
+                                if (i + 1 < m_scratch.size() && m_scratch[i + 1] == '\n')
+                                    ++i;
+                            } else {
+                                *into += m_scratch[i];
+                            }
+                        }
+                        if (m_capture == Capture::Value && !grewValue(before))
+                            return false;
+                        if (into->size() > m_textCap && m_capture == Capture::Text && !grewText())
+                            return false;
+                    }
+                    m_dev.allow(8 * std::int64_t(m_scratch.size()));
+                } else if (startsWith("<!DOCTYPE")) {
+                    return fail(QStringLiteral("a document type declaration is not read in a sheet"));
+                } else {
+                    return fail(QStringLiteral("Unexpected '<!'."));
+                }
+                m_dev.allow(512);
+            } else {
+                std::size_t length = 0;
+                if (!wholeTag(length))
+                    return false;
+                if (next == '/' ? !endTag(length) : !startTag(length))
+                    return false;
+            }
+            first = false;
+        }
+        if (!m_why.isEmpty())
+            return false;
+        if (!m_rootSeen || depth() != 0)
+            return fail(QStringLiteral("Premature end of document."));
+        return true;
+    }
+
+    // A <t> text beyond what a cell may hold.
+    bool grewText()
+    {
+        const std::size_t before = m_value.size();
+        m_value += m_text;
+        m_text.clear();
+        return grewValue(before);
+    }
+};
 
 } // namespace
 
@@ -1206,7 +2067,9 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
     for (const Entry& e : entries) {
         WorkbookSheet sheet;
         sheet.name = e.name;
-        if (!zip.read(e.part, why, [&](PartDevice& dev, QString& w) { return readSheet(dev, shared, styles, sheet, budget, w); }))
+        if (!zip.read(e.part, why, [&](PartDevice& dev, QString& w) {
+                return SheetReader(dev, shared, styles, sheet, budget).read(w);
+            }))
             return fail(QStringLiteral("sheet ") + e.name + QStringLiteral(": ") + why);
         book.sheets.push_back(std::move(sheet));
     }

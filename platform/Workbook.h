@@ -1,7 +1,8 @@
 #pragma once
 // Spreadsheet workbooks (.xlsx): written through libxlsxwriter, read by our
-// own small reader (the zip through minizip, the workbook and sheet XML
-// through QXmlStreamReader, streamed part by part). Cells are text; the
+// own small reader (the zip through minizip, the workbook, shared strings
+// and styles through QXmlStreamReader, the sheets' cells by a scanner of
+// their XML; streamed part by part). Cells are text; the
 // writer stores a cell that is a '.' number as a number unless its column is
 // formatted as text ("@").
 //

@@ -1532,3 +1532,117 @@ TEST(Workbook, CellsOfASharedStringShareItsText)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Cell(2000, 2), "abcdefghijklmnopqrstuvwxyz0");
 }
+
+namespace {
+
+// The cells of the first sheet as "A1=text" (a '#' behind a number cell's
+// text), in row and column order.
+QString cellsOf(const plat::WorkbookSheet& sheet)
+{
+    QStringList out;
+    for (size_t r = 0; r < sheet.rows.size(); ++r)
+        for (const plat::WorkbookRow::Cell& c : sheet.rows[r].cells()) {
+            QString letters;
+            for (int n = c.col + 1; n > 0; n = (n - 1) / 26)
+                letters.prepend(QChar(u'A' + (n - 1) % 26));
+            out << letters + QString::number(r + 1) + "=" + c.text.toQString() + (c.number ? "#" : "");
+        }
+    return out.join(' ');
+}
+
+} // namespace
+
+// The forms a sheet's XML may take, each read into the cells it holds; a
+// sheet that is no well-formed XML, or whose cells are out of a sheet's
+// bounds, is refused naming the file, the sheet and, where there is one,
+// the cell or row.
+TEST(Workbook, SheetXmlFormsGiveTheirCells)
+{
+    const QByteArray head = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const QByteArray tail = "</sheetData></worksheet>";
+    struct Case {
+        const char* what;
+        QByteArray xml; // inside <sheetData>, or a whole part when it starts with "<?", "<x:" or a BOM
+        QString cells;  // empty: refused
+        QString names = QString(); // what the refusal names besides the file and the sheet
+    } cases[] = {
+        {"numbers and texts", "<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"str\"><v>abc</v></c></row>",
+         "A1=1.5# B1=abc"},
+        {"attributes in any order and quoting", "<row r='1'><c t='str' s=\"0\" r='B1'><v>x</v></c></row>", "B1=x"},
+        {"blanks inside tags", "<row  r = \"2\" >\r\n <c\tr = \"C2\"  t = 'n' ><v> 2.50 </v ></c >\n</row >", "C2=2.5#"},
+        {"self-closing cells and booleans",
+         "<row r=\"1\"><c r=\"A1\"/><c r=\"B1\" t=\"b\"/><c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" s=\"1\"/></row>",
+         "B1=FALSE C1=TRUE"},
+        {"inline strings and their runs",
+         "<row><c r=\"A1\" t=\"inlineStr\"><is><t>in</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><r><rPr><b/></rPr>"
+         "<t>a</t></r><r><t xml:space=\"preserve\"> b </t></r></is></c></row>",
+         "A1=in B1=a b "},
+        {"shared strings", "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v> 1 </v></c></row>",
+         "A1=zero B1=one"},
+        {"entities and character references",
+         "<row><c r=\"A1\" t=\"str\"><v>&lt;a&amp;b&gt;&quot;&apos;&#65;&#x42;&#x1F600;&#xe9;</v></c></row>",
+         QString::fromUtf8("A1=<a&b>\"'AB\xF0\x9F\x98\x80\xC3\xA9")},
+        {"line ends", "<row><c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb\rc&#13;&#10;d</t></is></c></row>",
+         "A1=a\nb\nc\r\nd"},
+        {"character data sections", "<row><c r=\"A1\" t=\"str\"><v><![CDATA[<x>&amp;]]></v></c></row>", "A1=<x>&amp;"},
+        {"comments and instructions inside cells",
+         "<row><!-- r --><c r=\"A1\"><!-- c --><v>1<!--x-->2<?pi x?></v></c></row>", "A1=12#"},
+        {"cells and rows without references", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>",
+         "A1=1# B1=2# A2=3#"},
+        {"rows and cells that skip", "<row r=\"3\"><c><v>1</v></c><c r=\"c3\"><v>2</v></c><c><v>3</v></c></row>",
+         "A3=1# C3=2# D3=3#"},
+        {"escaped characters of a text",
+         "<row><c r=\"A1\" t=\"inlineStr\"><is><t>a_x0009_b_x005F_x0041_</t></is></c></row>", "A1=a\tb_x0041_"},
+        {"a formula's cached value and an error", "<row><c r=\"A1\"><f>1+1</f><v>2</v></c><c r=\"B1\" t=\"e\"><v>#DIV/0!</v></c>"
+         "<c r=\"C1\" t=\"str\"><v>1.50</v></c><c r=\"D1\"><v></v></c><c r=\"E1\"><v>x1</v></c></row>",
+         "A1=2# B1=#DIV/0! C1=1.50 E1=x1"},
+        {"text beyond ASCII", "<row><c r=\"AA1\" t=\"str\"><v>Gr\xC3\xA8s \xE2\x82\xAC</v></c></row>",
+         QString::fromUtf8("AA1=Gr\xC3\xA8s \xE2\x82\xAC")},
+        {"a whole part with its declaration, other elements and prefixes",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+         "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:dimension ref=\"A1:B2\"/>"
+         "<x:cols><x:col min=\"1\" max=\"2\" width=\"9\"/></x:cols><x:sheetData><x:row r=\"2\" spans=\"1:2\">"
+         "<x:c r=\"B2\"><x:v>7</x:v></x:c></x:row></x:sheetData><x:mergeCells count=\"0\"/></x:worksheet>\r\n<!-- end -->",
+         "B2=7#"},
+        {"tags that do not match", "<row><c><v>1</c></v></row>", ""},
+        {"an entity nobody declared", "<row><c t=\"str\"><v>&foo;</v></c></row>", ""},
+        {"a reference to no character", "<row><c t=\"str\"><v>a&#1;b</v></c></row>", ""},
+        {"a control character", "<row><c t=\"str\"><v>a\x01" "b</v></c></row>", ""},
+        {"bytes that are no UTF-8", "<row><c t=\"str\"><v>a\xFF" "b</v></c></row>", ""},
+        {"a part cut short", "<row><c t=\"str\"><v>ab", ""},
+        {"an element inside a value", "<row><c><v>1<b/></v></c></row>", ""},
+        {"an attribute given twice", "<row><c r=\"A1\" r=\"B1\"><v>1</v></c></row>", ""},
+        {"an attribute without quotes", "<row><c r=A1><v>1</v></c></row>", ""},
+        {"a '<' in an attribute", "<row><c r=\"A<1\"><v>1</v></c></row>", ""},
+        {"\"]]>\" in text", "<row><c t=\"str\"><v>a]]>b</v></c></row>", ""},
+        {"a malformed cell reference", "<row><c r=\"1A\"><v>1</v></c></row>", "", "1A"},
+        {"a column past the last", "<row><c r=\"XFE1\"><v>1</v></c></row>", "", "XFE1"},
+        {"a cell past the last row", "<row><c r=\"A1048577\"><v>1</v></c></row>", "", "A1048577"},
+        {"a row past the last", "<row r=\"1048577\"><c><v>1</v></c></row>", "", "row 1048577"},
+        {"a row far past the last", "<row r=\"99999999999\"><c><v>1</v></c></row>", "", "row 99999999999"},
+        {"a shared string that does not exist", "<row><c t=\"s\"><v>5</v></c></row>", "", "shared string 5"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool whole = c.xml.startsWith("<?") || c.xml.startsWith("<x:") || c.xml.startsWith("\xEF\xBB\xBF");
+        const QString file = dir.filePath("forms.xlsx");
+        QFile::remove(file);
+        writeRawWorkbook(file, {{"SETUPGRD", "xl/s0.xml"}},
+                         {{"xl/s0.xml", whole ? c.xml : head + c.xml + tail},
+                          {"xl/sharedStrings.xml", "<sst><si><t>zero</t></si><si><r><t>o</t></r><r><t>ne</t></r></si></sst>"}});
+        plat::Workbook book;
+        QString error;
+        const bool read = plat::ReadWorkbook(file, book, &error);
+        if (!c.cells.isEmpty()) {
+            ASSERT_TRUE(read) << error.toStdString();
+            ASSERT_EQ(book.sheets.size(), 1u);
+            EXPECT_EQ(cellsOf(book.sheets[0]), c.cells);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(error.startsWith("Unable to open [" + file + "] - sheet SETUPGRD: ")) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.names)) << error.toStdString();
+            EXPECT_TRUE(book.sheets.empty());
+        }
+    }
+}
