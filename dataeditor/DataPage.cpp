@@ -132,6 +132,16 @@ void TDataPage::SetRowCount(int rows)
     m_rows = rows;
 }
 
+void TDataPage::TakeRows(TDataPage& filled)
+{
+    if (&filled == this || filled.ColCount() != ColCount())
+        return;
+    m_cells.swap(filled.m_cells);
+    m_rows = filled.m_rows;
+    decltype(m_cells)().swap(filled.m_cells);
+    filled.m_rows = 1;
+}
+
 void TDataPage::ReserveRows(int rows)
 {
     if (rows > 1)

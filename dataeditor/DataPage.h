@@ -173,6 +173,10 @@ public:
     void RemoveRows(int at, int count);
     // Empties every data row.
     void ClearRows();
+    // Takes the rows of a page of as many columns that a reader has filled
+    // apart (this page's rows are dropped, the other is left empty): an
+    // import fills its pages before the document's pages change.
+    void TakeRows(TDataPage& filled);
 
     // The highest row from 1 with any cell that is not blank after trimming;
     // 0 when there is none.

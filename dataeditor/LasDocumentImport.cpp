@@ -10,6 +10,7 @@
 #include "platform/Numeric.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 TLasDesignerHandler g_designer;
@@ -39,8 +40,50 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
                                  const QStringList& paramList, const QStringList& names, std::vector<TDataPage*>* pages)
 {
     StatusMessage(QStringLiteral("Extracting data from ") + reader.FileName);
-    std::vector<double> values;
-    const std::int64_t records = reader.ReadData(values);
+    // The values go into the cells as LasDataColumns gives their texts, as
+    // the records are read, into pages of their own: the document's pages
+    // are made and take those cells only once the whole file has been read.
+    // A page holds at most kMaxDataColumns curves (the data-file reader
+    // takes no more): more curves fill further pages, each with the depths.
+    int selected = 0;
+    for (size_t i = 0; i < size_t(std::max(0, reader.CurveCount())) && i < reader.CurveSelection.size(); ++i)
+        selected += reader.CurveSelection[i] == 1;
+    const int decimals = std::clamp(gLogSettings.LasDecimals, 0, 9);
+    TLasValueText valueText(decimals, gLogSettings.LasConvertNulls, reader.NullValue, gLogSettings.LasNullReplace);
+    class Cells : public TLasRecordSink {
+    public:
+        Cells(int count, TLasValueText& text) : m_count(count), m_text(text)
+        {
+            for (int from = 1; from < count; from += kMaxDataColumns)
+                m_pages.push_back(std::make_unique<TDataPage>(
+                    TPageRole::Data, 17, QStringList(qsizetype(std::min(count, from + kMaxDataColumns) - from + 1)), 1));
+        }
+        void Expect(std::int64_t records) override
+        {
+            for (const auto& page : m_pages)
+                page->ReserveRows(int(records) + 1);
+        }
+        void Take(const double* record) override
+        {
+            const int row = int(++m_rows);
+            for (size_t p = 0; p < m_pages.size(); ++p) {
+                TDataPage& page = *m_pages[p];
+                const int from = 1 + int(p) * kMaxDataColumns;
+                const int to = std::min(m_count, from + kMaxDataColumns);
+                page.SetRowCount(row + 1);
+                page.SetCellUtf8(row, 0, m_text(record[0]));
+                for (int c = from; c < to; ++c)
+                    page.SetCellUtf8(row, c - from + 1, m_text(record[c]));
+            }
+        }
+        std::vector<std::unique_ptr<TDataPage>> m_pages;
+
+    private:
+        int m_count;
+        TLasValueText& m_text;
+        std::int64_t m_rows = 0;
+    } cells(selected, valueText);
+    const std::int64_t records = reader.ReadData(cells);
     if (records <= 0) {
         HideStatus();
         // A file that could not be read to its end has said so, naming it.
@@ -59,7 +102,6 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
         ShowWarning(text);
         return nullptr;
     }
-    const int decimals = std::clamp(gLogSettings.LasDecimals, 0, 9);
     if (gLogSettings.LasIncludeSetup) {
         StatusMessage(QStringLiteral("Updating SETUP:..."));
         TDataPage* setup = target.setup;
@@ -89,14 +131,8 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
     for (int c = 1; c < count; ++c)
         titles << names.value(c);
     StatusMessage(QStringLiteral("  Writing data..."));
-    // The values go into the cells as LasDataColumns gives their texts,
-    // row by row, without a column of texts in between.
-    const bool haveValues = count > 0 && values.size() >= size_t(count) * size_t(records);
-    TLasValueText valueText(decimals, gLogSettings.LasConvertNulls, reader.NullValue, gLogSettings.LasNullReplace);
-    // A page holds at most kMaxDataColumns curves (the data-file reader
-    // takes no more): more curves fill further pages, each with the depths.
     TDataPage* first = nullptr;
-    for (int from = 1; from < count || (from == 1 && count <= 1); from += kMaxDataColumns) {
+    for (int from = 1, p = 0; from < count || (from == 1 && count <= 1); from += kMaxDataColumns, ++p) {
         const int to = std::min(count, from + kMaxDataColumns);
         TDataPage* page = target.createDataPage(17, QString());
         if (!page) {
@@ -109,15 +145,8 @@ TDataPage* ImportLasIntoDocument(const TLasImportTarget& target, TLASReader& rea
         pageTitles << titles.mid(from, to - from);
         page->SetTitles(pageTitles);
         page->SetRowCount(int(records) + 1);
-        if (haveValues) {
-            page->ReserveRows(int(records) + 1);
-            for (std::int64_t r = 0; r < records; ++r) {
-                const double* row = values.data() + size_t(r) * size_t(count);
-                page->SetCellUtf8(int(r) + 1, 0, valueText(row[0]));
-                for (int c = from; c < to; ++c)
-                    page->SetCellUtf8(int(r) + 1, c - from + 1, valueText(row[c]));
-            }
-        }
+        if (size_t(p) < cells.m_pages.size())
+            page->TakeRows(*cells.m_pages[size_t(p)]);
         if (pages)
             pages->push_back(page);
     }

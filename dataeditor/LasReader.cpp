@@ -636,6 +636,38 @@ bool TLASReader::ScanMinMax(std::vector<TLasMinMax>& minMax, int highIndex, bool
 
 std::int64_t TLASReader::ReadData(std::vector<double>& values)
 {
+    // The values grow by at least 32 KB at a time, beyond the guess.
+    class Values : public TLasRecordSink {
+    public:
+        Values(std::vector<double>& v, size_t recordSize) : m_v(v), m_recordSize(recordSize) {}
+        void Expect(std::int64_t records) override { m_v.reserve(m_v.size() + size_t(records) * m_recordSize); }
+        void Take(const double* record) override
+        {
+            if (m_v.size() + m_recordSize > m_v.capacity())
+                m_v.reserve(m_v.capacity() + std::max(m_chunk, m_v.capacity() / 2));
+            m_v.insert(m_v.end(), record, record + m_recordSize);
+        }
+
+    private:
+        std::vector<double>& m_v;
+        size_t m_recordSize;
+        size_t m_chunk = std::max<size_t>(1, 32768 / (8 * std::max<size_t>(m_recordSize, 1))) * m_recordSize;
+    };
+    int count = 0;
+    for (size_t i = 0; i < size_t(std::max(0, m_curveCount)) && i < CurveSelection.size(); ++i)
+        count += CurveSelection[i] == 1;
+    const size_t before = values.size();
+    Values sink(values, size_t(std::max(count, 1)));
+    const std::int64_t written = ReadData(sink);
+    if (written <= 0 && values.size() != before) {
+        values.resize(before);
+        values.shrink_to_fit();
+    }
+    return written;
+}
+
+std::int64_t TLASReader::ReadData(TLasRecordSink& sink)
+{
     std::vector<char> selected(size_t(std::max(0, m_curveCount)), 0);
     int count = 0;
     for (size_t i = 0; i < selected.size() && i < CurveSelection.size(); ++i) {
@@ -653,7 +685,6 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
     Scanning = false;
 
     ReadError.clear();
-    const size_t valuesBefore = values.size();
     QString error;
     if (!openFile(&error)) {
         ShowWarningBox(error + QStringLiteral(" - Unable to read the LAS data."));
@@ -670,8 +701,6 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
     DataProblemCount = 0;
     const qint64 dataStart = m_blocks->offsetOf(m_pos);
     std::vector<double> record(static_cast<size_t>(count));
-    const size_t recordSize = size_t(count);
-    const size_t chunk = std::max<size_t>(1, 32768 / (8 * recordSize)) * recordSize;
     std::int64_t index = 0;
     std::int64_t written = 0;
     double depth = 0;
@@ -736,15 +765,10 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
                 // room for them at once (a page's rows at most), so that the
                 // values are not copied over and over as they grow.
                 const qint64 firstBytes = m_blocks->offsetOf(m_pos) - dataStart;
-                if (firstBytes > 0) {
-                    const qint64 guess =
-                        std::min<qint64>(kMaxPageRows, (m_blocks->openedSize() - dataStart) / firstBytes + 1);
-                    values.reserve(values.size() + size_t(guess) * recordSize);
-                }
+                if (firstBytes > 0)
+                    sink.Expect(std::min<qint64>(kMaxPageRows, (m_blocks->openedSize() - dataStart) / firstBytes + 1));
             }
-            if (values.size() + recordSize > values.capacity())
-                values.reserve(values.capacity() + std::max(chunk, values.capacity() / 2));
-            values.insert(values.end(), record.begin(), record.end());
+            sink.Take(record.data());
             ++written;
         }
     } catch (const std::exception& ex) {
@@ -757,8 +781,6 @@ std::int64_t TLASReader::ReadData(std::vector<double>& values)
     // part read.
     if (reportReadFailure()) {
         closeFile();
-        values.resize(valuesBefore);
-        values.shrink_to_fit();
         return 0;
     }
     closeFile();

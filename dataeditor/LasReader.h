@@ -49,6 +49,18 @@ struct TLasMinMax {
     double max = -1e300;
 };
 
+// What the data pass hands its records to, one at a time.
+class TLasRecordSink {
+public:
+    virtual ~TLasRecordSink() = default;
+    // About how many records the data holds (a guess from the size of the
+    // first), told once before the first record where the pass keeps every
+    // record, so that room for them is made at once.
+    virtual void Expect(std::int64_t records) { (void)records; }
+    // A kept record: the values of the selected curves, in file order.
+    virtual void Take(const double* record) = 0;
+};
+
 class TLASReader {
 public:
     TLASReader();
@@ -75,8 +87,12 @@ public:
 
     // Data pass: appends, per kept record, the values of the curves marked 1
     // in CurveSelection (file order) to values, and returns the number of
-    // records written. Needs at least two selected curves.
+    // records written. Needs at least two selected curves. A pass that could
+    // not read the file to its end leaves values as they were.
     std::int64_t ReadData(std::vector<double>& values);
+    // The same pass handing each kept record to the sink as it is read; a
+    // pass that returns 0 has read nothing the sink should keep.
+    std::int64_t ReadData(TLasRecordSink& sink);
 
     // Parses one header line: its mnemonic and one text: with reverse false
     // the value, or the units when the value is empty; with reverse true the
