@@ -151,7 +151,7 @@ public:
     bool Quiet = false;
     QString TempFolder;
     // How much of the columns stays in memory (see TColumnMemory).
-    static constexpr qint64 kColumnMemoryBound = qint64(4) << 20;
+    static constexpr qint64 kColumnMemoryBound = qint64(1) << 20;
     static constexpr qint64 kStoreMemoryBound = qint64(64) << 20;
     // The bound of one column in memory for stores made from now on, total
     // the bound of a store's columns together; (0, 0) puts every column in
