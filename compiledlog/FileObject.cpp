@@ -38,7 +38,7 @@ struct file_object::Spool {
 };
 
 namespace {
-constexpr std::int64_t kSpoolChunk = 8 << 20;
+constexpr std::int64_t kSpoolChunk = 1 << 20;
 }
 
 file_object::file_object() = default;

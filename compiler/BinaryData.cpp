@@ -137,7 +137,7 @@ void TColumnWriter::flush()
                          m_bin->errorString());
 }
 
-void TColumnWriter::writeRecord(const void* data, std::size_t size)
+void TColumnWriter::writeRecordSlow(const void* data, std::size_t size)
 {
     if (!m_bin) {
         // Appended in place, the room doubled when it runs out: a row costs
@@ -169,7 +169,7 @@ void TColumnWriter::writeRecord(const void* data, std::size_t size)
     m_written += qint64(size);
 }
 
-void TColumnWriter::writeDoubles(const double* values, std::size_t count)
+void TColumnWriter::writeDoublesSlow(const double* values, std::size_t count)
 {
     if constexpr (std::endian::native == std::endian::little) {
         writeRecord(values, count * sizeof(double));

@@ -12,7 +12,9 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,9 +60,35 @@ public:
     TColumnWriter& operator=(const TColumnWriter&) = delete;
     void writeWidth(int width);
     void writeRecord(const QByteArray& record);
-    void writeRecord(const void* data, std::size_t size);
+    void writeRecord(const void* data, std::size_t size)
+    {
+        // A record that fits the block of a column in files is copied there
+        // in place; the rest takes the general way.
+        if (m_bin && m_buf.size() - m_used >= size) {
+            std::memcpy(m_buf.data() + m_used, data, size);
+            m_used += size;
+            m_written += qint64(size);
+            return;
+        }
+        writeRecordSlow(data, size);
+    }
     // Doubles in the file's little-endian order.
-    void writeDoubles(const double* values, std::size_t count);
+    void writeDoubles(const double* values, std::size_t count)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            const std::size_t size = count * sizeof(double);
+            if (m_bin && m_buf.size() - m_used >= size) {
+                // A row of a curve: a few doubles, copied word by word.
+                char* to = m_buf.data() + m_used;
+                for (std::size_t i = 0; i < count; ++i)
+                    std::memcpy(to + i * sizeof(double), values + i, sizeof(double));
+                m_used += size;
+                m_written += qint64(size);
+                return;
+            }
+        }
+        writeDoublesSlow(values, count);
+    }
     void writeTextLine(const QString& line);
     void close();
     bool hasText() const { return m_bytes->hasText; }
@@ -75,6 +103,8 @@ public:
     void reverseRecords(qint64 start, std::size_t recordSize);
 
 private:
+    void writeRecordSlow(const void* data, std::size_t size);
+    void writeDoublesSlow(const double* values, std::size_t count);
     void flush();
     // Counts `added` more bytes in memory and moves the column to its files
     // when a bound is passed.
@@ -151,7 +181,7 @@ public:
     bool Quiet = false;
     QString TempFolder;
     // How much of the columns stays in memory (see TColumnMemory).
-    static constexpr qint64 kColumnMemoryBound = qint64(4) << 20;
+    static constexpr qint64 kColumnMemoryBound = qint64(1) << 20;
     static constexpr qint64 kStoreMemoryBound = qint64(64) << 20;
     // The bound of one column in memory for stores made from now on, total
     // the bound of a store's columns together; (0, 0) puts every column in

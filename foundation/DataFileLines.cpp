@@ -45,7 +45,7 @@ bool sameWordNoCase(const char* p, std::size_t n, const char* word)
     return true;
 }
 
-constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kBlock = 256 << 10;
 
 // Where the first byte equal to `a` or `b` lies in p[0, n), or n: eight bytes
 // at a time (the lowest flagged byte of a word is exact).

@@ -138,7 +138,9 @@ bool FileBlockReader::readBlock()
         return fail(ReadPastStatedSize(m_path));
     }
     if (got > 0) {
-        const quint64 print = Fingerprint(m_buffer.constData() + at, got);
+        // A block is fingerprinted only for a reader that keeps or checks
+        // the prints.
+        const quint64 print = m_fingerprints || m_expected ? Fingerprint(m_buffer.constData() + at, got) : 0;
         if (m_fingerprints)
             m_fingerprints->push_back(print);
         if (m_expected && (m_blocksRead >= m_expected->size() || (*m_expected)[m_blocksRead] != print))

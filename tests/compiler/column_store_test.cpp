@@ -197,6 +197,49 @@ TEST(ColumnStore, ColumnsAboveTheBoundsMoveToFilesThatGoWithTheStore)
     EXPECT_EQ(ColumnFilesIn(folder), before);
 }
 
+// With the program's own bounds a long curve moves to its files once it
+// passes a megabyte, and one just under stays in memory; either reads back
+// row for row.
+TEST(ColumnStore, ALongCurvePastAMegabyteMovesToItsFiles)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        bool inFiles;
+    };
+    // 4 bytes of width and 16 a row.
+    const Case cases[] = {
+        {"just under a megabyte", (1 << 20) / 16 - 1, false},
+        {"just past a megabyte", (1 << 20) / 16 + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBinaryData store(true, 0, -1e6, 0, 0, 0);
+        auto w = store.CreateColumnFiles(QStringLiteral("LONG"), 8);
+        ASSERT_TRUE(w);
+        w->writeWidth(2);
+        for (int i = 0; i < c.rows; ++i) {
+            const double row[2] = {-0.01 * i, 0.5 * i};
+            w->writeDoubles(row, 2);
+        }
+        EXPECT_EQ(w->inFiles(), c.inFiles);
+        w->close();
+        EXPECT_EQ(store.Files().size(), c.inFiles ? 1 : 0);
+        EXPECT_EQ(store.ColumnsInMemory(), c.inFiles ? 0 : 1);
+        auto r = store.OpenColumnData(QStringLiteral("LONG"), 8);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Width, 2);
+        int rows = 0;
+        while (const char* p = r->nextRecord(16)) {
+            plat::ByteReader br(p, 16, "column");
+            ASSERT_EQ(br.f64(), -0.01 * rows);
+            ASSERT_EQ(br.f64(), 0.5 * rows);
+            ++rows;
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST(ColumnStore, SameTitleDifferentKindsAreBothFound)
 {
     TBinaryData store(true, 0, -100, 0, 0, 0);
