@@ -22,6 +22,20 @@ int StyleCode(int penStyle)
     return penStyle == plat::psInsideFrame ? plat::psSolid : penStyle;
 }
 
+// Puts the canvas's pen and brush back as they were when it was made; made
+// before a TStyledLineRun, it outlives it, so the run draws with its pen.
+struct KeepPenAndBrush {
+    explicit KeepPenAndBrush(plat::Canvas& c) : canvas(c), pen(c.pen()), brush(c.brush()) {}
+    ~KeepPenAndBrush()
+    {
+        canvas.setPen(pen);
+        canvas.setBrush(brush);
+    }
+    plat::Canvas& canvas;
+    const plat::Pen pen;
+    const plat::Brush brush;
+};
+
 } // namespace
 
 void corv_object::styledLine(int x1, int y1, int x2, int y2, int& phase, int clipBottom, int style,
@@ -172,17 +186,22 @@ void corv_object::DrawPolyline()
     std::vector<TPointD> pts;
     ReadPointRun(pts);
     clipTo(BodyClip);
-    int phase = 0;
-    plat::Point prev;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const plat::Point p{MapX(pts[i].x), MapY(pts[i].y)};
-        if (i > 0) {
-            const bool above = prev.y < BodyTop && p.y < BodyTop;
-            const bool below = prev.y > BodyBottom && p.y > BodyBottom;
-            if (!above && !below)
-                styledLine(prev.x, prev.y, p.x, p.y, phase, PageHeightPx);
+    {
+        // The lines share the pen: drawn together, each as DrawStyledLine
+        // draws it; the pen and brush are put back, as after each line.
+        const KeepPenAndBrush keep(*Canvas);
+        TStyledLineRun run(*Canvas, StyleCode(keep.pen.style), keep.pen.color, keep.pen.width, PageHeightPx);
+        plat::Point prev;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const plat::Point p{MapX(pts[i].x), MapY(pts[i].y)};
+            if (i > 0) {
+                const bool above = prev.y < BodyTop && p.y < BodyTop;
+                const bool below = prev.y > BodyBottom && p.y > BodyBottom;
+                if (!above && !below)
+                    run.add(prev.x, prev.y, p.x, p.y);
+            }
+            prev = p;
         }
-        prev = p;
     }
     clipNone();
 }
@@ -194,7 +213,6 @@ void corv_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std:
     clipTo(BodyClip);
     const plat::Pen keepPen = Canvas->pen();
     const plat::Brush keepBrush = Canvas->brush();
-    int phase = 0;
     // A line is left out when both its ends lie above the body or both
     // below it (and then the dash phase does not move). MapY is monotone, so
     // a stretch of lines whose lowest and highest y both map above, or both
@@ -210,6 +228,9 @@ void corv_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std:
         }
         return std::max(a, b) < BodyTop || std::min(a, b) > BodyBottom;
     };
+    // The lines of a run share one pen: drawn together, each as
+    // DrawStyledLine draws it (the pen and brush are put back below).
+    TStyledLineRun run(*Canvas, StyleCode(penStyle), colour, width, PageHeightPx);
     ReadLineRun(
         [&](const TLineD& l) {
             const int y1 = MapY(l.y1), y2 = MapY(l.y2);
@@ -218,9 +239,10 @@ void corv_object::DrawLineRun(std::int32_t penWidth, plat::COLORREF colour, std:
             const int x1 = std::clamp(MapX(l.x1), 0, PageWidthPx);
             const int x2 = std::clamp(MapX(l.x2), 0, PageWidthPx);
             if (y1 <= BodyBottom || y2 <= BodyBottom)
-                styledLine(x1, y1, x2, y2, phase, PageHeightPx, penStyle, colour, width);
+                run.add(x1, y1, x2, y2);
         },
         missesPage);
+    run.finish();
     Canvas->setPen(keepPen);
     Canvas->setBrush(keepBrush);
     clipNone();

@@ -639,7 +639,9 @@ QImage corv_object::RenderPage(std::int32_t pageIndex, std::int32_t dpi, bool bl
     HideStatus();
     if (changed)
         return QImage();
-    return bitmap.image().copy();
+    // The page shares the bitmap's pixels, which are its own once the
+    // bitmap is gone: no copy of the whole page.
+    return bitmap.image();
 }
 
 // ---- header patch ------------------------------------------------------------

@@ -173,10 +173,12 @@ void DrawStyledLine(int x1, int y1, int x2, int y2, int clipBottom, int& phase, 
         VisibleSteps(x1, y1, x2, y2, canvas.clipBox(), r + 2, first, last);
     const std::int64_t period = PatternPeriod(width);
     std::int64_t n = phase + first;
+    // Single-pixel dots are set together once the line is walked.
+    std::vector<plat::Point> dots;
     WalkLineSteps(x1, y1, x2, y2, first, last, [&](int x, int y) {
         if (StyledPointOn(style, width, int(n % period))) {
             if (r <= 0)
-                canvas.setPixel(x, y, colour);
+                dots.push_back({x, y});
             else if (r == 1 && odd == 0)
                 canvas.fillRect(plat::Rect{x, y, x + 2, y + 2}, brush);
             else
@@ -188,12 +190,51 @@ void DrawStyledLine(int x1, int y1, int x2, int y2, int clipBottom, int& phase, 
         }
         ++n;
     });
+    canvas.setPixels(dots, colour);
     // The phase counts every point of the line, walked or not; past an int
     // it is kept within the pattern period, which draws the same.
     const std::int64_t advanced = std::int64_t(phase) + steps;
     phase = int(advanced <= std::numeric_limits<int>::max() ? advanced : advanced % period);
     pen.style = style;
     canvas.setPen(pen);
+}
+
+TStyledLineRun::TStyledLineRun(plat::Canvas& canvas, int style, plat::COLORREF colour, int width, int clipBottom)
+    : m_canvas(canvas), m_style(style), m_width(width), m_clipBottom(clipBottom), m_colour(colour)
+{
+}
+
+TStyledLineRun::~TStyledLineRun() { finish(); }
+
+void TStyledLineRun::add(int x1, int y1, int x2, int y2)
+{
+    if (m_style != lsSolid) {
+        DrawStyledLine(x1, y1, x2, y2, m_clipBottom, m_phase, m_canvas, m_style, m_colour, m_width);
+        return;
+    }
+    if (!m_started) {
+        // The state DrawStyledLine sets for every solid line, set once.
+        m_canvas.setBrush(plat::Brush::solid(m_colour));
+        m_canvas.setPen(plat::Pen{plat::psSolid, m_width, m_colour});
+        m_started = true;
+    }
+    if (x1 == x2) {
+        y1 = std::max(y1, 0);
+        y2 = std::min(y2, m_clipBottom);
+    }
+    m_ends.push_back({x1, y1});
+    m_ends.push_back({x2, y2});
+    // In blocks: a run of any length holds little memory.
+    if (m_ends.size() >= 8192)
+        finish();
+}
+
+void TStyledLineRun::finish()
+{
+    if (m_ends.empty())
+        return;
+    m_canvas.lines(m_ends);
+    m_ends.clear();
 }
 
 void DrawStyledPolyline(const std::vector<plat::Point>& points, int clipBottom, plat::Canvas& canvas, int style,

@@ -35,6 +35,30 @@ void LineDDA(int x1, int y1, int x2, int y2, const std::function<void(int x, int
 // pen style set to the style code.
 void DrawStyledLine(int x1, int y1, int x2, int y2, int clipBottom, int& phase, plat::Canvas& canvas, int style,
                     plat::COLORREF colour, int width);
+// A run of styled lines of one style, colour and width, each added line
+// drawn as DrawStyledLine draws it, the pattern carried from one to the next
+// (the phase starts at 0). Solid lines are gathered and drawn together
+// through the canvas's lines at the latest when the run is finished or
+// destroyed; the pixels are those of drawing each in turn. The canvas is
+// left as DrawStyledLine leaves it once any line was added.
+class TStyledLineRun {
+public:
+    TStyledLineRun(plat::Canvas& canvas, int style, plat::COLORREF colour, int width, int clipBottom);
+    ~TStyledLineRun();
+    TStyledLineRun(const TStyledLineRun&) = delete;
+    TStyledLineRun& operator=(const TStyledLineRun&) = delete;
+    void add(int x1, int y1, int x2, int y2);
+    // Draws what is gathered.
+    void finish();
+
+private:
+    plat::Canvas& m_canvas;
+    int m_style, m_width, m_clipBottom;
+    plat::COLORREF m_colour;
+    int m_phase = 0;
+    bool m_started = false;
+    std::vector<plat::Point> m_ends;
+};
 // Whether the point at pattern phase n is drawn for a style and width.
 bool StyledPointOn(int style, int width, int n);
 // One styled line from each point to the next, the pattern carried along.

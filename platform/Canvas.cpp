@@ -253,6 +253,14 @@ void Canvas::fillRegion(const Region& rgn, const Brush& b)
 
 void Canvas::setPixel(int x, int y, COLORREF c) { doSetPixel(x, y, c); }
 
+void Canvas::setPixels(const std::vector<Point>& pts, COLORREF c)
+{
+    if (pts.empty() || doSetPixels(pts, c))
+        return;
+    for (const Point& p : pts)
+        doSetPixel(p.x, p.y, c);
+}
+
 void Canvas::lineSegments(const std::vector<Point>& ends, COLORREF endColor)
 {
     if (doLineSegments(ends, endColor)) {
@@ -272,6 +280,21 @@ void Canvas::lineSegments(const std::vector<Point>& ends, COLORREF endColor)
             lineTo(b.x, b.y);
             setPixel(b.x, b.y, endColor);
         }
+    }
+}
+
+void Canvas::lines(const std::vector<Point>& ends)
+{
+    const std::size_t n = ends.size() & ~std::size_t(1);
+    if (n == 0)
+        return;
+    if (doLines(ends)) {
+        m_state.pos = ends[n - 1];
+        return;
+    }
+    for (std::size_t i = 0; i < n; i += 2) {
+        moveTo(ends[i].x, ends[i].y);
+        lineTo(ends[i + 1].x, ends[i + 1].y);
     }
 }
 

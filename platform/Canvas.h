@@ -109,11 +109,17 @@ public:
     void frameRect(const Rect& r, const Brush& b);
     void fillRegion(const Region& rgn, const Brush& b);
     void setPixel(int x, int y, COLORREF c);
+    // setPixel of each point in turn, in one call.
+    void setPixels(const std::vector<Point>& pts, COLORREF c);
     // Pairs of points drawn in one call: each pair as moveTo(a), lineTo(b),
     // setPixel(b, endColor) (a line with its end pixel), or as setPixel(a,
     // endColor) when a and b are the same point. The result, the current
     // position included, is that of those calls in order.
     void lineSegments(const std::vector<Point>& ends, COLORREF endColor);
+    // Pairs of points drawn in one call, each pair as moveTo(a), lineTo(b)
+    // (a line without its end pixel). The result, the current position
+    // included, is that of those calls in order.
+    void lines(const std::vector<Point>& ends);
     // Reads a pixel where the device allows it (bitmaps); otherwise clNone.
     virtual COLORREF getPixel(int x, int y) const;
 
@@ -175,6 +181,12 @@ protected:
     // lineSegments at once where the back end can; false: the calls are made
     // one by one.
     virtual bool doLineSegments(const std::vector<Point>& ends, COLORREF endColor) { return false; }
+    // lines at once where the back end can; false: the calls are made one
+    // by one.
+    virtual bool doLines(const std::vector<Point>& ends) { return false; }
+    // setPixels at once where the back end can; false: the calls are made
+    // one by one.
+    virtual bool doSetPixels(const std::vector<Point>& pts, COLORREF c) { return false; }
     virtual void doTextOut(int x, int y, unsigned options, const Rect* rect, const QString& text,
                            const std::vector<int>& dx) = 0;
     virtual void doStretchDraw(const Rect& dest, const QImage& picture, const Rect& src) = 0;

@@ -496,17 +496,19 @@ struct QPainterCanvas::Impl {
         stylePos = pat ? pos % pat->total : 0;
     }
 
-    // Solid thin segments with their end pixels, as lineSegments describes
-    // them, through one painter set-up; false where the pen needs the
-    // general path.
-    bool thinSegments(const std::vector<Point>& ends, COLORREF endColor)
+    // Solid thin segments through one painter set-up: with their end pixels
+    // in endColor, as lineSegments describes them, or without end pixels
+    // (endColor null), as lines describes them; false where the pen needs
+    // the general path.
+    bool thinSegments(const std::vector<Point>& ends, const COLORREF* endColor)
     {
         if (!raster || c->m_antialias || penClear() || !penThin() || stylePattern(st().pen.style))
             return false;
         QPainter& q = inMode(Mode::Device);
         const QRect box = reachBox();
         const QRgb on = qcolor(st().pen.color).rgb();
-        const QRgb end = qcolor(endColor).rgb();
+        const bool endPixels = endColor != nullptr;
+        const QRgb end = endPixels ? qcolor(*endColor).rgb() : on;
         bool anyLine = false;
         QPoint lastEnd;
         // Straight into a 32-bit picture of our own when the clip is one
@@ -532,14 +534,18 @@ struct QPainterCanvas::Impl {
             for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
                 const QPoint a = dev(ends[i]);
                 if (ends[i] == ends[i + 1]) {
-                    if (area.contains(a))
+                    if (!endPixels) {
+                        anyLine = true;
+                        lastEnd = a;
+                    } else if (area.contains(a)) {
                         put(a.x(), a.y(), end);
+                    }
                     continue;
                 }
                 const QPoint b = dev(ends[i + 1]);
                 if (!area.isEmpty())
                     walkLine(a, b, area, [&](int x, int y, long long) { put(x, y, on); });
-                if (area.contains(b))
+                if (endPixels && area.contains(b))
                     put(b.x(), b.y(), end);
                 anyLine = true;
                 lastEnd = b;
@@ -553,13 +559,19 @@ struct QPainterCanvas::Impl {
             for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
                 const QPoint a = dev(ends[i]);
                 if (ends[i] == ends[i + 1]) {
-                    pixel(a);
+                    if (!endPixels) {
+                        anyLine = true;
+                        lastEnd = a;
+                    } else {
+                        pixel(a);
+                    }
                     continue;
                 }
                 const QPoint b = dev(ends[i + 1]);
                 if (!box.isEmpty())
                     walkLine(a, b, box, [&](int x, int y, long long) { sink.add(x, y, on); });
-                pixel(b);
+                if (endPixels)
+                    pixel(b);
                 anyLine = true;
                 lastEnd = b;
             }
@@ -992,7 +1004,12 @@ void QPainterCanvas::doFillRegion(const Region& rgn, const Brush& b)
 
 bool QPainterCanvas::doLineSegments(const std::vector<Point>& ends, COLORREF endColor)
 {
-    return d->thinSegments(ends, endColor);
+    return d->thinSegments(ends, &endColor);
+}
+
+bool QPainterCanvas::doLines(const std::vector<Point>& ends)
+{
+    return d->thinSegments(ends, nullptr);
 }
 
 void QPainterCanvas::doSetPixel(int x, int y, COLORREF c)
@@ -1009,6 +1026,29 @@ void QPainterCanvas::doSetPixel(int x, int y, COLORREF c)
         return;
     }
     q.fillRect(QRect(p.x(), p.y(), 1, 1), qcolor(c));
+}
+
+bool QPainterCanvas::doSetPixels(const std::vector<Point>& pts, COLORREF c)
+{
+    // Where doSetPixel would put each pixel straight into the picture, the
+    // checks are made once for all.
+    if (m_antialias)
+        return false;
+    QPainter& q = d->inMode(Impl::Mode::Device);
+    QRect area;
+    QImage* img = d->directPixels(q, d->reachBox(), area);
+    if (!img)
+        return false;
+    const QRgb rgb = qcolor(c).rgb();
+    uchar* bits = img->bits();
+    const qsizetype bpl = img->bytesPerLine();
+    const QPoint origin = d->origin;
+    for (const Point& pt : pts) {
+        const QPoint p = d->toDev(pt);
+        if (area.contains(p))
+            reinterpret_cast<QRgb*>(bits + bpl * (p.y() - origin.y()))[p.x() - origin.x()] = rgb;
+    }
+    return true;
 }
 
 void QPainterCanvas::doTextOut(int x, int y, unsigned options, const Rect* rect, const QString& text,

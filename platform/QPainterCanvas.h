@@ -76,6 +76,8 @@ protected:
     void doFillRegion(const Region& rgn, const Brush& b) override;
     void doSetPixel(int x, int y, COLORREF c) override;
     bool doLineSegments(const std::vector<Point>& ends, COLORREF endColor) override;
+    bool doLines(const std::vector<Point>& ends) override;
+    bool doSetPixels(const std::vector<Point>& pts, COLORREF c) override;
     void doTextOut(int x, int y, unsigned options, const Rect* rect, const QString& text,
                    const std::vector<int>& dx) override;
     void doStretchDraw(const Rect& dest, const QImage& picture, const Rect& src) override;
