@@ -2,11 +2,13 @@
 
 #include "platform/PictureFile.h"
 #include "platform/FileRead.h"
+#include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -179,6 +181,19 @@ TQWReader::TQWReader(const QByteArray& data, qsizetype start) : m_data(data), m_
 {
     if (m_pos < 0 || m_pos > m_data.size())
         readError();
+}
+
+QString LinkedFileName(const QString& name, const QString& documentFolder)
+{
+    if (documentFolder.isEmpty() || name.trimmed().isEmpty())
+        return name;
+    const QString found = plat::FindNamedFile(name, documentFolder);
+    if (!found.isEmpty())
+        return found;
+    const QString slashed = QString(name.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(slashed))
+        return name;
+    return QDir::cleanPath(plat::WithSlash(documentFolder) + slashed);
 }
 
 void TQWReader::SetPosition(qsizetype pos)

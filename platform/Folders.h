@@ -40,7 +40,8 @@ QString WithSlash(const QString& folder);
 
 // A file named inside another file: '\\' and '/' both separate folders, a
 // relative name is taken from baseFolder (the folder of the naming file),
-// and a name not found as written is looked for without regard to case.
+// never from the working folder (only when no baseFolder is given), and a
+// name not found as written is looked for without regard to case.
 // Returns the existing file's absolute path, or empty when there is none. A
 // device, a pipe or a socket is found too: its reader refuses it by name.
 QString FindNamedFile(const QString& name, const QString& baseFolder);
