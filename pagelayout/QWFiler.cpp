@@ -8,7 +8,6 @@
 #include "platform/PictureCodecs.h"
 #include "platform/TextCodec.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -185,15 +184,7 @@ TQWReader::TQWReader(const QByteArray& data, qsizetype start) : m_data(data), m_
 
 QString LinkedFileName(const QString& name, const QString& documentFolder)
 {
-    if (documentFolder.isEmpty() || name.trimmed().isEmpty())
-        return name;
-    const QString found = plat::FindNamedFile(name, documentFolder);
-    if (!found.isEmpty())
-        return found;
-    const QString slashed = QString(name.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isAbsolutePath(slashed))
-        return name;
-    return QDir::cleanPath(plat::WithSlash(documentFolder) + slashed);
+    return plat::NamedFileIn(name, documentFolder);
 }
 
 void TQWReader::SetPosition(qsizetype pos)

@@ -82,6 +82,19 @@ QString FindNamedFile(const QString& name, const QString& baseFolder)
     return ExistingFileIgnoringCase(n);
 }
 
+QString NamedFileIn(const QString& name, const QString& baseFolder)
+{
+    if (baseFolder.isEmpty() || name.trimmed().isEmpty())
+        return name;
+    const QString found = FindNamedFile(name, baseFolder);
+    if (!found.isEmpty())
+        return found;
+    const QString slashed = QString(name.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(slashed))
+        return name;
+    return QDir::cleanPath(WithSlash(baseFolder) + slashed);
+}
+
 QString ProgramFolder()
 {
     if (!g_programFolder.isEmpty())

@@ -45,6 +45,11 @@ QString WithSlash(const QString& folder);
 // Returns the existing file's absolute path, or empty when there is none. A
 // device, a pipe or a socket is found too: its reader refuses it by name.
 QString FindNamedFile(const QString& name, const QString& baseFolder);
+// The file a name inside another file stands for: the file FindNamedFile
+// finds; when there is none, a relative name taken in baseFolder (so that a
+// file of that name in the working folder never stands in for it) and an
+// absolute one as it is. Without a baseFolder the name is kept as it is.
+QString NamedFileIn(const QString& name, const QString& baseFolder);
 
 // True when the two names name one file as the file system sees it: the same
 // file (device and inode) when both exist, else the same absolute path,
