@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace qw;
 
@@ -159,6 +160,24 @@ TEST_P(OtherFolder, TheStartedProgramShowsThePagesOwnPicture)
         EXPECT_FALSE(user.Naming(QStringLiteral("pic.png")).isEmpty()) << user.All().toStdString();
     }
     EXPECT_EQ(PixelsOf(shown, kStranger), 0);
+
+    // Edit > Select All, Copy and Paste by their keys: the pasted object
+    // holds the page's picture too, not the current folder's file.
+    QWidget* box = window->PaintBox();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_C, Qt::Key_V}) {
+        QTest::keyClick(box, key, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(window->Page().Objects.Count(), 2) << user.All().toStdString();
+    for (TQWGObject* o : window->Page().Objects.Items()) {
+        auto* raster = dynamic_cast<TQWRaster*>(o);
+        ASSERT_TRUE(raster);
+        EXPECT_EQ(raster->Embedded, c.embedded);
+        if (c.embedded)
+            EXPECT_TRUE(Read(raster->WorkingFile) == own) << "the pasted picture is not the page's own";
+        else
+            EXPECT_EQ(raster->PictureName, pageDir.filePath(QStringLiteral("pic.png")));
+    }
     window->close();
     window.reset();
     plat::SetResponder(nullptr);
