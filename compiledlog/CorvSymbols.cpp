@@ -16,6 +16,7 @@
 #include "foundation/Pictures.h"
 #include "platform/Canvas.h"
 #include "platform/FileRead.h"
+#include "platform/Folders.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
@@ -190,8 +191,11 @@ plat::Rect corv_object::visibleOnPage(const plat::Rect& r) const
     return Intersect(r, view);
 }
 
-corv_object::TLogPicture corv_object::pictureOfFile(const QString& fileName)
+corv_object::TLogPicture corv_object::pictureOfFile(const QString& named)
 {
+    // A picture the log names by a relative name lies beside the log, never
+    // in the working folder.
+    const QString fileName = plat::NamedFileIn(named, QFileInfo(FileName).absolutePath());
     TLogPicture pic;
     const QString key = FileKey(fileName);
     const auto decoded = m_pictures.constFind(key);

@@ -497,20 +497,36 @@ TExportOutcome ExportLogPicture(corv_object& log, const TLogExportOptions& o)
     return Failed(QStringLiteral("Unknown picture format for ") + o.fileName);
 }
 
+namespace {
+// The formats by name; the first name of a format is the one it is offered by.
+const struct {
+    const char* name;
+    TPictureFormat format;
+} kFormatNames[] = {{"bmp", TPictureFormat::Bmp},   {"jpeg", TPictureFormat::Jpeg}, {"jpg", TPictureFormat::Jpeg},
+                    {"png", TPictureFormat::Png},   {"tiff", TPictureFormat::Tiff}, {"tif", TPictureFormat::Tiff},
+                    {"wmf", TPictureFormat::Wmf},   {"emf", TPictureFormat::Emf},   {"html", TPictureFormat::Html},
+                    {"htm", TPictureFormat::Html}};
+} // namespace
+
 bool PictureFormatFromName(const QString& name, TPictureFormat& format)
 {
     const QString n = name.trimmed().toLower();
-    const struct {
-        const char* name;
-        TPictureFormat format;
-    } table[] = {{"bmp", TPictureFormat::Bmp},   {"jpeg", TPictureFormat::Jpeg}, {"jpg", TPictureFormat::Jpeg},
-                 {"png", TPictureFormat::Png},   {"tiff", TPictureFormat::Tiff}, {"tif", TPictureFormat::Tiff},
-                 {"wmf", TPictureFormat::Wmf},   {"emf", TPictureFormat::Emf},   {"html", TPictureFormat::Html},
-                 {"htm", TPictureFormat::Html}};
-    for (const auto& e : table)
+    for (const auto& e : kFormatNames)
         if (n == QLatin1String(e.name)) {
             format = e.format;
             return true;
         }
     return false;
+}
+
+QStringList PictureFormatNames()
+{
+    QStringList names;
+    QList<TPictureFormat> formats;
+    for (const auto& e : kFormatNames)
+        if (!formats.contains(e.format)) {
+            formats << e.format;
+            names << QString::fromLatin1(e.name);
+        }
+    return names;
 }

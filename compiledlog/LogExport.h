@@ -142,3 +142,6 @@ QImage RenderToBitmap(corv_object& log, int width, int height, int headerKind, i
 // The file format by name ("bmp", "jpeg"/"jpg", "png", "tiff"/"tif", "wmf",
 // "emf", "html"/"htm"); false for another name.
 bool PictureFormatFromName(const QString& name, TPictureFormat& format);
+// One name of each format (bmp, jpeg, png, tiff, wmf, emf, html), as a
+// tool offers them.
+QStringList PictureFormatNames();

@@ -122,10 +122,14 @@ void DumpKindFields(QTextStream& o, const TQWGObject* ob)
     }
 }
 
-const char* const kUsage =
-    "usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N | --export OUT.{emf,wmf,bmp,jpg,png} [--dpi N]\n"
-    "                           | --print-pdf OUT.pdf | --print OUT.pdf]\n"
-    "       pagenfold_doc [FILE] --script SCRIPT|--place PICTURE [--save OUT] [--png OUT --dpi N]\n";
+// The usage, with the export's extensions as the export takes them.
+QString Usage()
+{
+    return QStringLiteral("usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N | --export OUT.{%1} [--dpi N]\n"
+                          "                           | --print-pdf OUT.pdf | --print OUT.pdf]\n"
+                          "       pagenfold_doc [FILE] --script SCRIPT|--place PICTURE [--save OUT] [--png OUT --dpi N]\n")
+        .arg(ExportKindExtensions().join(QLatin1Char(',')));
+}
 } // namespace
 
 QString DumpPage(const TQWPage& page)
@@ -221,18 +225,18 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {
             file = a;
         } else {
-            err << kUsage;
+            err << Usage();
             return 2;
         }
     }
     if (file.isEmpty() && script.isEmpty() && place.isEmpty()) {
-        err << kUsage;
+        err << Usage();
         return 2;
     }
 
     TExportKind kind = TExportKind::Png;
     if (!exportFile.isEmpty() && !ExportKindOf(exportFile, kind)) {
-        err << "pagenfold_doc: --export writes .emf, .wmf, .bmp, .jpg or .png files\n";
+        err << "pagenfold_doc: --export writes ." << ExportKindExtensions().join(QStringLiteral(", .")) << " files\n";
         return 2;
     }
 

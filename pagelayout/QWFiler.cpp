@@ -2,6 +2,7 @@
 
 #include "platform/PictureFile.h"
 #include "platform/FileRead.h"
+#include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/Numeric.h"
 #include "platform/PictureCodecs.h"
@@ -179,6 +180,11 @@ TQWReader::TQWReader(const QByteArray& data, qsizetype start) : m_data(data), m_
 {
     if (m_pos < 0 || m_pos > m_data.size())
         readError();
+}
+
+QString LinkedFileName(const QString& name, const QString& documentFolder)
+{
+    return plat::NamedFileIn(name, documentFolder);
 }
 
 void TQWReader::SetPosition(qsizetype pos)

@@ -163,6 +163,13 @@ private:
     QByteArray& m_out;
 };
 
+// The file a linked name read from a document stands for: a relative name
+// is taken from the document's folder (plat::FindNamedFile), never from the
+// working folder; a name found nowhere is named in the document's folder, so
+// that it stays missing whatever lies in the working folder. Without a folder
+// (data in memory) the name is kept as it is.
+QString LinkedFileName(const QString& name, const QString& documentFolder);
+
 // Where the bytes after an "EMBEDDED" key lie in the stream.
 struct TEmbeddedRange {
     qsizetype At = 0;
@@ -177,6 +184,9 @@ public:
     // The file whose mapping the data is, when it is one (empty for data
     // in memory): bytes left where they are can be read from it later.
     QString SourceFile;
+    // The folder of the document read, when it is read from its own file:
+    // the files it links are looked for there (LinkedFileName).
+    QString Folder;
 
     qsizetype Position() const { return m_pos; }
     const QByteArray& Data() const { return m_data; }

@@ -393,8 +393,10 @@ bool TQWLegend::ReadKey(TQWReader& r, const QString& key)
         HMargin = r.ReadInteger();
     else if (key == QLatin1String("FONT"))
         ReadFontValue(r, Font);
-    else if (key == QLatin1String("NAME"))
+    else if (key == QLatin1String("NAME")) {
         m_readName = r.ReadString();
+        m_readFolder = r.Folder;
+    }
     else if (key == QLatin1String("EMBEDDED")) {
         EmbeddedBytes = ReadEmbeddedBytes(r);
         m_readEmbedded = true;
@@ -413,7 +415,9 @@ bool TQWLegend::ReadData(TQWReader& r)
                 Changed = true;
                 Embedded = true;
             }
-            SetFileName(m_readName);
+            // An embedded table's name only names its bytes; a linked one is
+            // taken from the document's folder.
+            SetFileName(Embedded ? m_readName : LinkedFileName(m_readName, m_readFolder));
             if (!Embedded)
                 WorkFile = FileName;
             UpdateGeometry();

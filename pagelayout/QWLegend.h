@@ -106,6 +106,7 @@ private:
     void writeFresh(TQWWriter& w);
     TKeptBytes m_kept;
     QString m_readName;
+    QString m_readFolder;
     bool m_readEmbedded = false;
     QString m_tableName; // the table as the user knows it, for messages
     int m_unreadLines = 0;

@@ -516,8 +516,11 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader, const QStri
         return false;
     }
     m_mappedFile = fileName;
+    if (LinksBesideFile)
+        m_linkFolder = QFileInfo(fileName).absolutePath();
     const bool read = LoadFromBytes(file.bytes(), shown, keepHeader);
     m_mappedFile.clear();
+    m_linkFolder.clear();
     if (!read)
         return false;
     if (file.changed()) {
@@ -535,6 +538,7 @@ bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, boo
     m_lastError.clear();
     TQWReader r(data);
     r.SourceFile = m_mappedFile;
+    r.Folder = m_linkFolder;
     const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");
     if (data.size() < kHeaderSize) {
         m_lastError = notValid + QStringLiteral(" (") + QString::fromLatin1(kStreamReadError) + QStringLiteral(" in the header)");

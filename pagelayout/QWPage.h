@@ -126,6 +126,10 @@ public:
     // the file and the object; the page keeps what was read before an error.
     // shownName names the document in messages in place of the file read.
     bool LoadFromFile(const QString& fileName, bool keepHeader, const QString& shownName = QString());
+    // The files a document links by a relative name are taken from the
+    // folder of the file read. A page read back from a copy kept elsewhere
+    // (the undo's snapshots) keeps the names as they stand.
+    bool LinksBesideFile = true;
     // The same for a document's bytes already read; fileName names them in
     // messages.
     bool LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader);
@@ -159,6 +163,7 @@ private:
     QString m_lastError;
     bool m_lastErrorShown = false;
     QString m_mappedFile; // the file whose mapping LoadFromBytes reads, while it does
+    QString m_linkFolder; // the folder the linked files of the document read are taken from
 
 };
 

@@ -105,22 +105,37 @@ QImage RenderPageBitmap(const TQWPage& page, int width, int height, int r)
     }
 }
 
+namespace {
+// The export kinds by extension; the first extension of a kind is the one
+// it is offered by.
+const struct {
+    const char* extension;
+    TExportKind kind;
+} kExportExtensions[] = {{"emf", TExportKind::Emf},  {"wmf", TExportKind::Wmf}, {"bmp", TExportKind::Bmp},
+                         {"jpg", TExportKind::Jpeg}, {"jpeg", TExportKind::Jpeg}, {"png", TExportKind::Png}};
+} // namespace
+
 bool ExportKindOf(const QString& fileName, TExportKind& kind)
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext == QLatin1String("emf"))
-        kind = TExportKind::Emf;
-    else if (ext == QLatin1String("wmf"))
-        kind = TExportKind::Wmf;
-    else if (ext == QLatin1String("bmp"))
-        kind = TExportKind::Bmp;
-    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        kind = TExportKind::Jpeg;
-    else if (ext == QLatin1String("png"))
-        kind = TExportKind::Png;
-    else
-        return false;
-    return true;
+    for (const auto& e : kExportExtensions)
+        if (ext == QLatin1String(e.extension)) {
+            kind = e.kind;
+            return true;
+        }
+    return false;
+}
+
+QStringList ExportKindExtensions()
+{
+    QStringList extensions;
+    QList<TExportKind> kinds;
+    for (const auto& e : kExportExtensions)
+        if (!kinds.contains(e.kind)) {
+            kinds << e.kind;
+            extensions << QString::fromLatin1(e.extension);
+        }
+    return extensions;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,8 @@ enum class TExportKind { Emf, Wmf, Bmp, Jpeg, Png };
 // The kind by the file's extension (emf, wmf, bmp, jpg/jpeg, png); false for
 // any other.
 bool ExportKindOf(const QString& fileName, TExportKind& kind);
+// The extensions ExportKindOf takes, one a kind (emf, wmf, bmp, jpg, png).
+QStringList ExportKindExtensions();
 
 struct TExportOptions {
     int Resolution = 96;  // pixel pictures only

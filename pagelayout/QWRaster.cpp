@@ -643,6 +643,7 @@ bool TQWRaster::ReadKey(TQWReader& r, const QString& key)
         EqualScale = r.ReadBoolean();
     } else if (key == QLatin1String("NAME")) {
         m_readName = r.ReadString();
+        m_readFolder = r.Folder;
     } else if (key == QLatin1String("HMARGIN")) {
         HMargin = r.ReadFloat();
     } else if (key == QLatin1String("VMARGIN")) {
@@ -761,12 +762,19 @@ void TQWRaster::EndOfRead()
         }
         Embedded = true;
     }
-    SetPictureFile(m_readName);
+    // An embedded picture is the document's own bytes: its name only names
+    // them, and no file of that name is looked at.
+    if (Embedded)
+        PictureName = m_readName;
+    else
+        SetPictureFile(LinkedReadName(m_readName));
     if (!Embedded)
         WorkingFile = PictureName;
     UpdateGeometry();
     Changed = true;
 }
+
+QString TQWRaster::LinkedReadName(const QString& name) const { return LinkedFileName(name, m_readFolder); }
 
 bool TQWRaster::ReadKeys(TQWReader& r)
 {
@@ -1151,8 +1159,13 @@ void TQWWorldRaster::EndOfRead()
         WorkingWorld = m_readWorldFile.WorkingFile(ExtensionOf(m_readWorldName));
         WorldEmbedded = true;
     }
-    SetPictureFile(m_readName);
-    SetWorldFile(m_readWorldName);
+    if (WorldEmbedded) {
+        PictureName = m_readName;
+        WorldName = m_readWorldName;
+    } else {
+        SetPictureFile(LinkedReadName(m_readName));
+        SetWorldFile(LinkedReadName(m_readWorldName));
+    }
     if (!WorldEmbedded) {
         WorkingFile = PictureName;
         WorkingWorld = WorldName;

@@ -148,6 +148,9 @@ protected:
     // a file the user chose in place of a missing one is a LinkReplaced.
     bool TakeLinkedName(QString& current, const QString& name, bool worldFile);
     void WriteRasterKeys(TQWWriter& w, bool fullName);
+    // A linked file's name as read, taken from the folder of the document
+    // it was read from (LinkedFileName).
+    QString LinkedReadName(const QString& name) const;
 
     // A picture that could not be read is not read again (nor reported
     // again) at the next zoom or export: only once its file has changed.
@@ -162,6 +165,7 @@ protected:
     void DrawMissing(TDraw& draw) const;
 
     QString m_readName;
+    QString m_readFolder;
     bool m_readEmbedded = false;
     // An embedded file read is written to its working file straight from
     // the document, a block at a time, never held whole (while pictures are

@@ -230,6 +230,7 @@ bool TUndo::Restore(TQWPage& page)
                 QFile::remove(Name);
         }
     } whole;
+    read.LinksBesideFile = false;
     if (leftOut.isEmpty()) {
         ok = read.LoadFromFile(file, false);
     } else {

@@ -74,13 +74,25 @@ QString FindNamedFile(const QString& name, const QString& baseFolder)
         return {};
     if (QDir::isAbsolutePath(n))
         return ExistingFileIgnoringCase(n);
-    if (!baseFolder.isEmpty()) {
-        const QString found = ExistingFileIgnoringCase(WithSlash(baseFolder) + n);
-        if (!found.isEmpty())
-            return found;
-    }
-    // Last, the name as given from the working folder.
+    // A file that names another is the one place its relative names are
+    // taken from: a file of the same name in the working folder is another
+    // file. Only a name with no naming file is taken from the working folder.
+    if (!baseFolder.isEmpty())
+        return ExistingFileIgnoringCase(WithSlash(baseFolder) + n);
     return ExistingFileIgnoringCase(n);
+}
+
+QString NamedFileIn(const QString& name, const QString& baseFolder)
+{
+    if (baseFolder.isEmpty() || name.trimmed().isEmpty())
+        return name;
+    const QString found = FindNamedFile(name, baseFolder);
+    if (!found.isEmpty())
+        return found;
+    const QString slashed = QString(name.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(slashed))
+        return name;
+    return QDir::cleanPath(WithSlash(baseFolder) + slashed);
 }
 
 QString ProgramFolder()

@@ -40,10 +40,16 @@ QString WithSlash(const QString& folder);
 
 // A file named inside another file: '\\' and '/' both separate folders, a
 // relative name is taken from baseFolder (the folder of the naming file),
-// and a name not found as written is looked for without regard to case.
+// never from the working folder (only when no baseFolder is given), and a
+// name not found as written is looked for without regard to case.
 // Returns the existing file's absolute path, or empty when there is none. A
 // device, a pipe or a socket is found too: its reader refuses it by name.
 QString FindNamedFile(const QString& name, const QString& baseFolder);
+// The file a name inside another file stands for: the file FindNamedFile
+// finds; when there is none, a relative name taken in baseFolder (so that a
+// file of that name in the working folder never stands in for it) and an
+// absolute one as it is. Without a baseFolder the name is kept as it is.
+QString NamedFileIn(const QString& name, const QString& baseFolder);
 
 // True when the two names name one file as the file system sees it: the same
 // file (device and inode) when both exist, else the same absolute path,

@@ -623,8 +623,10 @@ bool TQWGeomira::ReadKey(TQWReader& r, const QString& key)
         EqualScale = r.ReadBoolean();
     else if (key == QLatin1String("VERTEXAG"))
         VertExag = r.ReadFloat();
-    else if (key == QLatin1String("NAME"))
+    else if (key == QLatin1String("NAME")) {
         PlotName = r.ReadString();
+        m_readFolder = r.Folder;
+    }
     else if (key == QLatin1String("HMARGIN"))
         HMargin = r.ReadFloat();
     else if (key == QLatin1String("VMARGIN"))
@@ -657,7 +659,9 @@ bool TQWGeomira::ReadData(TQWReader& r)
     if (Embedded) {
         WorkingFile = SaveStreamToTempFile(m_embeddedBytes, QStringLiteral(".pfw"));
     }
-    const QString stored = PlotName;
+    // An embedded plot's name only names its bytes; a linked one is taken
+    // from the document's folder.
+    const QString stored = Embedded ? PlotName : LinkedFileName(PlotName, m_readFolder);
     PlotName.clear();
     try {
         // A linked file that cannot be found is asked for (LoadPlotFile

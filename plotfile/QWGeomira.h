@@ -81,6 +81,7 @@ private:
     // rendered at the new zoom when the window is idle.
     bool m_zoomPending = false;
     bool m_embeddedRead = false;
+    QString m_readFolder; // the folder of the document the plot was read from
 };
 
 // A new plot object of type 7 with those bounds (page units) and its file

@@ -218,10 +218,9 @@ TEST(PicturePaths, APictureThatCannotBeDrawnFailsTheWritingByName)
 }
 
 // A log whose linked picture is gone, damaged or a pipe by the time the log
-// is drawn: the page, every export and the render tool (its pages and every
-// export) name the picture and why, and the tool ends with a status that is
-// not 0; no export is written as if the page were whole (the tool's pages
-// are, drawn without the picture, with the run failing).
+// is drawn: the page and every export name the picture and why; no export is
+// written as if the page were whole. The tools' runs are in the table of
+// missing_picture_tools_test.
 TEST(PicturePaths, ALinkedPictureThatCannotBeDrawnFailsEveryOutputByName)
 {
     QTemporaryDir dir;
@@ -251,13 +250,6 @@ TEST(PicturePaths, ALinkedPictureThatCannotBeDrawnFailsEveryOutputByName)
         ASSERT_FALSE(r.RenderPage(0, 60, false).isNull());
         ASSERT_TRUE(r.PictureFailures().isEmpty()) << r.PictureFailures().join(' ').toStdString();
     }
-    const QString tool = QStringLiteral(CORVANE_BINARY_DIR "/bin/corvane_logrender");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QDir().mkpath(dir.filePath(QStringLiteral("home")));
-
     const struct {
         const char* name;
         std::function<void()> make;
@@ -269,14 +261,10 @@ TEST(PicturePaths, ALinkedPictureThatCannotBeDrawnFailsEveryOutputByName)
              ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
          }},
     };
-    const struct {
-        TPictureFormat format;
-        const char* option;
-        const char* extension;
-    } exports[] = {{TPictureFormat::Png, "png", "png"},   {TPictureFormat::Bmp, "bmp", "bmp"},
-                   {TPictureFormat::Jpeg, "jpeg", "jpg"}, {TPictureFormat::Tiff, "tiff", "tif"},
-                   {TPictureFormat::Wmf, "wmf", "wmf"},   {TPictureFormat::Emf, "emf", "emf"},
-                   {TPictureFormat::Html, "html", "html"}};
+    // Every export format the log offers (the tools' runs over them are in
+    // the missing-picture table of the tools).
+    const QStringList exports = PictureFormatNames();
+    ASSERT_FALSE(exports.isEmpty());
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);
         ASSERT_NO_FATAL_FAILURE(state.make());
@@ -297,15 +285,15 @@ TEST(PicturePaths, ALinkedPictureThatCannotBeDrawnFailsEveryOutputByName)
                 naming += m.text.contains(picture);
             EXPECT_EQ(naming, 1);
         }
-        for (const auto& e : exports) {
-            SCOPED_TRACE(e.option);
+        for (const QString& e : exports) {
+            SCOPED_TRACE(e.toStdString());
             test::ScopedRecordingResponder messages;
             corv_object r(StandardLibraries());
             r.FileName = log;
             ASSERT_TRUE(r.OpenCompiledLog());
             TLogExportOptions o;
-            o.format = e.format;
-            o.fileName = QDir(out).filePath(QStringLiteral("export.") + QLatin1String(e.extension));
+            ASSERT_TRUE(PictureFormatFromName(e, o.format));
+            o.fileName = QDir(out).filePath(QStringLiteral("export.") + e);
             o.resolution = 60;
             o.quiet = true;
             const TExportOutcome done = ExportLogPicture(r, o);
@@ -313,28 +301,7 @@ TEST(PicturePaths, ALinkedPictureThatCannotBeDrawnFailsEveryOutputByName)
             EXPECT_TRUE(done.message.contains(picture)) << done.message.toStdString();
             EXPECT_FALSE(QFile::exists(o.fileName));
         }
-        if (!QFile::exists(tool))
-            continue;
-        QList<QStringList> runs{{log, out}};
-        for (const auto& e : exports)
-            runs << QStringList{log, out, QStringLiteral("--export=") + QLatin1String(e.option)};
-        for (const QStringList& args : runs) {
-            SCOPED_TRACE(args.join(' ').toStdString());
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(tool, args);
-            const bool ended = p.waitForFinished(120000);
-            if (!ended) {
-                p.kill();
-                p.waitForFinished(10000);
-            }
-            ASSERT_TRUE(ended) << "the tool did not end";
-            const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
-            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-            EXPECT_NE(p.exitCode(), 0) << errors.toStdString();
-            EXPECT_TRUE(errors.contains(picture)) << errors.toStdString();
-        }
         const QStringList written = QDir(out).entryList(QDir::Files);
-        EXPECT_EQ(written, QStringList{QStringLiteral("well page 1.png")}) << written.join(' ').toStdString();
+        EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
     }
 }

@@ -22,11 +22,14 @@ QString ToolPath(const QString& tool)
     return QStringLiteral(CORVANE_BINARY_DIR "/bin/") + tool;
 }
 
-ToolRun RunTool(const QString& tool, const QStringList& args, const QProcessEnvironment& env, int limitMs)
+ToolRun RunTool(const QString& tool, const QStringList& args, const QProcessEnvironment& env, int limitMs,
+                const QString& workingFolder)
 {
     ToolRun run;
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
     p.start(ToolPath(tool), args);
     if (!p.waitForStarted(30000)) {
         run.errors = QStringLiteral("%1 did not start: %2").arg(ToolPath(tool), p.errorString());

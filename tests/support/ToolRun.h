@@ -26,8 +26,10 @@ QProcessEnvironment ToolEnvironment(const QString& home);
 // The tool's path: a bare name is one of the project's built tools.
 QString ToolPath(const QString& tool);
 
-// Runs tool with args in env and waits at most limitMs for its end.
+// Runs tool with args in env and waits at most limitMs for its end; the
+// tool runs in workingFolder when one is given.
 ToolRun RunTool(const QString& tool, const QStringList& args,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int limitMs = 120000);
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int limitMs = 120000,
+                const QString& workingFolder = QString());
 
 } // namespace test

@@ -211,7 +211,9 @@ int Run(const QStringList& allArgs)
         return 2;
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: corvane_logrender DATAFILE OUTPUT-FOLDER [DESIGN] [DPI] [SCALE] [--export=FORMAT ...]\n"
-                             "       corvane_logrender LOG.qnt OUTPUT-FOLDER [DPI] [--export=FORMAT ...]\n");
+                             "       corvane_logrender LOG.qnt OUTPUT-FOLDER [DPI] [--export=FORMAT ...]\n"
+                             "FORMAT: %s\n",
+                     qPrintable(PictureFormatNames().join(QStringLiteral(", "))));
         return 2;
     }
     const QString input = args[1];
