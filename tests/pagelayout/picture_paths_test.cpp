@@ -135,9 +135,7 @@ QImage ImageMagickReference(const picturekinds::PictureKind& kind, bool* skip)
     *skip = false;
     if (ReferenceFor(kind.name).unread)
         return {};
-    if (imagemagick::ConvertProgram().isEmpty()) {
-        if (imagemagick::Required())
-            ADD_FAILURE() << "ImageMagick's convert is not installed (tools/setup.sh installs it)";
+    if (!imagemagick::Available()) {
         *skip = true;
         return {};
     }

@@ -28,6 +28,17 @@ inline QString ConvertProgram() { return QStandardPaths::findExecutable(QStringL
 // script has installed it) rather than skip it.
 inline bool Required() { return qEnvironmentVariableIsSet("CI"); }
 
+// Whether convert is there to decode with; where it is not, a failure in
+// CI (the caller then skips its test elsewhere).
+inline bool Available()
+{
+    if (!ConvertProgram().isEmpty())
+        return true;
+    if (Required())
+        ADD_FAILURE() << "ImageMagick's convert is not installed (tools/setup.sh installs it)";
+    return false;
+}
+
 // Runs convert with args and waits at most a minute for it; its standard
 // output, or why there is none.
 inline QByteArray RunConvert(const QStringList& args, QString* why)
