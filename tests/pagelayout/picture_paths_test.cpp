@@ -9,6 +9,7 @@
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
 #include "platform/QPainterCanvas.h"
+#include "support/BitmapRecordMetafile.h"
 #include "support/ImageMagickDecode.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
@@ -233,6 +234,53 @@ TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
     }
     if (!pdfTools)
         GTEST_SKIP() << "pdfimages or pdftoppm is not installed: the PDF was not looked at";
+}
+
+// A metafile's bitmap records (StretchDIB, run-length bottom row first and
+// plain top row first) drawn at their own size show the pixels ImageMagick
+// decodes from the same bitmap written as a BMP file, exactly.
+TEST_F(PicturePaths, AMetafilesBitmapRecordsAreDrawnAsImageMagickDecodesTheirBitmaps)
+{
+    if (!imagemagick::Available())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the bitmaps have no reference";
+    const int side = 64, square = 8;
+    for (const bitmaprecords::Rows rows : {bitmaprecords::Rows::RunLengthBottomUp, bitmaprecords::Rows::PlainTopDown}) {
+        const bool runLength = rows == bitmaprecords::Rows::RunLengthBottomUp;
+        SCOPED_TRACE(runLength ? "run-length, bottom row first" : "plain, top row first");
+        // The record's bitmap as a file of its own: a BMP's file header before
+        // the same header, colours and bits.
+        const QByteArray dib = bitmaprecords::BitmapRecordDib(side, square, rows);
+        QByteArray bmp("BM");
+        picturekinds::Le32(bmp, 14 + dib.size());
+        picturekinds::Le32(bmp, 0);
+        picturekinds::Le32(bmp, 14 + 40 + 256 * 4);
+        bmp += dib;
+        const QString bmpFile = file(QStringLiteral("record.bmp"));
+        const QString wmfFile = file(runLength ? QStringLiteral("rle.wmf") : QStringLiteral("plain.wmf"));
+        for (const auto& [name, bytes] :
+             {std::pair{bmpFile, bmp}, std::pair{wmfFile, bitmaprecords::BitmapRecordMetafile(side, 1, square, rows, 100)}}) {
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        QString why;
+        const QImage reference = imagemagick::Decode(bmpFile, &why);
+        ASSERT_FALSE(reference.isNull()) << why.toStdString();
+        ASSERT_EQ(reference.size(), QSize(side, side));
+
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        const TRect where{50, 50, 50 + side, 50 + side}; // its frame: 64 units at 100 a inch
+        TQWRaster* raster = Place(wmfFile, where);
+        test::ScopedRecordingResponder messages;
+        plat::BitmapCanvas sheet(200, 200, 100);
+        TExportDraw at100(&sheet);
+        at100.SetScale(100, 100, 100);
+        raster->Draw(at100);
+        ReportDrawProblems();
+        EXPECT_TRUE(imagemagick::Within(sheet.image().copy(AtDpi(where, 100)), reference, 0));
+        for (const auto& m : messages.messages)
+            ADD_FAILURE() << m.text.toStdString();
+    }
 }
 
 // A printer takes a picture placed larger than it is a band of rows at a
