@@ -1243,15 +1243,21 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
         rc = ShownOutcome(*window, QStringLiteral("3 drags undone"));
     } else {
         // The page's own picture, not the file of its name in the current
-        // folder: no magenta block.
+        // folder: no magenta block, and no word about that file (the page
+        // holds its picture, so a refusal names a file it should not read).
         const QImage shown = Shown(*window);
         long magenta = 0;
         for (int y = 0; y < shown.height(); y += 2)
             for (int x = 0; x < shown.width(); x += 2)
                 magenta += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+        noteMessages();
         if (magenta > 1000) {
             std::printf("error: the window shows the current folder's %s, not the page's own picture\n",
                         qPrintable(QFileInfo(picture).fileName()));
+            rc = 1;
+        } else if (!g_messages.isEmpty()) {
+            std::printf("error: the current folder's %s was read in place of the page's own picture: %s\n",
+                        qPrintable(QFileInfo(picture).fileName()), qPrintable(Messages()));
             rc = 1;
         } else {
             noteMessages();
