@@ -38,8 +38,25 @@
 //   open         the page saved so opened (after the other steps) and the
 //                picture drawn on the screen at 96 dpi from what the page
 //                holds
+//   win-open     the page program started empty (1920 x 1080), File > Open
+//                clicked, the saved page's name typed into the file dialog
+//                and Return pressed; the window then shows the picture
+//   win-save     the saved page started in the program, the picture dragged
+//                aside with the select tool, File > Save As clicked and a
+//                new name typed into the file dialog
+//   win-undo     the saved page started in the program; three times the
+//                picture dragged aside and Edit > Undo clicked, each undo
+//                putting it back
+//   other-folder the saved page started in the program from another current
+//                folder that holds a different picture under the picture's
+//                file name: the window shows the page's own picture
+//   logdraw-gone, logdraw-damaged, logdraw-fifo
+//                the linked log drawn again (one after the other, after
+//                the others) with its picture moved away, then cut short,
+//                then replaced by a FIFO: refused, naming the picture
 // Goal for each: at most 20 s of processor time and 600 MB, or the picture
-// refused by name within 5 s. A step that misses its goal fails the run.
+// refused by name within 5 s (the three linked-picture faults must be
+// refused, naming the picture's file). A step that misses its goal fails the run.
 // Each row: kind | path | cpu s | peak MB | outcome. Arguments: kind names
 // (parts of them) to run only those; --steps=pdf6,... to run only those
 // steps (a logdraw draws what its compile made); --jobs=N steps at once
@@ -48,9 +65,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QTemporaryDir>
 
@@ -64,6 +84,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -97,6 +118,9 @@
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotRecords.h"
 #include "tests/support/BitmapRecordMetafile.h"
+#include "tests/support/PaintBoxInput.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/RecordingResponder.h"
 #include "tests/support/TgaHeader.h"
 
 namespace {
@@ -826,13 +850,33 @@ int PrintStep(const QString& picture, const QString& work, int inches, int sheet
 
 // The log: a data file's BITMAP row naming the picture (rows 4096 .. 12288
 // when clipped), compiled with a one-column design, embedded or linked.
+// The name a linked log links its picture by: a name of the work folder
+// for the picture (a symbolic link to it), so that the picture can be moved
+// away, damaged or replaced without touching the picture made once.
+QString LinkedName(const QString& picture, const QString& work)
+{
+    return work + QStringLiteral("-linked.") + QFileInfo(picture).suffix();
+}
+
 int CompileStep(const QString& picture, const QString& work, bool embed, bool clipped)
 {
     const QString data = work + QStringLiteral(".dat"), design = work + QStringLiteral(".ldfx");
+    QString named = picture;
+    if (!embed) {
+        named = LinkedName(picture, work);
+        QFile::remove(named);
+        // A second name of the same file where the folders share a file
+        // system, else a symbolic link.
+        if (::link(picture.toLocal8Bit().constData(), named.toLocal8Bit().constData()) != 0 &&
+            ::symlink(picture.toLocal8Bit().constData(), named.toLocal8Bit().constData()) != 0) {
+            std::printf("error: the picture's link %s could not be made\n", qPrintable(named));
+            return 1;
+        }
+    }
     {
         QFile f(data);
         f.open(QIODevice::WriteOnly);
-        f.write("SETUP:\t0\t-20\r\nBITMAP:\tCORE\r\n0\t-20\t" + picture.toLocal8Bit() +
+        f.write("SETUP:\t0\t-20\r\nBITMAP:\tCORE\r\n0\t-20\t" + named.toLocal8Bit() +
                 (clipped ? QByteArray("\t4096\t12288") : QByteArray()) + "\r\nEND-DATA:\r\nEND-LOG:\r\n");
     }
     {
@@ -946,6 +990,16 @@ void MouseOn(QWidget* box, QEvent::Type type, QPoint at)
     QApplication::sendEvent(box, &e);
 }
 
+// The program's libraries where an installation names them, so that it
+// starts without asking for them.
+void NameLibraries()
+{
+    const QString home = QDir::homePath();
+    plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(qw::kRegistryKey));
+    reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"), home + QStringLiteral("/Tarnwick.Pat"));
+    reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"), home + QStringLiteral("/Tarnwick.Sym"));
+}
+
 int WindowZoomStep(const QString& picture, const QString& work)
 {
     const QString doc = work + QStringLiteral("-zoom.qw6");
@@ -959,14 +1013,7 @@ int WindowZoomStep(const QString& picture, const QString& work)
             return 1;
         }
     }
-    // The program's libraries where an installation names them, so that it
-    // starts without asking for them.
-    {
-        const QString home = QDir::homePath();
-        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(qw::kRegistryKey));
-        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"), home + QStringLiteral("/Tarnwick.Pat"));
-        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"), home + QStringLiteral("/Tarnwick.Sym"));
-    }
+    NameLibraries();
     std::unique_ptr<qw::TQWReportFrm> window = qw::StartPagenfold({doc});
     window->resize(1920, 1080);
     QApplication::processEvents();
@@ -1007,6 +1054,268 @@ int WindowZoomStep(const QString& picture, const QString& work)
                    QStringLiteral("at %1 %: %2 pixels of the picture shown").arg(zoom).arg(inked));
 }
 
+// ---- the window's own paths: the page program started as a user starts it
+// (on a page, or empty), driven with the clicks and keys a user gives.
+
+// Answers the next file dialog as a user does: the name typed into its name
+// field and Return pressed. It looks for the dialog for at most a minute;
+// `answered` is set when it has answered or given up.
+void AnswerFileDialog(const QString& file, std::shared_ptr<bool> answered)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(50);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, file, tries, answered] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d && ++*tries < 1200)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *answered = true;
+        if (!d)
+            return;
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            d->reject();
+            return;
+        }
+        edit->setFocus();
+        edit->setText(file);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    timer->start();
+}
+
+// What the window shows of the page (its viewport).
+QImage Shown(qw::TQWReportFrm& window)
+{
+    QApplication::processEvents();
+    const QSize view = window.Scroller()->viewport()->size();
+    return window.PaintBox()
+        ->grab(QRect(window.Scroller()->HorizPos(), window.Scroller()->VertPos(), view.width(), view.height()))
+        .toImage();
+}
+
+// The page's one picture, or none.
+qw::TQWRaster* OnePicture(qw::TQWReportFrm& window)
+{
+    qw::TQWPage& page = window.Page();
+    return page.Objects.Count() == 1 ? dynamic_cast<qw::TQWRaster*>(page.Objects.GetItem(0)) : nullptr;
+}
+
+// The picture's middle on the paint box (it is placed 1 .. 7 inches).
+QPoint PictureMiddle(qw::TQWReportFrm& window)
+{
+    qw::TDraw map(nullptr);
+    map.SetScale(window.Page().Zoom, window.Page().ScreenXResolution, window.Page().ScreenYResolution);
+    const qw::TPoint mid = map.PointToDevice(qw::TPoint{400, 400});
+    return QPoint(mid.x, mid.y);
+}
+
+// Clicks a tool's button with the mouse.
+void ChooseTool(qw::TQWReportFrm& window, int tool)
+{
+    QToolButton* button = window.ToolButton(tool);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// The picture dragged `by` pixels right and down with the select tool.
+void DragPicture(qw::TQWReportFrm& window, int by)
+{
+    ChooseTool(window, qw::taSelect);
+    const QPoint mid = PictureMiddle(window);
+    QThread::msleep(600); // past the double-click time of an earlier click
+    test::PaintBoxDrag(window, mid.x(), mid.y(), mid.x() + by, mid.y() + by);
+    QApplication::processEvents();
+}
+
+// The shown window's outcome: the page's picture drawn where it is placed,
+// nine tenths of its box inked at least.
+int ShownOutcome(qw::TQWReportFrm& window, const QString& what)
+{
+    const QImage shown = Shown(window);
+    const qw::TQWRaster* raster = OnePicture(window);
+    if (!raster || !raster->Embedded)
+        return Outcome(false, {});
+    qw::TDraw map(nullptr);
+    map.SetScale(window.Page().Zoom, window.Page().ScreenXResolution, window.Page().ScreenYResolution);
+    const qw::TPoint a = map.PointToDevice(qw::TPoint{raster->Bounds.left, raster->Bounds.top});
+    const qw::TPoint b = map.PointToDevice(qw::TPoint{raster->Bounds.right, raster->Bounds.bottom});
+    const QRect box = QRect(QPoint(a.x, a.y), QPoint(b.x - 1, b.y - 1))
+                          .normalized()
+                          .adjusted(2, 2, -2, -2)
+                          .translated(-window.Scroller()->HorizPos(), -window.Scroller()->VertPos())
+                          .intersected(shown.rect());
+    const long inked = Inked(shown.copy(box));
+    const long area = long(box.width()) * box.height();
+    return Outcome(area > 10000 && inked * 10 >= area * 9,
+                   QStringLiteral("%1, %2 of %3 pixels of its box inked").arg(what).arg(inked).arg(area));
+}
+
+int WindowPathStep(const QString& step, const QString& picture, const QString& work)
+{
+    const QString doc = work + QStringLiteral(".qw6");
+    if (!QFileInfo::exists(doc)) {
+        std::printf("refused: no saved page (the save refused the picture)\n");
+        return 0;
+    }
+    NameLibraries();
+    // A user at the window: the file dialogs are shown; every message is
+    // noted and answered with its default, never left waiting.
+    struct AtTheWindow : test::ScopedRecordingResponder {
+        bool interactive() const override { return true; }
+    } user;
+    const auto noteMessages = [&] {
+        for (const QString& m : user.Texts())
+            g_messages << m.simplified();
+        user.messages.clear();
+    };
+    if (step == QLatin1String("other-folder")) {
+        // Another folder, current when the program starts, holding a
+        // magenta picture under the picture's file name.
+        const QString elsewhere = work + QStringLiteral("-elsewhere");
+        QDir().mkpath(elsewhere);
+        QImage decoy(64, 64, QImage::Format_RGB32);
+        decoy.fill(qRgb(255, 0, 255));
+        const QString name = elsewhere + QLatin1Char('/') + QFileInfo(picture).fileName();
+        if (!decoy.save(name, "PNG") || !QDir::setCurrent(elsewhere)) {
+            std::printf("error: the other folder could not be made\n");
+            return 1;
+        }
+    }
+    std::unique_ptr<qw::TQWReportFrm> window =
+        qw::StartPagenfold(step == QLatin1String("win-open") ? QStringList() : QStringList{doc});
+    window->resize(1920, 1080);
+    window->show();
+    QApplication::processEvents();
+    int rc = 0;
+    if (step == QLatin1String("win-open")) {
+        auto answered = std::make_shared<bool>(false);
+        AnswerFileDialog(doc, answered);
+        if (!test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("Open1"))) {
+            std::printf("error: File > Open could not be clicked\n");
+            return 1;
+        }
+        test::RunUntil([&] { return *answered && !QApplication::activeModalWidget(); }, 70000);
+        noteMessages();
+        rc = ShownOutcome(*window, QStringLiteral("opened"));
+    } else if (step == QLatin1String("win-save")) {
+        DragPicture(*window, 40);
+        const QString saved = work + QStringLiteral("-window.qw6");
+        QFile::remove(saved);
+        auto answered = std::make_shared<bool>(false);
+        AnswerFileDialog(saved, answered);
+        if (!test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("SaveAs1"))) {
+            std::printf("error: File > Save As could not be clicked\n");
+            return 1;
+        }
+        test::RunUntil([&] { return *answered && !QApplication::activeModalWidget(); }, 70000);
+        const bool saved_ = QFileInfo::exists(saved) && !window->Modified();
+        const double mb = double(QFileInfo(saved).size()) / 1048576.0;
+        QFile::remove(saved);
+        noteMessages();
+        rc = Outcome(saved_ && OnePicture(*window), QStringLiteral("saved, %1 MB").arg(mb, 0, 'f', 0));
+    } else if (step == QLatin1String("win-undo")) {
+        qw::TQWRaster* raster = OnePicture(*window);
+        if (!raster) {
+            std::printf("error: the page shows no one picture\n");
+            return 1;
+        }
+        const qw::TRect before = raster->Bounds;
+        int moved = 0, undone = 0;
+        for (int round = 0; round < 3; ++round) {
+            DragPicture(*window, 30);
+            raster = OnePicture(*window);
+            moved += raster && raster->Bounds.left != before.left ? 1 : 0;
+            if (!test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1"))) {
+                std::printf("error: Edit > Undo could not be clicked\n");
+                return 1;
+            }
+            QApplication::processEvents();
+            raster = OnePicture(*window);
+            undone += raster && raster->Bounds.left == before.left && raster->Bounds.top == before.top ? 1 : 0;
+        }
+        if (moved != 3 || undone != 3) {
+            std::printf("error: %d of 3 drags moved the picture, %d of 3 undos put it back\n", moved, undone);
+            return 1;
+        }
+        noteMessages();
+        rc = ShownOutcome(*window, QStringLiteral("3 drags undone"));
+    } else {
+        // The page's own picture, not the file of its name in the current
+        // folder: no magenta block, and no word about that file (the page
+        // holds its picture, so a refusal names a file it should not read).
+        const QImage shown = Shown(*window);
+        long magenta = 0;
+        for (int y = 0; y < shown.height(); y += 2)
+            for (int x = 0; x < shown.width(); x += 2)
+                magenta += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
+        noteMessages();
+        if (magenta > 1000) {
+            std::printf("error: the window shows the current folder's %s, not the page's own picture\n",
+                        qPrintable(QFileInfo(picture).fileName()));
+            rc = 1;
+        } else if (!g_messages.isEmpty()) {
+            std::printf("error: the current folder's %s was read in place of the page's own picture: %s\n",
+                        qPrintable(QFileInfo(picture).fileName()), qPrintable(Messages()));
+            rc = 1;
+        } else {
+            noteMessages();
+        rc = ShownOutcome(*window, QStringLiteral("the page's own picture"));
+        }
+    }
+    window->SetModified(false); // what was measured is done: no question on closing
+    window->close();
+    window.reset();
+    return rc;
+}
+
+// The linked log drawn with its picture moved away, cut short or replaced
+// by a FIFO: it must refuse the picture, naming its file.
+int LinkFaultStep(const QString& step, const QString& picture, const QString& work)
+{
+    const QString log = work + QStringLiteral("-link");
+    const QString named = LinkedName(picture, log);
+    if (!QFileInfo::exists(log + QStringLiteral(".qnt"))) {
+        std::printf("refused: no compiled log (the compile refused the picture)\n");
+        return 0;
+    }
+    QFile::remove(named);
+    if (step == QLatin1String("logdraw-damaged")) {
+        // The picture's first bytes, a sixteenth of it at most 4 MB.
+        QFile in(picture), out(named);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            std::printf("error: the damaged picture could not be made\n");
+            return 1;
+        }
+        out.write(in.read(std::min<qint64>(in.size() / 16, 4 << 20)));
+    } else if (step == QLatin1String("logdraw-fifo")) {
+        if (::mkfifo(named.toLocal8Bit().constData(), 0600) != 0) {
+            std::printf("error: the FIFO could not be made\n");
+            return 1;
+        }
+        // A FIFO opened for reading waits for a writer: the step is ended
+        // if the drawing waits on it.
+        ::alarm(120);
+    }
+    corv_object r;
+    r.FileName = log + QStringLiteral(".qnt");
+    const QImage img = r.RenderPage(0, 96, false);
+    if (!r.LastError().isEmpty())
+        g_messages << r.LastError();
+    const QString file = QFileInfo(named).fileName();
+    if (g_messages.isEmpty()) {
+        std::printf("error: drawn with no word about %s\n", qPrintable(file));
+        return 1;
+    }
+    if (!Messages().contains(file)) {
+        std::printf("error: refused without naming %s: %s\n", qPrintable(file), qPrintable(Messages()));
+        return 1;
+    }
+    std::printf("refused: %s\n", qPrintable(Messages()));
+    return 0;
+}
+
 int RunStep(const QString& step, const QString& picture, const QString& work)
 {
     if (step == "gen") {
@@ -1045,6 +1354,10 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
     }
     if (step == "zoom")
         return WindowZoomStep(picture, work);
+    if (step.startsWith(QLatin1String("win-")) || step == QLatin1String("other-folder"))
+        return WindowPathStep(step, picture, work);
+    if (step == "logdraw-gone" || step == "logdraw-damaged" || step == "logdraw-fifo")
+        return LinkFaultStep(step, picture, work);
     if (step == "pdf6")
         return PrintStep(picture, work, 6, 0);
     if (step == "pdf18")
@@ -1237,10 +1550,11 @@ int main(int argc, char** argv)
         rc >= 0)
         return rc;
     std::vector<std::string> only;
-    QStringList steps{"place",       "zoom",         "draw48",       "pdf6",         "pdf18",
-                      "export",      "compile-embed", "compile-link", "compile-clip", "logdraw-embed",
-                      "logdraw-link", "logdraw-clip", "header",       "symbol",       "plotfile",
-                      "calibrator",  "save",          "open"};
+    QStringList steps{"place",        "zoom",         "draw48",       "pdf6",           "pdf18",
+                      "export",       "compile-embed", "compile-link", "compile-clip",   "logdraw-embed",
+                      "logdraw-link", "logdraw-clip", "header",       "symbol",         "plotfile",
+                      "calibrator",   "save",         "open",         "win-open",       "win-save",
+                      "win-undo",     "other-folder", "logdraw-gone", "logdraw-damaged", "logdraw-fifo"};
     bool further = false;
     int jobs = 3, cpuLimit = 60;
     for (int i = 1; i < argc; ++i)
@@ -1301,13 +1615,21 @@ int main(int argc, char** argv)
         failures += met ? 0 : 1;
     };
     for (const Kind* k : kinds) {
-        std::vector<Row> first, then;
-        for (const QString& step : steps)
-            (step.startsWith(QLatin1String("logdraw-")) || step == QLatin1String("open") ? then : first)
-                .push_back(Row{k, step, {}, {}});
+        // The steps that read what others wrote come after them; the
+        // linked picture's faults last, one after the other, as each
+        // changes the one name the log links.
+        std::vector<Row> first, then, last;
+        for (const QString& step : steps) {
+            const bool fault = step == QLatin1String("logdraw-gone") || step == QLatin1String("logdraw-damaged") ||
+                               step == QLatin1String("logdraw-fifo");
+            const bool reads = step.startsWith(QLatin1String("logdraw-")) || step == QLatin1String("open") ||
+                               step.startsWith(QLatin1String("win-")) || step == QLatin1String("other-folder");
+            (fault ? last : reads ? then : first).push_back(Row{k, step, {}, {}});
+        }
         RunRows(first, self, dir.path(), cache, jobs, cpuLimit, report);
         RunRows(then, self, dir.path(), cache, jobs, cpuLimit, report);
-        for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("work-*")}, QDir::Files))
+        RunRows(last, self, dir.path(), cache, 1, cpuLimit, report);
+        for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("work-*")}, QDir::Files | QDir::System))
             QFile::remove(dir.filePath(f));
     }
     // The table in order of kind and path.

@@ -2,7 +2,8 @@
 // however the log holds it: every kind the readers take, embedded and linked
 // (the compile's embed setting on and off), as a picture or as a strip of
 // its rows, clipped to some of its rows and not, is drawn with its own
-// pixels; a picture that cannot be drawn fails the writing, naming it.
+// pixels, as ImageMagick decodes its file; a picture that cannot be drawn
+// fails the writing, naming it.
 #include <gtest/gtest.h>
 
 #include "CorvTestUtil.h"
@@ -11,6 +12,7 @@
 #include "foundation/Pictures.h"
 #include "platform/MetafilePlayer.h"
 #include "support/HeldPages.h"
+#include "support/ImageMagickDecode.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
 
@@ -90,9 +92,15 @@ TEST(PicturePaths, EveryKindIsDrawnOnEveryPathOfTheLog)
     const QImage src = picturekinds::Blocks();
     const int ppi = 60;
     const QRect place(PxX(1, ppi), BodyY(-100, ppi), PxX(3, ppi) - PxX(1, ppi), BodyY(-300, ppi) - BodyY(-100, ppi));
+    if (!imagemagick::Available())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the pictures have no reference";
     for (const picturekinds::PictureKind& kind : picturekinds::EveryKind(src, dir.path())) {
+        // The picture as ImageMagick decodes its file; a drawing (WMF, EMF),
+        // which ImageMagick cannot read here, is played by our own player.
+        const bool drawing =
+            plat::DetectMetafileKind(picturekinds::ReadAll(kind.file)) != plat::MetafileKind::Unknown;
         QString why;
-        const QImage own = LoadPictureQuietly(kind.file, &why);
+        const QImage own = drawing ? LoadPictureQuietly(kind.file, &why) : imagemagick::Decode(kind.file, &why);
         ASSERT_FALSE(own.isNull()) << kind.name.toStdString() << ": " << why.toStdString();
         const int h = own.height(), first = h / 3, limit = 2 * h / 3;
         for (const Path path : {Path{true, true, false}, Path{true, true, true}, Path{true, false, false},
@@ -103,8 +111,7 @@ TEST(PicturePaths, EveryKindIsDrawnOnEveryPathOfTheLog)
             const QImage page = DrawnOnPage(dir, kind.file, path, first, limit, ppi);
             ASSERT_FALSE(page.isNull());
             QImage shown = path.clipped ? own.copy(0, first, own.width(), limit - first) : own;
-            if (plat::DetectMetafileKind(picturekinds::ReadAll(kind.file)) != plat::MetafileKind::Unknown &&
-                !(path.embed && path.clipped)) {
+            if (drawing && !(path.embed && path.clipped)) {
                 // A drawing is played at the size it is drawn: its rows
                 // drawn over the place (embedded and clipped, its rows are
                 // stored as a picture of them).

@@ -9,6 +9,8 @@
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/RasterTools.h"
 #include "platform/QPainterCanvas.h"
+#include "support/BitmapRecordMetafile.h"
+#include "support/ImageMagickDecode.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
 
@@ -96,23 +98,91 @@ QRect AtDpi(TRect r, int dpi)
     return QRect(QPoint(at(r.left), at(r.top)), QPoint(at(r.right) - 1, at(r.bottom) - 1));
 }
 
+// How near a kind's pixels drawn at its own size must be to ImageMagick's
+// decoding of its file: a lossless kind exactly; a 16-bit kind within the
+// rounding of its samples to 8 bits (ImageMagick rounds, a reader may take
+// the high byte); a JPEG within the rounding two decoders of the same data
+// may differ by in the colour conversion and the upsampling of the chroma
+// (libjpeg-turbo on both sides, as here, gives the same pixels). The kinds ImageMagick cannot read are named with
+// the reason, and compared with the picture as our reader takes it.
+struct Reference {
+    const char* kind;
+    int tolerance;
+    const char* unread; // why ImageMagick cannot read it, or null
+};
+const Reference kReferences[] = {
+    {"PNG 16-bit", 1, nullptr},
+    {"JPEG baseline", 2, nullptr},
+    {"JPEG four-colour without JFIF", 2, nullptr},
+    {"JPEG progressive", 2, nullptr},
+    {"svgdrawing.wmf", 0, "ImageMagick as Debian builds it has no WMF reader"},
+    {"svgdrawing.emf", 0, "ImageMagick reads EMF only on Windows"},
+};
+
+const Reference& ReferenceFor(const QString& kind)
+{
+    static const Reference lossless{"", 0, nullptr};
+    for (const Reference& r : kReferences)
+        if (kind == QLatin1String(r.kind))
+            return r;
+    return lossless;
+}
+
+// The picture of `kind` as ImageMagick decodes it; a null image when the
+// kind is one it cannot read (the test then compares with our own reading)
+// or when convert is not installed outside CI (the test is then skipped).
+QImage ImageMagickReference(const picturekinds::PictureKind& kind, bool* skip)
+{
+    *skip = false;
+    if (ReferenceFor(kind.name).unread)
+        return {};
+    if (!imagemagick::Available()) {
+        *skip = true;
+        return {};
+    }
+    QString why;
+    const QImage reference = imagemagick::Decode(kind.file, &why);
+    EXPECT_FALSE(reference.isNull()) << "ImageMagick could not read " << kind.name.toStdString() << ": "
+                                     << why.toStdString();
+    return reference;
+}
+
 } // namespace
 
-// Every kind the readers take, placed on a page: the screen (at the page's
-// size, reduced, and zoomed far in), an export and a PDF show the
-// picture's own pixels where it is placed.
+// Every kind the readers take, placed on a page: drawn at its own size the
+// page shows ImageMagick's decoding of the file, pixel for pixel; the
+// screen (at the page's size, reduced, and zoomed far in), an export and a
+// PDF show those pixels where the picture is placed.
 TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
 {
     const bool pdfTools = HavePopplerTools();
     const TRect where{50, 50, 250, 200}; // 2 x 1.5 inches
     for (const picturekinds::PictureKind& kind : picturekinds::EveryKind(picturekinds::Blocks(), dir.path())) {
         SCOPED_TRACE(kind.name.toStdString());
-        const QImage own = ReadPictureFile(kind.file);
+        bool skip = false;
+        const QImage reference = ImageMagickReference(kind, &skip);
+        if (skip)
+            GTEST_SKIP() << "ImageMagick's convert is not installed: the pictures have no reference";
+        const Reference& rule = ReferenceFor(kind.name);
+        const QImage own = reference.isNull() ? ReadPictureFile(kind.file) : reference;
         ASSERT_FALSE(own.isNull());
         page.Clear();
         page.Layers.Add(QStringLiteral("Pictures"), 1, true);
         TQWRaster* raster = Place(kind.file, where);
         test::ScopedRecordingResponder messages;
+
+        // Exported at its own size (64 x 48 pixels at 32 dpi) the picture is
+        // drawn as its file holds it.
+        if (!reference.isNull()) {
+            ASSERT_EQ(reference.size(), picturekinds::Blocks().size());
+            plat::BitmapCanvas one(100, 100, 32);
+            TExportDraw at32(&one);
+            at32.SetScale(100, 32, 32);
+            raster->Draw(at32);
+            ReportDrawProblems();
+            EXPECT_TRUE(imagemagick::Within(one.image().copy(AtDpi(where, 32)), reference, rule.tolerance))
+                << "at its own size";
+        }
 
         plat::BitmapCanvas screen(800, 800);
         TDraw draw(&screen);
@@ -139,7 +209,8 @@ TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
         if (own.size() == picturekinds::Blocks().size()) {
             // The picture's pixels 20..27 x 14..19.
             const QImage window = pagetest::DrawShown(*raster, 4000, QRect(4320, 3600, 960, 720));
-            EXPECT_TRUE(picturekinds::ZoomedAs(window, own.copy(20, 14, 8, 6), 120)) << "zoomed in";
+            EXPECT_TRUE(picturekinds::ZoomedAs(window, own.copy(20, 14, 8, 6), 120, rule.tolerance))
+                << "zoomed in";
             EXPECT_LE(raster->Cache.width(), own.width()) << "zoomed in";
             EXPECT_LE(raster->Cache.height(), own.height()) << "zoomed in";
         }
@@ -163,6 +234,53 @@ TEST_F(PicturePaths, EveryKindIsDrawnOnTheScreenExportedAndPrinted)
     }
     if (!pdfTools)
         GTEST_SKIP() << "pdfimages or pdftoppm is not installed: the PDF was not looked at";
+}
+
+// A metafile's bitmap records (StretchDIB, run-length bottom row first and
+// plain top row first) drawn at their own size show the pixels ImageMagick
+// decodes from the same bitmap written as a BMP file, exactly.
+TEST_F(PicturePaths, AMetafilesBitmapRecordsAreDrawnAsImageMagickDecodesTheirBitmaps)
+{
+    if (!imagemagick::Available())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the bitmaps have no reference";
+    const int side = 64, square = 8;
+    for (const bitmaprecords::Rows rows : {bitmaprecords::Rows::RunLengthBottomUp, bitmaprecords::Rows::PlainTopDown}) {
+        const bool runLength = rows == bitmaprecords::Rows::RunLengthBottomUp;
+        SCOPED_TRACE(runLength ? "run-length, bottom row first" : "plain, top row first");
+        // The record's bitmap as a file of its own: a BMP's file header before
+        // the same header, colours and bits.
+        const QByteArray dib = bitmaprecords::BitmapRecordDib(side, square, rows);
+        QByteArray bmp("BM");
+        picturekinds::Le32(bmp, 14 + dib.size());
+        picturekinds::Le32(bmp, 0);
+        picturekinds::Le32(bmp, 14 + 40 + 256 * 4);
+        bmp += dib;
+        const QString bmpFile = file(QStringLiteral("record.bmp"));
+        const QString wmfFile = file(runLength ? QStringLiteral("rle.wmf") : QStringLiteral("plain.wmf"));
+        for (const auto& [name, bytes] :
+             {std::pair{bmpFile, bmp}, std::pair{wmfFile, bitmaprecords::BitmapRecordMetafile(side, 1, square, rows, 100)}}) {
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        QString why;
+        const QImage reference = imagemagick::Decode(bmpFile, &why);
+        ASSERT_FALSE(reference.isNull()) << why.toStdString();
+        ASSERT_EQ(reference.size(), QSize(side, side));
+
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        const TRect where{50, 50, 50 + side, 50 + side}; // its frame: 64 units at 100 a inch
+        TQWRaster* raster = Place(wmfFile, where);
+        test::ScopedRecordingResponder messages;
+        plat::BitmapCanvas sheet(200, 200, 100);
+        TExportDraw at100(&sheet);
+        at100.SetScale(100, 100, 100);
+        raster->Draw(at100);
+        ReportDrawProblems();
+        EXPECT_TRUE(imagemagick::Within(sheet.image().copy(AtDpi(where, 100)), reference, 0));
+        for (const auto& m : messages.messages)
+            ADD_FAILURE() << m.text.toStdString();
+    }
 }
 
 // A printer takes a picture placed larger than it is a band of rows at a
