@@ -7,6 +7,7 @@
 #include "foundation/LibraryFileStamp.h"
 #include "foundation/Messages.h"
 #include "foundation/RecordLibraryFile.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -146,16 +147,49 @@ bool SameLibraryFile(const QString& a, const QString& b)
 
 void SaveLibraryRecords(const QString& fileName, int recordSize, const std::vector<std::pair<int, QByteArray>>& records)
 {
+    SaveLibraryRecordsAs(fileName, fileName, recordSize, records);
+}
+
+void SaveLibraryRecordsAs(const QString& source, const QString& target, int recordSize,
+                          const std::vector<std::pair<int, QByteArray>>& records)
+{
     for (const auto& [index, bytes] : records) {
         if (index < 0 || index > kMaxPatternIndex)
-            throw ELibraryError(QStringLiteral("Record %1 is outside the library \"%2\".").arg(index).arg(fileName));
+            throw ELibraryError(QStringLiteral("Record %1 is outside the library \"%2\".").arg(index).arg(source));
         if (bytes.size() != recordSize)
-            throw ELibraryError(QStringLiteral("Record %1 for \"%2\" has %3 bytes.").arg(index).arg(fileName).arg(bytes.size()));
+            throw ELibraryError(QStringLiteral("Record %1 for \"%2\" has %3 bytes.").arg(index).arg(source).arg(bytes.size()));
     }
-    QByteArray library = ReadWholeLibrary(fileName, recordSize);
+    QByteArray library = ReadWholeLibrary(source, recordSize);
     for (const auto& [index, bytes] : records)
         library.replace(qsizetype(index) * recordSize, recordSize, bytes);
-    WriteWholeLibrary(fileName, library);
+    WriteWholeLibrary(target, library);
+}
+
+QString KeepLibraryRecordForRecovery(const QString& fileName, const QString& suffix, int recordSize, int index,
+                                     const QByteArray& bytes)
+{
+    // The copy is named as the library, with the suffix of its kind
+    // whatever the library is called, so that the next start knows it.
+    const QFileInfo library(fileName);
+    QString name = library.fileName();
+    if (library.suffix().compare(suffix, Qt::CaseInsensitive) != 0)
+        name = (library.completeBaseName().isEmpty() ? QStringLiteral("Library") : library.completeBaseName()) +
+               QLatin1Char('.') + suffix;
+    QString error;
+    const QString copy = programend::RecoveryCopyName(name, QLatin1Char('.') + suffix, &error);
+    if (copy.isEmpty()) {
+        ShowWarning(error);
+        return QString();
+    }
+    try {
+        SaveLibraryRecordsAs(fileName, copy, recordSize, {{index, bytes}});
+    } catch (const ESilentAbort&) {
+        return QString();
+    } catch (const std::exception& e) {
+        ShowWarning(ExceptionMessage(e));
+        return QString();
+    }
+    return copy;
 }
 
 void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record)

@@ -23,6 +23,17 @@
 // or the file cannot be written.
 void SaveLibraryRecords(const QString& fileName, int recordSize,
                         const std::vector<std::pair<int, QByteArray>>& records);
+// SaveLibraryRecords with the library `source` read and the result written
+// as `target` (source unchanged).
+void SaveLibraryRecordsAs(const QString& source, const QString& target, int recordSize,
+                          const std::vector<std::pair<int, QByteArray>>& records);
+// The library `fileName` with record `index` replaced by `bytes`, written as
+// a recovery copy (programend::RecoveryCopyName, its name ending in
+// `suffix`, no dot) and never over the library itself: an editor's record
+// not yet written when the program ends without its user. The copy's name,
+// or an empty text when it could not be written (the reason shown).
+QString KeepLibraryRecordForRecovery(const QString& fileName, const QString& suffix, int recordSize, int index,
+                                     const QByteArray& bytes);
 void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record);
 // SaveLibraryRecords of one record for a library object that holds the file
 // open for reading (its WriteSymbol, WritePattern): `file` is then opened

@@ -9,6 +9,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/UnitCellImage.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
@@ -102,6 +103,7 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
         auto px = [](int x) { return RoundTen(x - 5) * 10; };
         auto py = [](int y) { return 140 - RoundTen(y - 5) * 10; };
         m_segments.push_back({px(a.x()), py(a.y()), px(b.x()), py(b.y())});
+        m_modified = true;
         Changed();
     };
     m_preview->OnDraw = [this](plat::Canvas& canvas, const plat::Rect& rect) { DrawPreview(canvas, rect); };
@@ -110,6 +112,9 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
     LoadRecord(m_number);
     m_sizeLbl->setText(QString::asprintf("%.1f", m_size));
     Changed();
+    // An end without the user keeps the edited pattern in a recovery copy
+    // of the library.
+    programend::SetWorkKeeper(this, [this](bool, QStringList& kept) { return KeepForRecovery(kept); });
 }
 
 TPatternEditorForm::~TPatternEditorForm() = default;
@@ -203,6 +208,7 @@ void TPatternEditorForm::UndoClick()
         return;
     }
     m_segments.pop_back();
+    m_modified = true;
     Changed();
 }
 
@@ -213,6 +219,7 @@ void TPatternEditorForm::ClearClick()
     m_readSegments.clear();
     m_storedWidth = 0;
     m_storedHeight = 0;
+    m_modified = true;
     Changed();
 }
 
@@ -264,6 +271,7 @@ void TPatternEditorForm::ImportClick()
         ShowWarningBox(ExceptionMessage(e));
         return;
     }
+    m_modified = true;
     Changed();
 }
 
@@ -281,6 +289,19 @@ void TPatternEditorForm::OkClick()
             return;
         }
     }
+    try {
+        SavePatternRecord(m_fileName, m_number, EditedRecord());
+    } catch (const std::exception& e) {
+        ShowWarningBox(ExceptionMessage(e));
+        return;
+    }
+    m_modified = false;
+    RepaintLibraryViews();
+    accept();
+}
+
+TPatternRecord TPatternEditorForm::EditedRecord() const
+{
     TPatternRecord rec;
     {
         pattern_object library(m_fileName);
@@ -288,21 +309,33 @@ void TPatternEditorForm::OkClick()
         rec = library.Pattern();
     }
     rec.count = std::uint16_t(m_segments.size());
-    rec.cellWidth = std::uint16_t(cellWidth);
-    rec.cellHeight = std::uint16_t(cellHeight);
+    rec.cellWidth = std::uint16_t(CellWidth());
+    rec.cellHeight = std::uint16_t(CellHeight());
     for (size_t i = 0; i < m_segments.size(); ++i) {
         const Segment& s = m_segments[i];
         rec.segments[i] = TPatternSegment{std::int8_t(RoundTen(s[0])), std::int8_t(RoundTen(s[1])),
                                           std::int8_t(RoundTen(s[2])), std::int8_t(RoundTen(s[3]))};
     }
+    return rec;
+}
+
+bool TPatternEditorForm::KeepForRecovery(QStringList& kept)
+{
+    if (!m_modified)
+        return true;
+    QByteArray record;
     try {
-        SavePatternRecord(m_fileName, m_number, rec);
+        record = EditedRecord().toBytes();
     } catch (const std::exception& e) {
-        ShowWarningBox(ExceptionMessage(e));
-        return;
+        ShowWarning(ExceptionMessage(e));
+        return false;
     }
-    RepaintLibraryViews();
-    accept();
+    const QString copy =
+        KeepLibraryRecordForRecovery(m_fileName, QStringLiteral("Pat"), kPatternRecordSize, m_number, record);
+    if (copy.isEmpty())
+        return false;
+    kept << copy;
+    return true;
 }
 
 bool ShowPatternEditor(int number, const QString& fileName, QWidget* parent)

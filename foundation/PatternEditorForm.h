@@ -40,9 +40,19 @@ public:
     void SizeDownClick();
     // Writes the record and closes; refuses a cell of no width or height.
     void OkClick();
+    // True once the segments were edited (drawn, undone, cleared or
+    // imported) and not yet written by OK.
+    bool Modified() const { return m_modified; }
+    // Writes the edited pattern, when modified, into a recovery copy of the
+    // library (an end without the user; never over the library itself) and
+    // adds the copy's name to `kept`; false when it could not be written.
+    bool KeepForRecovery(QStringList& kept);
 
 private:
     void LoadRecord(int number);
+    // The record OK writes: the library's record with the edited segments
+    // and cell.
+    TPatternRecord EditedRecord() const;
     // The largest x (horizontal) or y of the segments, pattern units.
     int LargestCoordinate(bool horizontal) const;
     void DrawCell();
@@ -61,6 +71,7 @@ private:
     TPreviewImage* m_preview = nullptr;
     QLabel* m_segmentsLbl = nullptr;
     QLabel* m_sizeLbl = nullptr;
+    bool m_modified = false;
 };
 
 // The editor on pattern `number` of the library. When the file does not

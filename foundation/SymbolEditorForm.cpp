@@ -9,6 +9,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/UnitCellImage.h"
 #include "platform/QPainterCanvas.h"
 
@@ -78,6 +79,7 @@ TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidge
         auto px = [](int x) { return RoundTen(x - 5) * 10 - 100; };
         auto py = [](int y) { return 100 - RoundTen(y - 5) * 10; };
         m_segments.push_back({px(a.x()), py(a.y()), px(b.x()), py(b.y())});
+        m_modified = true;
         Changed();
     };
     m_preview->OnDraw = [this](plat::Canvas& canvas, const plat::Rect&) {
@@ -89,6 +91,9 @@ TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidge
     };
     LoadRecord(m_number);
     Changed();
+    // An end without the user keeps the edited symbol in a recovery copy of
+    // the library.
+    programend::SetWorkKeeper(this, [this](bool, QStringList& kept) { return KeepForRecovery(kept); });
 }
 
 void TSymbolEditorForm::LoadRecord(int number)
@@ -124,14 +129,17 @@ void TSymbolEditorForm::DrawCell()
 
 void TSymbolEditorForm::UndoClick()
 {
-    if (!m_segments.empty())
+    if (!m_segments.empty()) {
         m_segments.pop_back();
+        m_modified = true;
+    }
     Changed();
 }
 
 void TSymbolEditorForm::ClearClick()
 {
     m_segments.clear();
+    m_modified = true;
     Changed();
 }
 
@@ -155,33 +163,61 @@ void TSymbolEditorForm::ImportClick()
         ShowWarningBox(ExceptionMessage(e));
         return;
     }
+    m_modified = true;
     Changed();
+}
+
+TSymbolRecord TSymbolEditorForm::EditedRecord() const
+{
+    TSymbolRecord rec;
+    {
+        symbol_object library(m_fileName);
+        library.ReadSymbol(m_number);
+        rec = library.Symbol();
+    }
+    rec.count = std::uint16_t(m_segments.size());
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const Segment& s = m_segments[i];
+        rec.segments[i] = TSymbolSegment{std::int8_t(RoundTen(s[0])), std::int8_t(RoundTen(s[1])),
+                                         std::int8_t(RoundTen(s[2])), std::int8_t(RoundTen(s[3]))};
+    }
+    return rec;
 }
 
 void TSymbolEditorForm::OkClick()
 {
-    TSymbolRecord rec;
     try {
-        {
-            symbol_object library(m_fileName);
-            library.ReadSymbol(m_number);
-            rec = library.Symbol();
-        }
-        rec.count = std::uint16_t(m_segments.size());
-        for (size_t i = 0; i < m_segments.size(); ++i) {
-            const Segment& s = m_segments[i];
-            rec.segments[i] = TSymbolSegment{std::int8_t(RoundTen(s[0])), std::int8_t(RoundTen(s[1])),
-                                             std::int8_t(RoundTen(s[2])), std::int8_t(RoundTen(s[3]))};
-        }
-        SaveSymbolRecord(m_fileName, m_number, rec);
+        SaveSymbolRecord(m_fileName, m_number, EditedRecord());
     } catch (const ESilentAbort&) {
         return;
     } catch (const std::exception& e) {
         ShowWarningBox(ExceptionMessage(e));
         return;
     }
+    m_modified = false;
     RepaintLibraryViews();
     accept();
+}
+
+bool TSymbolEditorForm::KeepForRecovery(QStringList& kept)
+{
+    if (!m_modified)
+        return true;
+    QByteArray record;
+    try {
+        record = EditedRecord().toBytes();
+    } catch (const ESilentAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ShowWarning(ExceptionMessage(e));
+        return false;
+    }
+    const QString copy =
+        KeepLibraryRecordForRecovery(m_fileName, QStringLiteral("Sym"), kSymbolRecordSize, m_number, record);
+    if (copy.isEmpty())
+        return false;
+    kept << copy;
+    return true;
 }
 
 bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)

@@ -30,11 +30,20 @@ public:
     void ImportClick();
     // Writes the record under the edited number and closes.
     void OkClick();
+    // True once the segments were edited (drawn, undone, cleared or
+    // imported) and not yet written by OK.
+    bool Modified() const { return m_modified; }
+    // Writes the edited symbol, when modified, into a recovery copy of the
+    // library (an end without the user; never over the library itself) and
+    // adds the copy's name to `kept`; false when it could not be written.
+    bool KeepForRecovery(QStringList& kept);
 
 private:
     void LoadRecord(int number);
     void DrawCell();
     void Changed();
+    // The record OK writes: the library's record with the edited segments.
+    TSymbolRecord EditedRecord() const;
 
     QString m_fileName;
     int m_number = 1;
@@ -42,6 +51,7 @@ private:
     TUnitCellImage* m_cell = nullptr;
     TPreviewImage* m_preview = nullptr;
     QLabel* m_segmentLbl = nullptr;
+    bool m_modified = false;
 };
 
 // The editor on symbol `number`; a missing file gives "The file [name]

@@ -753,6 +753,18 @@ void TQN2007MainFrm::Start()
                 });
                 return true;
             }
+            // A library comes back in its library window, on the copy: the
+            // program's library stays the one the settings name.
+            if (suffix == QLatin1String("sym") || suffix == QLatin1String("pat")) {
+                QTimer::singleShot(0, this, [copy, suffix] {
+                    QString shown = copy;
+                    if (suffix == QLatin1String("sym"))
+                        ShowSymbolLibrary(shown, false);
+                    else
+                        ShowPatternLibrary(shown, false);
+                });
+                return true;
+            }
             const int entry = suffix.startsWith(QLatin1String("ldf")) ? 1 : suffix == QLatin1String("qnt") ? 5 : 3;
             OpenChosenFiles({copy}, entry);
             return true;

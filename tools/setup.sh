@@ -10,7 +10,7 @@ PACKAGES=(
   mdbtools libmdb3 libmdbsql3 mdbtools-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig locales
-  xvfb xauth imagemagick libtiff-tools pngcheck poppler-utils
+  xvfb xauth xdotool imagemagick libtiff-tools pngcheck poppler-utils
   shapelib python3-openpyxl gdal-bin
 )
 

@@ -19,7 +19,12 @@
 #include "dataeditor/LogEditFrm.h"
 #include "designer/LogSettingsFra.h"
 #include "compiler/KeyList.h"
+#include "foundation/LibraryEdits.h"
 #include "foundation/Messages.h"
+#include "foundation/PatternDlg.h"
+#include "foundation/PatternEditorForm.h"
+#include "foundation/SymbolDialog.h"
+#include "foundation/SymbolEditorForm.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "shell/BatchCompileDlg.h"
@@ -154,7 +159,38 @@ struct HeldWork {
     std::function<void(int signal)> make;
     // At the next start, Yes on the offer: checks what came back.
     std::function<void(const QString& copy)> reopened;
+    // Checks the copy kept (when the kind has no check of its own below).
+    std::function<void(const QString& copy)> keptCheck = {};
 };
+
+// The record `number` of a symbol or pattern library as stored.
+QByteArray LibraryRecord(const QString& library, int recordSize, int number)
+{
+    const std::vector<QByteArray> records = ReadLibraryRecords(library, recordSize, number, number);
+    return records.empty() ? QByteArray() : records.front();
+}
+
+// Library > Edit, then Clear in the record editor, then the signal, all
+// from where the user is; `number` receives the record being edited.
+template <class LibraryDialog, class Editor>
+void ClearARecordThenSignal(LibraryDialog* dlg, int signal, int& number, const std::function<int(LibraryDialog*)>& selected)
+{
+    number = selected(dlg);
+    test::WhenModalOpens<Editor>([signal](Editor* editor) {
+        auto* clear = editor->template findChild<QPushButton*>(QStringLiteral("ClearBtn"));
+        ASSERT_NE(clear, nullptr);
+        ASSERT_FALSE(editor->Segments().empty());
+        test::ClickButton(clear);
+        ASSERT_TRUE(editor->Modified());
+        ::kill(::getpid(), signal);
+    });
+    QPushButton* edit = nullptr;
+    for (QPushButton* b : dlg->template findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QLatin1String("Edit") && b->isVisible())
+            edit = b;
+    ASSERT_NE(edit, nullptr);
+    test::ClickButton(edit);
+}
 
 // Presses Cancel of a dialog as a user does.
 void ClickCancel(QDialog* d)
@@ -170,9 +206,10 @@ void ClickCancel(QDialog* d)
 
 } // namespace
 
-// A keyword list or a batch list being edited in its dialog, or a log
-// compiled and not saved, when SIGTERM, SIGINT or SIGHUP comes: the program
-// ends, the work is kept as a recovery copy in the list's or the log's own
+// A keyword list or a batch list being edited in its dialog, a symbol or a
+// pattern being edited in its library's editor, or a log compiled and not
+// saved, when SIGTERM, SIGINT or SIGHUP comes: the program ends, the work is
+// kept as a recovery copy in the list's, the library's or the log's own
 // format (the user's files untouched), and the next start offers it; Yes
 // brings it back, still to be saved.
 TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndACompiledLogNotSaved)
@@ -184,6 +221,28 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
     ASSERT_FALSE(keywords.isEmpty());
     bool border = false; // the first keyword's border, as the signal found it
     QByteArray compiled;  // the compiled log's bytes, as the signal found them
+    const QString symbols = gLogSettings.FilesVectorSymbols;
+    const QString patterns = gLogSettings.FilesVectorPatterns;
+    const QByteArray symbolBytes = testsupport::ReadBytes(symbols);
+    const QByteArray patternBytes = testsupport::ReadBytes(patterns);
+    ASSERT_FALSE(symbolBytes.isEmpty());
+    ASSERT_FALSE(patternBytes.isEmpty());
+    int edited = -1; // the library record being edited when the signal came
+    // A copy of a library holds the cleared record and every other record
+    // as the library holds it.
+    const auto keptLibrary = [&](const QString& library, const QByteArray& bytes, int recordSize) {
+        return [&, library, recordSize](const QString& copy) {
+            EXPECT_EQ(testsupport::ReadBytes(library), bytes) << "the library itself was written";
+            ASSERT_GE(edited, 0);
+            const QByteArray record = LibraryRecord(copy, recordSize, edited);
+            ASSERT_EQ(record.size(), recordSize);
+            EXPECT_NE(record, LibraryRecord(library, recordSize, edited));
+            // The segment count, the record's first two bytes, is 0.
+            EXPECT_EQ(record.left(2), QByteArray(2, '\0'));
+            const int other = edited == 2 ? 3 : 2;
+            EXPECT_EQ(LibraryRecord(copy, recordSize, other), LibraryRecord(library, recordSize, other));
+        };
+    };
 
     const HeldWork kinds[] = {
         {"a keyword list", "key",
@@ -289,6 +348,46 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
                  shown = shown || QFileInfo(v->FileName) == QFileInfo(copy);
              EXPECT_TRUE(shown) << "no viewer shows the kept log";
          }},
+        {"a symbol being edited", "sym",
+         [&](int signal) {
+             test::WhenModalOpens<TSymbolDialog>([&, signal](TSymbolDialog* d) {
+                 ClearARecordThenSignal<TSymbolDialog, TSymbolEditorForm>(
+                     d, signal, edited, [](TSymbolDialog* dlg) { return dlg->SelectedSymbol(); });
+             });
+             ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Tools"), QStringLiteral("SymbolEditorA")}));
+         },
+         [&](const QString& copy) {
+             bool seen = false;
+             test::WhenModalOpens<TSymbolDialog>([&](TSymbolDialog* d) {
+                 seen = true;
+                 EXPECT_EQ(QFileInfo(d->VectorFile()), QFileInfo(copy));
+                 ClickCancel(d);
+             });
+             EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
+             test::DropPendingModalActions();
+             EXPECT_EQ(gLogSettings.FilesVectorSymbols, symbols);
+         },
+         keptLibrary(symbols, symbolBytes, kSymbolRecordSize)},
+        {"a pattern being edited", "pat",
+         [&](int signal) {
+             test::WhenModalOpens<TPatternDlg>([&, signal](TPatternDlg* d) {
+                 ClearARecordThenSignal<TPatternDlg, TPatternEditorForm>(
+                     d, signal, edited, [](TPatternDlg* dlg) { return dlg->Selected(); });
+             });
+             ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Tools"), QStringLiteral("PatternEditorA")}));
+         },
+         [&](const QString& copy) {
+             bool seen = false;
+             test::WhenModalOpens<TPatternDlg>([&](TPatternDlg* d) {
+                 seen = true;
+                 EXPECT_EQ(QFileInfo(d->FileName()), QFileInfo(copy));
+                 ClickCancel(d);
+             });
+             EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
+             test::DropPendingModalActions();
+             EXPECT_EQ(gLogSettings.FilesVectorPatterns, patterns);
+         },
+         keptLibrary(patterns, patternBytes, kPatternRecordSize)},
     };
     for (const HeldWork& kind : kinds) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -316,7 +415,9 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
             ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
             const QString copy = plat::RecoveryFolder() + kept.front();
             EXPECT_EQ(QFileInfo(copy).suffix().toLower(), QLatin1String(kind.suffix));
-            if (QLatin1String(kind.suffix) == QLatin1String("key"))
+            if (kind.keptCheck)
+                kind.keptCheck(copy);
+            else if (QLatin1String(kind.suffix) == QLatin1String("key"))
                 EXPECT_NE(testsupport::ReadBytes(copy), keywords);
             else if (QLatin1String(kind.suffix) == QLatin1String("btc"))
                 EXPECT_TRUE(testsupport::ReadBytes(copy).contains("Borehole 1.dat"));

@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 using testsupport::ReadBytes;
 
@@ -468,5 +469,215 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
         EXPECT_TRUE(ended);
         EXPECT_TRUE(errors.contains(QFile::encodeName(copy))) << errors.toStdString();
         EXPECT_TRUE(QFileInfo::exists(copy));
+    }
+}
+
+namespace {
+
+// xdotool on the test's own display: real key and focus events into the
+// started program. Each call has a limit of its own.
+QByteArray Xdo(const QString& display, const QStringList& arguments)
+{
+    QProcess x;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    x.setProcessEnvironment(env);
+    x.start(QStringLiteral("/usr/bin/xdotool"), arguments);
+    if (!x.waitForStarted(10000))
+        return {};
+    if (!x.waitForFinished(10000)) {
+        x.kill();
+        x.waitForFinished(10000);
+        return {};
+    }
+    return x.readAllStandardOutput();
+}
+
+// The visible windows of the display with a title: id and title.
+QList<QPair<QByteArray, QByteArray>> VisibleWindows(const QString& display)
+{
+    QList<QPair<QByteArray, QByteArray>> windows;
+    for (const QByteArray& id : Xdo(display, {"search", "--onlyvisible", "--name", "."}).split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        const QByteArray title = Xdo(display, {"getwindowname", QString::fromLatin1(id.trimmed())}).trimmed();
+        if (!title.isEmpty())
+            windows.append({id.trimmed(), title});
+    }
+    return windows;
+}
+
+// Polls until `found` holds for the windows shown, the program ends or
+// `limitMs` passes.
+bool WaitForWindows(QProcess& p, const QString& display, int limitMs,
+                    const std::function<bool(const QList<QPair<QByteArray, QByteArray>>&)>& found)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limitMs && p.state() == QProcess::Running) {
+        if (found(VisibleWindows(display)))
+            return true;
+        p.waitForFinished(100);
+    }
+    return false;
+}
+
+} // namespace
+
+// Each program holding a modified document, alone or with a dialog opened
+// from its menus by keys, and then SIGTERM, SIGINT, SIGHUP or the display
+// lost: the program ends within the limit without a crash, leaves no
+// temporary file and the user's file as it was, keeps the modified
+// document as a recovery copy in the user's folder for the program, and
+// the next start names that copy. All input is real key events on a
+// display of the test's own.
+TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/xdotool")) || !QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_TRUE(QFile::exists(kPageProgram));
+    QTemporaryDir root;
+    const QString home = root.filePath("home");
+    const QString site = root.filePath("site");
+    const QString tmp = root.filePath("home/tmp");
+    QDir().mkpath(site);
+    QDir().mkpath(tmp);
+    const QString data = site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+
+    // The keys that open a dialog from the main window's menus.
+    struct Route {
+        const char* what;
+        QStringList keys;
+    };
+    const Route keywordEditor{"Tools > Keyword Editor", {"alt+t", "Return"}};
+    const Route logOpen{"File > Open", {"alt+f", "o"}};
+    const Route pageAbout{"Help > About", {"alt+h", "a"}};
+    const Route pageConfiguration{"File > Configuration", {"alt+f", "c"}};
+    const Route pageOpen{"File > Open", {"alt+f", "o"}};
+    const Route pageSetup{"File > Page Setup", {"alt+f", "u"}};
+    struct State {
+        QString program;
+        QStringList arguments;
+        QString recovery;        // the program's recovery folder
+        QByteArray typed;        // typed into the document (F2, the text, Return)
+        Route route;             // a dialog of the menus
+        bool leaveOpen;          // the dialog stays open for the end
+    };
+    const QString logRecovery = home + "/.local/share/Kelvane/Corvane7/Recovery";
+    const QString pageRecovery = home + "/.local/share/Kelvane/Pagenfold14/Recovery";
+    const State states[] = {
+        {kProgram, {data}, logRecovery, "KeptData", keywordEditor, false},
+        {kProgram, {data}, logRecovery, "KeptData", keywordEditor, true},
+        {kProgram, {data}, logRecovery, "KeptData", logOpen, true},
+        {kPageProgram, {}, pageRecovery, "KeptLayer", pageAbout, false},
+        {kPageProgram, {}, pageRecovery, "KeptLayer", pageAbout, true},
+        {kPageProgram, {}, pageRecovery, "KeptLayer", pageConfiguration, true},
+        {kPageProgram, {}, pageRecovery, "KeptLayer", pageOpen, true},
+        {kPageProgram, {}, pageRecovery, "KeptLayer", pageSetup, true},
+    };
+    constexpr int kLostDisplay = 0;
+    for (const State& state : states) {
+        for (int end : {SIGTERM, SIGINT, SIGHUP, kLostDisplay}) {
+            SCOPED_TRACE(QFileInfo(state.program).fileName().toStdString() + ", " + state.route.what +
+                         (state.leaveOpen ? " open" : " closed") + ", " +
+                         (end == kLostDisplay ? std::string("display lost") : "signal " + std::to_string(end)));
+            OwnDisplay display;
+            ASSERT_TRUE(display.start()) << "no X server of the test's own";
+            testsupport::WriteBytes(data, dataBytes);
+            QDir(logRecovery).removeRecursively();
+            QDir(pageRecovery).removeRecursively();
+            QProcessEnvironment env = ProgramEnvironment(home, display.name);
+            env.insert("TMPDIR", tmp);
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(site);
+            p.start(state.program, state.arguments);
+            ASSERT_TRUE(p.waitForStarted(30000));
+            const QByteArray title = state.program == kProgram ? "Corvane 7" : "Pagenfold14";
+            QByteArray main;
+            const auto mainShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (w.second.startsWith(title))
+                        main = w.first;
+                return !main.isEmpty();
+            };
+            const auto dialogShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (w.first != main && !w.second.startsWith("Qt "))
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(WaitForWindows(p, display.name, 120000, mainShown))
+                << "no main window: " << p.readAllStandardError().toStdString();
+            // The current cell or layer takes the typed name.
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
+            Xdo(display.name, {"key", "F2"});
+            Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(state.typed)});
+            Xdo(display.name, {"key", "Return"});
+            // The dialog opens after the typing is done with.
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
+            for (const QString& k : state.route.keys)
+                Xdo(display.name, {"key", k});
+            ASSERT_TRUE(WaitForWindows(p, display.name, 30000, dialogShown))
+                << "no dialog opened: " << p.readAllStandardError().toStdString();
+            if (!state.leaveOpen) {
+                Xdo(display.name, {"key", "Escape"});
+                ASSERT_TRUE(WaitForWindows(p, display.name, 30000,
+                                           [&](const auto& windows) { return !dialogShown(windows); }))
+                    << "the dialog did not close";
+            }
+            ASSERT_EQ(p.state(), QProcess::Running);
+            if (end == kLostDisplay)
+                display.end();
+            else
+                ::kill(pid_t(p.processId()), end);
+            const bool ended = p.waitForFinished(kEndLimitMs);
+            if (!ended) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+            const QByteArray errors = p.readAllStandardError();
+            EXPECT_TRUE(ended) << "the program did not end within " << kEndLimitMs << " ms: " << errors.toStdString();
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+            if (end != kLostDisplay)
+                EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+            EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("SEGV")) << errors.toStdString();
+            QFile core(site + "/core");
+            EXPECT_FALSE(core.exists());
+            EXPECT_EQ(TemporaryFilesUnder(home, tmp) + TemporaryFilesUnder(site, tmp), QStringList());
+            EXPECT_EQ(ReadBytes(data), dataBytes) << "the user's file was written";
+            const QStringList kept = QDir(state.recovery).entryList(QDir::Files | QDir::Hidden);
+            ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString() << "\n" << errors.toStdString();
+            const QString copy = state.recovery + "/" + kept.front();
+            EXPECT_TRUE(ReadBytes(copy).contains(state.typed)) << copy.toStdString();
+
+            // The next start names the copy, and keeps it while nobody
+            // answers.
+            QProcess next;
+            next.setProcessEnvironment(ProgramEnvironment(home));
+            next.setWorkingDirectory(site);
+            next.start(state.program, {});
+            ASSERT_TRUE(next.waitForStarted(30000));
+            QByteArray said;
+            QElapsedTimer t;
+            t.start();
+            while (!said.contains(QFile::encodeName(copy)) && t.elapsed() < 120000 && next.state() == QProcess::Running) {
+                next.waitForReadyRead(100);
+                said += next.readAllStandardError();
+            }
+            ::kill(pid_t(next.processId()), SIGTERM);
+            if (!next.waitForFinished(kEndLimitMs)) {
+                next.kill();
+                next.waitForFinished(10000);
+            }
+            said += next.readAllStandardError();
+            EXPECT_TRUE(said.contains(QFile::encodeName(copy))) << said.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(copy));
+            QDir(tmp).removeRecursively();
+            QDir().mkpath(tmp);
+        }
     }
 }
