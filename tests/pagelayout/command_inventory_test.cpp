@@ -247,7 +247,9 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     test::ShownClasses shown;
     test::DialogInventory dialogs(walk);
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
+    walk.walkKeys = true;
     walk.WalkWindow(window.get(), kPageWindow);
+    walk.walkKeys = false;
     // The widgets are the page window's, walked with the rectangle.
     walk.walkWidgets = false;
     for (const PageKind& k : PageKinds()) {
