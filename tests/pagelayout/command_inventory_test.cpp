@@ -120,8 +120,6 @@ const std::vector<test::KnownFault> kKnownFaults = {
 // class> | <its text>".
 const QMap<QString, QString> kNotReached = {
     {"TGeomiraFrm", "the options of a Geomira plot on the page; the kinds of object the walk places hold no GM6 plot"},
-    {"TQWReportFrm | Windows Metafile", "hidden until the metafile setting of the defaults shows it; off in the walk's "
-                                        "defaults"},
 };
 
 class PageCommandInventory : public ::testing::Test {
@@ -150,6 +148,9 @@ protected:
             plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(qw::kRegistryKey));
             reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"), system + QStringLiteral("/Tarnwick.Pat"));
             reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"), system + QStringLiteral("/Tarnwick.Sym"));
+            // The setting that shows the Windows Metafile export, on, so
+            // that the walk reaches the command it reveals.
+            reg.WriteString(QStringLiteral("Main Window"), QStringLiteral("MetafileOption"), QStringLiteral("1"));
         }
         // The tables the legends read.
         testsupport::WriteBytes(dir.filePath(QStringLiteral("strata.tab")), "Sandstone\t12/3.5/16777215/0/1\r\nShale\t2/3/16777215/0/0\r\n");
@@ -246,7 +247,9 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     test::ShownClasses shown;
     test::DialogInventory dialogs(walk);
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
+    walk.walkKeys = true;
     walk.WalkWindow(window.get(), kPageWindow);
+    walk.walkKeys = false;
     // The widgets are the page window's, walked with the rectangle.
     walk.walkWidgets = false;
     for (const PageKind& k : PageKinds()) {

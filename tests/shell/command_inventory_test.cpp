@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "compiledlog/viewer/MagFrm.h"
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataFileText.h"
 #include "dataeditor/DataPage.h"
@@ -44,6 +45,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,6 +56,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -66,6 +69,9 @@ const QString kDialogs = QStringLiteral(CORVANE_TEST_DATA "/dialog_inventory.txt
 const QString kDesignerTab = QStringLiteral("main window, designer tab");
 const QString kEditorTab = QStringLiteral("main window, data editor tab");
 const QString kViewer = QStringLiteral("viewer with a log");
+const QString kViewerMagnifier = QStringLiteral("viewer with a log, magnifier shown");
+// A page of the data file in front, by its tab: "<editor tab>, page <tab>".
+const QString kEditorPage = QStringLiteral("main window, data editor tab, page ");
 
 // Commands whose faults are known and mended by another change: their
 // faults are printed, not failed, until it is in; drop a line once its
@@ -83,29 +89,18 @@ const QMap<QString, QString> kNotReached = {
     {"TQN2007MainFrm | Preview", "the file tree's Preview, offered on a design file's node only"},
     {"TUpdateForm", "opened by Check for Updates, which reaches the network and is not run"},
     {"TNotifierForm", "the interactive responder's message window; the walk answers every message as its careful user"},
-    {"TCurveSymbolFrm", "not reached yet: the symbol choice of a curve entity's setup"},
-    {"TFillStyleFrm", "not reached yet: the fill style choice of an entity's setup"},
-    {"TNoteEditFrm", "not reached yet: the text of an edit-note entity"},
-    {"TFontColorDialog", "not reached yet: the font button of an entity's setup"},
-    {"TPatIndexFrm", "not reached yet: the index of the pattern and symbol choosers"},
-    {"TPatPercFrm", "not reached yet: the data editor's pattern percentage headers of a percent page"},
-    {"TKeySelectFrm", "not reached yet: a double click on a keyword cell of a lithology, fill or interbeds page; the walk "
-                      "double-clicks the first cell of the page in front"},
-    {"TText2KFrm", "not reached yet: a double click on a description cell of a lithology, notes or text page"},
-    {"TLineTypeDialog", "not reached yet: a double click on the line-type cell of a lithology page"},
-    {"TLogCalForm", "not reached yet: the calibrator of a bitmap page's picture, from a double click on its file cell"},
-    {"TGetStubForm", "not reached yet: the depth prompt inside the calibrator"},
-    {"TLogClipFrm", "not reached yet: the clip choice inside the calibrator"},
-    {"TGotoDLG", "not reached yet: the viewer's box for a page number"},
-    {"TResourceBox", "not reached yet: the viewer's report of the resources a log uses"},
-    {"TQN2007MainFrm | 0.5X", "not reached yet: the magnifier window's context menu; the walk does not open the magnifier"},
-    {"TQN2007MainFrm | 2X", "not reached yet: the magnifier window's context menu"},
-    {"TQN2007MainFrm | 3X", "not reached yet: the magnifier window's context menu"},
-    {"TQN2007MainFrm | 4X", "not reached yet: the magnifier window's context menu"},
-    {"TCorscopeFrm | 0.5X", "not reached yet: the magnifier window's context menu"},
-    {"TCorscopeFrm | 2X", "not reached yet: the magnifier window's context menu"},
-    {"TCorscopeFrm | 3X", "not reached yet: the magnifier window's context menu"},
-    {"TCorscopeFrm | 4X", "not reached yet: the magnifier window's context menu"},
+    {"TCurveSymbolFrm", "the symbol panel of a curve's setup, on only when the setup's Symbols box is ticked; the walk "
+                        "clicks buttons, tabs, panels and list rows, and leaves the boxes as they are"},
+    {"TFillStyleFrm", "the fill choice of a cross-fill entity's setup; the sample design holds no cross-fill entity"},
+    {"TPatIndexFrm", "the choosers' Create Printable Index asks first whether to save the library and make it the "
+                     "system file, and the walk's careful user answers Cancel"},
+    {"TPatPercFrm", "the pattern percentage headers of a percent page; the sample data file holds no percent page"},
+    {"TLogCalForm", "the calibrator of a bitmap page's picture; the sample data file holds no bitmap page"},
+    {"TGetStubForm", "the depth prompt inside the calibrator of a bitmap page; the sample data file holds none"},
+    {"TLogClipFrm", "the clip choice inside the calibrator of a bitmap page; the sample data file holds none"},
+    {"TGotoDLG", "the viewer's Go to page, on only for a log drawn in pages; the sample's log is continuous"},
+    {"TResourceBox", "the viewer's report of the resources a log needs, shown only when its view screen cannot be "
+                     "made"},
     {"TQN2007MainFrm | Text (ASCII)", "an import of a second data editor the walk opened; the one walked has its twin"},
     {"TQN2007MainFrm | DBF", "an import of a second data editor the walk opened; the one walked has its twin"},
     {"TQN2007MainFrm | LAS", "an import of a second data editor the walk opened; the one walked has its twin"},
@@ -192,6 +187,44 @@ protected:
         }
         return borehole() && clickTab(borehole());
     }
+    // The data file's pages, by their tabs' texts.
+    QStringList editorPages() const
+    {
+        QStringList out;
+        TLogEditFrm* ed = borehole();
+        if (auto* pages = ed ? ed->findChild<TPageTabWidget*>() : nullptr)
+            for (int i = 0; i < pages->count(); ++i) {
+                // (A text met before gets "#2", "#3" ...)
+                const int n = int(std::count_if(out.begin(), out.end(), [&](const QString& t) {
+                                  return t.section(QStringLiteral(" #"), 0, 0) == pages->tabText(i);
+                              })) + 1;
+                out << pages->tabText(i) + (n > 1 ? QStringLiteral(" #") + QString::number(n) : QString());
+            }
+        return out;
+    }
+    // The page of the data file whose tab says `text`, brought in front by
+    // a click on its tab (the bar scrolled to it first when it is out of
+    // view, as its arrows do).
+    bool clickPage(const QString& text)
+    {
+        TLogEditFrm* ed = borehole();
+        auto* pages = ed ? ed->findChild<TPageTabWidget*>() : nullptr;
+        if (!pages)
+            return false;
+        const QStringList names = editorPages();
+        for (int i = 0; i < pages->count() && i < names.size(); ++i) {
+            if (names.at(i) != text)
+                continue;
+            TPageTabBar* bar = pages->tabBar();
+            if (bar->rect().contains(bar->tabRect(i)))
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            else
+                pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            return pages->currentIndex() == i;
+        }
+        return false;
+    }
     // The viewer of the data file's log, compiled with Log > Compile and OK
     // in the depth dialog.
     QWidget* viewerWithALog()
@@ -221,6 +254,16 @@ protected:
         }
         if (name == kEditorTab)
             return openBorehole() ? window.get() : nullptr;
+        if (name.startsWith(kEditorPage))
+            return openBorehole() && clickPage(name.mid(kEditorPage.size())) ? window.get() : nullptr;
+        if (name == kViewerMagnifier) {
+            // The viewer with its magnifier shown by View > Magnify.
+            auto* v = qobject_cast<QMainWindow*>(bring(kViewer));
+            auto* mag = v ? v->findChild<TMagFrm*>() : nullptr;
+            if (mag && !mag->isVisible())
+                test::ClickMenuItem(v, QStringLiteral("View"), QStringLiteral("Magnify1"));
+            return mag && test::RunUntil([mag] { return mag->isVisible(); }, 3000) ? v : nullptr;
+        }
         if (name == kViewer) {
             QWidget* v = viewerWithALog();
             if (v) {
@@ -299,15 +342,49 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     test::DialogInventory dialogs(walk);
     // An empty viewer a command opens is the viewer walked on its own.
     walk.walksNewWindow = [](QWidget* w) { return !w->inherits("TCorscopeFrm"); };
+    walk.walkKeys = true;
     ASSERT_NO_FATAL_FAILURE(walkFrom(kDesignerTab));
     // The main window's own widgets are walked with the designer's tab.
     walk.takesWidget = [this](const QWidget* w) {
         TLogEditFrm* ed = borehole();
         return w->window() != window.get() || (ed && ed->isAncestorOf(w));
     };
+    // (The cells of the grids are double-clicked page by page below.)
+    walk.takesRoute = [](const test::ActionRoute& r) {
+        return !(r.gesture == QLatin1String("double click") && r.target && r.target->inherits("TDataGrid"));
+    };
     ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorTab, mainWindowsOwn()));
+    // Every page of the data file, in front by its tab: each column's cell
+    // of its grid double-clicked (the commands and the grid's popup are the
+    // editor's, walked above).
+    walk.takesWidget = [](const QWidget* w) { return w->inherits("TDataGrid"); };
+    walk.takesRoute = [](const test::ActionRoute& r) { return r.gesture == QLatin1String("double click"); };
+    walk.walkKeys = false;
+    for (const QString& page : editorPages()) {
+        ASSERT_NE(bring(kEditorPage + page), nullptr) << page.toStdString();
+        QSet<QAction*> commands;
+        for (const test::ActionRoute& r : test::CollectRoutes(window.get()))
+            if (!r.chain.isEmpty() && r.chain.back())
+                commands << r.chain.back().data();
+        ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorPage + page, commands));
+    }
+    walk.takesRoute = {};
     walk.takesWidget = {};
+    walk.walkKeys = true;
     ASSERT_NO_FATAL_FAILURE(walkFrom(kViewer));
+    // The magnifier's own popup, once View > Magnify shows it.
+    walk.walkKeys = false;
+    walk.takesWidget = [](const QWidget* w) { return w->inherits("TMagFrm"); };
+    walk.takesRoute = [](const test::ActionRoute& r) { return r.gesture == QLatin1String("context menu"); };
+    if (bring(kViewerMagnifier)) {
+        QSet<QAction*> commands;
+        for (const test::ActionRoute& r : test::CollectRoutes(bring(kViewerMagnifier)))
+            if (!r.chain.isEmpty() && r.chain.back())
+                commands << r.chain.back().data();
+        ASSERT_NO_FATAL_FAILURE(walkFrom(kViewerMagnifier, commands));
+    }
+    walk.takesRoute = {};
+    walk.takesWidget = {};
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     // Everything the program holds is reached: its dialog and window
     // classes and the actions of its windows.

@@ -21,11 +21,14 @@
 #include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTest>
 #include <QAbstractButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -563,16 +566,161 @@ QString ButtonName(const QAbstractButton* b)
     return name;
 }
 
-// The names of the buttons a dialog shows now.
+const QString kButton = QStringLiteral("button ");
+const QString kPage = QStringLiteral("page ");
+const QString kRow = QStringLiteral("row ");
+const QString kRowOf = QStringLiteral(" of ");
+const QString kPanel = QStringLiteral("panel ");
+
+// One thing a user clicks in a dialog: a button, the tab of a page not in
+// front, or a row of a list double-clicked. Its name is the button's, "page
+// <tab>" or "row <text> of <list>".
+struct DialogStep {
+    enum class Kind { Button, Page, Row, Panel };
+    Kind kind = Kind::Button;
+    QPointer<QWidget> widget; // the button, the tab bar, the list
+    int index = -1;           // the tab
+    QPersistentModelIndex row;
+    QString name;
+};
+
+// The rows of a list a user tells apart: by the text of the second column
+// where the list has more (the kind of what a row holds), else by the
+// first; the first row of each text, to a bound.
+QList<QModelIndex> RowsOf(QAbstractItemView* v)
+{
+    QList<QModelIndex> out;
+    QAbstractItemModel* m = v->model();
+    if (!m)
+        return out;
+    const int column = m->columnCount(v->rootIndex()) > 1 ? 1 : 0;
+    QSet<QString> met;
+    for (int r = 0; r < m->rowCount(v->rootIndex()) && out.size() < 24; ++r) {
+        const QModelIndex i = m->index(r, column, v->rootIndex());
+        const QString text = i.data().toString().simplified();
+        if (text.isEmpty() || met.contains(text) || !(m->flags(i) & Qt::ItemIsEnabled))
+            continue;
+        met << text;
+        out << i;
+    }
+    // A list of one kind is told apart by its first row alone.
+    if (column == 0 && !out.isEmpty())
+        out = out.mid(0, 1);
+    return out;
+}
+
+QString ListName(const QWidget* v)
+{
+    return v->objectName().isEmpty() ? QString::fromLatin1(v->metaObject()->className()) : v->objectName();
+}
+
+// Everything a user may click in a dialog now: its buttons, the tabs of its
+// pages not in front, and the rows of its lists.
+QList<DialogStep> DialogSteps(QWidget* dialog)
+{
+    QList<DialogStep> out;
+    for (const NamedButton& b : DialogButtons(dialog))
+        out << DialogStep{DialogStep::Kind::Button, b.button.data(), -1, {}, b.name};
+    QMap<QString, int> met;
+    const auto add = [&](DialogStep s) {
+        const int n = ++met[s.name];
+        if (n > 1)
+            s.name += QStringLiteral(" #") + QString::number(n);
+        out << s;
+    };
+    for (QTabBar* bar : dialog->findChildren<QTabBar*>()) {
+        if (!bar->isVisible() || bar->window() != dialog)
+            continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (i != bar->currentIndex() && bar->isTabVisible(i) && bar->isTabEnabled(i) &&
+                bar->rect().contains(bar->tabRect(i)))
+                add(DialogStep{DialogStep::Kind::Page, bar, i, {}, kPage + PlainMenuTitle(bar->tabText(i))});
+    }
+    // A panel that takes a click in place of a button (a sample of a line,
+    // a fill or a symbol) shows the hand as the mouse comes over it.
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != dialog || qobject_cast<QAbstractButton*>(w) ||
+            !w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != Qt::PointingHandCursor)
+            continue;
+        bool inPanel = false;
+        for (QWidget* p = w->parentWidget(); p && p != dialog; p = p->parentWidget())
+            inPanel = inPanel || (p->testAttribute(Qt::WA_SetCursor) && p->cursor().shape() == Qt::PointingHandCursor);
+        if (inPanel)
+            continue;
+        QString name = w->objectName();
+        if (name.isEmpty())
+            name = w->toolTip().simplified();
+        if (name.isEmpty())
+            name = QString::fromLatin1(w->metaObject()->className());
+        add(DialogStep{DialogStep::Kind::Panel, w, -1, {}, kPanel + name});
+    }
+    for (QAbstractItemView* v : dialog->findChildren<QAbstractItemView*>()) {
+        if (!v->isVisible() || v->window() != dialog || !v->isEnabled() || v->width() < 32 || v->height() < 32)
+            continue;
+        // (A combo box's list is its own popup's.)
+        if (v->window() != dialog || qobject_cast<QMenu*>(v->parentWidget()))
+            continue;
+        for (const QModelIndex& i : RowsOf(v))
+            add(DialogStep{DialogStep::Kind::Row, v, -1, QPersistentModelIndex(i.siblingAtColumn(0)),
+                           kRow + i.data().toString().simplified() + kRowOf + ListName(v)});
+    }
+    return out;
+}
+
+// The names of what a dialog offers to click now.
 QString ButtonsShown(QWidget* dialog)
 {
     QStringList names;
-    for (const NamedButton& b : DialogButtons(dialog))
-        names << b.name;
+    for (const DialogStep& s : DialogSteps(dialog))
+        names << s.name;
     return names.join(QLatin1Char('|'));
 }
 
-const QString kButton = QStringLiteral("button ");
+// Clicks a step of a dialog as a user does; false when it cannot be.
+bool ClickStep(const DialogStep& s)
+{
+    if (!s.widget || !s.widget->isEnabled())
+        return false;
+    switch (s.kind) {
+    case DialogStep::Kind::Panel:
+    case DialogStep::Kind::Button:
+        QTest::mouseClick(s.widget, Qt::LeftButton, {}, s.widget->rect().center());
+        return true;
+    case DialogStep::Kind::Page: {
+        auto* bar = static_cast<QTabBar*>(s.widget.data());
+        if (s.index >= bar->count())
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(s.index).center());
+        return true;
+    }
+    case DialogStep::Kind::Row: {
+        auto* v = static_cast<QAbstractItemView*>(s.widget.data());
+        if (!s.row.isValid())
+            return false;
+        // The list is scrolled to the row, as a user scrolls it, and the row
+        // double-clicked.
+        v->scrollTo(s.row);
+        const QRect r = v->visualRect(s.row);
+        if (!r.intersects(v->viewport()->rect()))
+            return false;
+        const QPoint at = r.intersected(v->viewport()->rect()).center();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+        return true;
+    }
+    }
+    return false;
+}
+
+// The names of a path of dialog steps ("button A > page B > row C of D").
+QStringList StepNames(const QString& path)
+{
+    static const QRegularExpression split(QStringLiteral(" > (?=(button|page|row|panel) )"));
+    QStringList names;
+    for (const QString& part : path.split(split))
+        names << (part.startsWith(kButton) ? part.mid(kButton.size()) : part);
+    return names;
+}
 
 } // namespace
 
@@ -605,13 +753,13 @@ QString ButtonPath(const QStringList& names)
 {
     QStringList parts;
     for (const QString& n : names)
-        parts << kButton + n;
+        parts << (n.startsWith(kPage) || n.startsWith(kRow) || n.startsWith(kPanel) ? n : kButton + n);
     return parts.join(QStringLiteral(" > "));
 }
 
 bool IsButtonPath(const QString& path)
 {
-    return path.startsWith(kButton);
+    return path.startsWith(kButton) || path.startsWith(kPage) || path.startsWith(kRow) || path.startsWith(kPanel);
 }
 
 namespace {
@@ -640,19 +788,20 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
     ++m_depth;
     QPointer<QWidget> dialog(route.window);
     for (qsizetype i = 0; i < route.buttons.size(); ++i) {
-        QAbstractButton* button = nullptr;
+        DialogStep step;
         if (dialog && dialog->isVisible())
-            for (const NamedButton& b : DialogButtons(dialog))
-                if (b.name == route.buttons.at(i))
-                    button = b.button;
-        if (!button || !button->isEnabled()) {
+            for (const DialogStep& s : DialogSteps(dialog))
+                if (s.name == route.buttons.at(i))
+                    step = s;
+        const bool found = !step.widget.isNull();
+        if (!found || !step.widget->isEnabled() || !ClickStep(step)) {
             --m_depth;
             if (i > 0)
-                watch.opened << QStringLiteral("(then ") + kButton + route.buttons.at(i) + QStringLiteral(" could not be clicked)");
-            return i == 0 ? QStringList{button ? QStringLiteral("(disabled)") : QStringLiteral("(could not be reached)")}
+                watch.opened << QStringLiteral("(then ") + ButtonPath({route.buttons.at(i)}) +
+                                    QStringLiteral(" could not be clicked)");
+            return i == 0 ? QStringList{found ? QStringLiteral("(disabled)") : QStringLiteral("(could not be reached)")}
                           : watch.opened;
         }
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         Settle(watch, actionLimitMs);
     }
     --m_depth;
@@ -681,6 +830,7 @@ const QString kDoubleClick = QStringLiteral("double click");
 const QString kTab = QStringLiteral("tab");
 const QString kClick = QStringLiteral("click");
 const QString kOn = QStringLiteral(" on ");
+const QString kKey = QStringLiteral("key ");
 const QString kThen = QStringLiteral(" > ");
 
 bool OwnClass(const QObject* o)
@@ -735,6 +885,34 @@ QList<QPoint> PointsOf(QWidget* w)
                                 QPoint(r.width() / 4, 3 * r.height() / 4), QPoint(3 * r.width() / 4, 3 * r.height() / 4)})
             points << p;
     return points;
+}
+
+// The columns of a table a user sees, by their headers' texts, when it has
+// more than one: the cells a gesture may go to in the row ItemOf gives.
+QStringList ColumnsOf(QWidget* w)
+{
+    auto* table = qobject_cast<QTableView*>(w);
+    QStringList out;
+    if (!table || !table->model() || !ItemOf(table).isValid())
+        return out;
+    for (int c = 0; c < table->model()->columnCount(table->rootIndex()); ++c) {
+        const QString text = table->model()->headerData(c, Qt::Horizontal).toString().simplified();
+        if (!table->isColumnHidden(c) && !text.isEmpty() && !out.contains(text))
+            out << text;
+    }
+    return out.size() > 1 ? out : QStringList{};
+}
+
+// The cell of the table's row under a column's header text.
+QModelIndex CellOf(QTableView* table, const QString& column)
+{
+    const QModelIndex row = ItemOf(table);
+    if (!row.isValid())
+        return {};
+    for (int c = 0; c < table->model()->columnCount(table->rootIndex()); ++c)
+        if (table->model()->headerData(c, Qt::Horizontal).toString().simplified() == column)
+            return row.siblingAtColumn(c);
+    return {};
 }
 
 struct NamedTarget {
@@ -971,8 +1149,15 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
         }
         // The current item of a view, and a canvas.
         auto* view = qobject_cast<QAbstractItemView*>(w);
-        if ((view && ItemOf(view).isValid()) || IsCanvas(w))
+        const QStringList columns = ColumnsOf(w);
+        if (!columns.isEmpty()) {
+            // A table's cells differ by their column: each column's cell of
+            // the row is double-clicked.
+            for (const QString& c : columns)
+                route(t, kDoubleClick, {c}, kDoubleClick + kOn + t.name + kThen + c);
+        } else if ((view && ItemOf(view).isValid()) || IsCanvas(w)) {
             route(t, kDoubleClick, {}, kDoubleClick + kOn + t.name);
+        }
         if (view && ItemOf(view).isValid())
             for (const char* key : {"Return", "F2"})
                 route(t, QString::fromLatin1(key), {}, QString::fromLatin1(key) + kOn + t.name);
@@ -1026,7 +1211,17 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
         if (!chosen)
             return {QStringLiteral("(could not be reached)")};
     } else if (route.gesture == kDoubleClick) {
-        QTest::mouseDClick(target, Qt::LeftButton, {}, points.front());
+        QPoint at = points.front();
+        if (auto* table = qobject_cast<QTableView*>(w); table && !route.items.isEmpty()) {
+            // The column's cell, scrolled into view as a user scrolls to it.
+            const QModelIndex cell = CellOf(table, route.items.front());
+            if (!cell.isValid())
+                return {QStringLiteral("(could not be reached)")};
+            table->scrollTo(cell);
+            at = table->visualRect(cell).intersected(table->viewport()->rect()).center();
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        }
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
     } else if (route.gesture == QLatin1String("Return") || route.gesture == QLatin1String("F2")) {
         QTest::mouseClick(target, Qt::LeftButton, {}, points.front());
         QTest::keyClick(w, route.gesture == QLatin1String("F2") ? Qt::Key_F2 : Qt::Key_Return);
@@ -1039,6 +1234,15 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
         if (tab < 0 || !bar->isTabEnabled(tab))
             return {tab < 0 ? QStringLiteral("(could not be reached)") : QStringLiteral("(disabled)")};
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    } else if (route.gesture == kKey.trimmed()) {
+        // A key goes to the widget that has the focus in the window.
+        const QKeySequence seq = QKeySequence::fromString(route.items.value(0), QKeySequence::PortableText);
+        if (seq.isEmpty())
+            return {QStringLiteral("(could not be reached)")};
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != w->window())
+            focus = w;
+        QTest::keyClick(focus, seq[0].key(), seq[0].keyboardModifiers());
     } else if (route.gesture == kClick) {
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     } else {
@@ -1058,6 +1262,15 @@ namespace {
 ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
 {
     ActionRoute r;
+    if (path.startsWith(kKey)) {
+        r.where = ActionRoute::Where::Widget;
+        r.window = window;
+        r.target = window;
+        r.gesture = kKey.trimmed();
+        r.items = {path.mid(kKey.size())};
+        r.path = path;
+        return r;
+    }
     for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick}) {
         if (!path.startsWith(gesture + kOn))
             continue;
@@ -1084,6 +1297,8 @@ ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
 
 bool IsWidgetPath(const QString& path)
 {
+    if (path.startsWith(kKey))
+        return true;
     for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick})
         if (path.startsWith(gesture + kOn))
             return true;
@@ -1226,7 +1441,7 @@ ActionRoute ActionWalk::Find(QWidget* window, const QString& path, const std::fu
         r.where = ActionRoute::Where::Buttons;
         r.window = window;
         r.path = path;
-        r.buttons = path.mid(kButton.size()).split(QStringLiteral(" > ") + kButton);
+        r.buttons = StepNames(path);
         return r;
     }
     if (IsWidgetPath(path))
@@ -1246,7 +1461,8 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         paths << normalise(r.path);
     if (walkWidgets)
         for (const ActionRoute& r : CollectWidgetRoutes(window, takesWidget))
-            paths << normalise(r.path);
+            if (!takesRoute || takesRoute(r))
+                paths << normalise(r.path);
     QStringList done;
     for (const QString& path : paths) {
         // A path met twice (two popups with one name) is walked once.
@@ -1272,6 +1488,65 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
                                                        : Run(entry.route);
             walkPrefix.clear();
         }
+        for (QString& o : entry.opened)
+            o = normalise(o);
+        entries.push_back(entry);
+    }
+    if (walkKeys && w && !w->isModal())
+        WalkKeys(w, name);
+}
+
+QList<QKeySequence> ActionWalk::KeysWithoutATwin(QWidget* window)
+{
+    // The keys a user tries: the function keys, Delete, Insert, Escape and
+    // Ctrl with a letter; and the keys the window's shortcuts take.
+    QList<QKeySequence> keys;
+    for (int f = Qt::Key_F1; f <= Qt::Key_F12; ++f)
+        keys << QKeySequence(Qt::Key(f));
+    keys << QKeySequence(Qt::Key_Delete) << QKeySequence(Qt::Key_Insert) << QKeySequence(Qt::Key_Escape);
+    for (int c = Qt::Key_A; c <= Qt::Key_Z; ++c)
+        keys << QKeySequence(Qt::CTRL | Qt::Key(c));
+    for (QShortcut* s : window->findChildren<QShortcut*>())
+        if (s->isEnabled())
+            for (const QKeySequence& k : s->keys())
+                if (k.count() == 1 && !keys.contains(k))
+                    keys << k;
+    // A key a command of the window's menus or tool bars takes is that
+    // command's, walked with it.
+    QSet<QString> twins;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->isVisible())
+            for (const QKeySequence& k : a->shortcuts())
+                twins << k.toString(QKeySequence::PortableText);
+    QList<QKeySequence> out;
+    for (const QKeySequence& k : keys)
+        if (!twins.contains(k.toString(QKeySequence::PortableText)))
+            out << k;
+    return out;
+}
+
+void ActionWalk::WalkKeys(QWidget* window, const QString& name)
+{
+    QPointer<QWidget> w(window);
+    for (const QKeySequence& k : KeysWithoutATwin(window)) {
+        if (beforeEach && m_depth == 0 && !beforeEach())
+            break;
+        if (!w || (m_depth > 0 && !w->isVisible()))
+            break;
+        WalkedAction entry;
+        entry.window = name;
+        entry.path = kKey + k.toString(QKeySequence::PortableText);
+        entry.route = FindWidgetRoute(w, entry.path);
+        walkPrefix = name + QStringLiteral(" // ") + entry.path;
+        entry.opened = Run(entry.route);
+        walkPrefix.clear();
+        // A key that opens nothing is no route of its own (the window's
+        // fields and views take keys for their editing).
+        const bool something = std::any_of(entry.opened.begin(), entry.opened.end(), [](const QString& o) {
+            return !o.startsWith(QLatin1Char('(')) && o != QLatin1String("closes the window");
+        });
+        if (!something)
+            continue;
         for (QString& o : entry.opened)
             o = normalise(o);
         entries.push_back(entry);
@@ -1368,8 +1643,8 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     first = false;
                     const QString shown = ButtonsShown(dialog);
                     states << shown;
-                    for (const NamedButton& b : DialogButtons(dialog))
-                        pending << Pending{{b.name}, shown};
+                    for (const DialogStep& s : DialogSteps(dialog))
+                        pending << Pending{{s.name}, shown};
                 }
                 if (pending.isEmpty())
                     return;
@@ -1392,6 +1667,9 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     r.window = dialog;
                     r.buttons = {p.chain.back()};
                     r.path = ButtonPath(p.chain);
+                    QSet<QWidget*> before;
+                    for (const DialogStep& s : DialogSteps(dialog))
+                        before << s.widget.data();
                     const QString reason = notRun ? notRun(name, r.path) : QString();
                     QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
                     for (QString& o : opened)
@@ -1409,8 +1687,14 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                         const QString shown = ButtonsShown(dialog);
                         if (shown != p.shownBefore && !states.contains(shown)) {
                             states << shown;
-                            for (const NamedButton& b : DialogButtons(dialog))
-                                pending << Pending{p.chain + QStringList{b.name}, shown};
+                            // After a button, its buttons again (a wizard's
+                            // Next) and what came into view; after a page's
+                            // tab, what the page shows.
+                            const bool page = p.chain.back().startsWith(kPage);
+                            for (const DialogStep& s : DialogSteps(dialog))
+                                if (!before.contains(s.widget.data()) ||
+                                    (!page && (s.kind == DialogStep::Kind::Button || s.kind == DialogStep::Kind::Panel)))
+                                    pending << Pending{p.chain + QStringList{s.name}, shown};
                         }
                     }
                 }

@@ -17,10 +17,10 @@
 // Besides the menus, the widgets of a walked window are routes of their own,
 // found at run time from the widget tree: a widget that shows a menu when a
 // context-menu event comes at it (its items run like a popup's), the current
-// item of an item view double-clicked and given Return and F2, a canvas
-// double-clicked, every tab of a tab bar clicked, and the buttons of a window
-// that is no dialog (a tool palette, a tool button added to a tool bar as a
-// widget). A non-modal window a command opens is walked in turn before it
+// item of an item view double-clicked (a table's: its cell in each column)
+// and given Return and F2, a canvas double-clicked, every tab of a tab bar
+// clicked, and the buttons of a window that is no dialog (a tool palette,
+// a tool button added to a tool bar as a widget). A non-modal window a command opens is walked in turn before it
 // is closed, named "<window> // <path> // window <class> \"<title>\"".
 //
 // The walk's result is a list of lines, one per action:
@@ -29,6 +29,7 @@
 
 #include "platform/Responder.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -171,6 +172,14 @@ public:
     // Whether the widgets of walked windows are routes too, and which.
     bool walkWidgets = true;
     std::function<bool(const QWidget*)> takesWidget;
+    // Which of the widgets' routes are walked (all when not set).
+    std::function<bool(const ActionRoute&)> takesRoute;
+    // Whether the keys a user tries (function keys, Delete, Insert, Escape,
+    // Ctrl with a letter, the window's shortcuts) are sent to each walked
+    // window that is no dialog, those a menu or tool-bar command takes left
+    // out; a key that opened something becomes the route "key <key>".
+    bool walkKeys = false;
+    static QList<QKeySequence> KeysWithoutATwin(QWidget* window);
     // Whether a non-modal window a command opens is walked (else only noted).
     std::function<bool(QWidget*)> walksNewWindow = [](QWidget*) { return true; };
 
@@ -192,15 +201,18 @@ public:
     // `act` is called in the last one, which is left after it.
     bool Reach(QWidget* top, QStringList levels, const std::function<void(QWidget*)>& act);
 
-    // The buttons of the dialogs the walked commands opened: each is clicked
-    // with the mouse in the dialog as it opened (opened again when a click
-    // closed it), and the buttons a click brings into view (a wizard's next
-    // page) are clicked after it, to `maxButtonClicks` clicks in a row. A
-    // button whose click opened a file or folder dialog becomes an entry,
-    // in the window "<dialog's window> // <path> // <dialog>" and the path
-    // "button <name>[ > button <name>]"; the dialogs a button opens are
-    // gone through in turn, to `maxDepth` dialogs deep. `bring` brings a top
-    // window of the entries to the screen.
+    // What a user clicks in the dialogs the walked commands opened: the
+    // buttons, the tabs of the pages not in front ("page <tab>"), the panels
+    // that take a click in place of a button ("panel <name>", those showing
+    // the hand) and a row of each kind of a list double-clicked ("row <text>
+    // of <list>"). Each is clicked with the mouse in the dialog as it opened
+    // (opened again when a click closed it), and what a click brings into
+    // view (a wizard's next page, a page's buttons) is clicked after it, to
+    // `maxButtonClicks` clicks in a row. A click that opened a file or
+    // folder dialog becomes an entry, in the window "<dialog's window> //
+    // <path> // <dialog>" and the path "button <name>[ > page <tab> ...]";
+    // the dialogs a click opens are gone through in turn, to `maxDepth`
+    // dialogs deep. `bring` brings a top window of the entries to the screen.
     void WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring);
     int maxButtonClicks = 3;
 
@@ -218,6 +230,7 @@ public:
 private:
     QStringList RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     QStringList RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
+    void WalkKeys(QWidget* window, const QString& name);
     int m_depth = 0;
 };
 
