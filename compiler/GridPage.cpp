@@ -6,6 +6,7 @@
 #include "foundation/StyledLines.h"
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
+#include "compiler/RowRecords.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Utils.h"
 #include "platform/Bytes.h"
@@ -38,39 +39,67 @@ bool IsRowBlank(const TGridPageSource& grid, int row, int fromCol, int toCol)
     return true;
 }
 
-bool GridColumnReadsNumbers(int kind, int col)
+TGridCells GridColumnCells(int kind, int col)
 {
     if (col < 0)
-        return false;
+        return TGridCells::Text;
+    const auto numbersIf = [](bool yes) { return yes ? TGridCells::Numbers : TGridCells::Text; };
     switch (kind) {
     case 8:
     case 12:
     case 17:
-        return true;
+        return TGridCells::Numbers;
     case 5:
     case 9:
     case 10:
-    case 15:
     case 18:
     case 23:
     case 26:
     case 27:
-        return col <= 1;
+        return numbersIf(col <= 1);
+    case 15:
+        return col <= 1 ? TGridCells::Numbers : col <= 3 ? TGridCells::WholeNumbers : TGridCells::Text;
     case 7:
-        return col <= 2;
+        return numbersIf(col <= 2);
     case 11:
-        return col == 0;
+        return numbersIf(col == 0);
     case 13:
-        return col <= 1 || col == 3;
+        return numbersIf(col <= 1 || col == 3);
     case 16:
-        return col <= 3 || col == 5;
+        return numbersIf(col <= 3 || col == 5);
     case 32:
-        return col <= 4;
+        return numbersIf(col <= 4);
     case 34:
-        return col <= 3;
+        return numbersIf(col <= 3);
+    default:
+        return TGridCells::Text;
+    }
+}
+
+bool GridColumnReadsNumbers(int kind, int col) { return GridColumnCells(kind, col) != TGridCells::Text; }
+
+bool ReadGridNumber(int kind, int col, const QString& text, double& v)
+{
+    switch (GridColumnCells(kind, col)) {
+    case TGridCells::Numbers:
+        return ReadNumberCell(text, v);
+    case TGridCells::WholeNumbers: {
+        std::int32_t whole = -1;
+        if (text.trimmed().isEmpty() || !rowrec::ReadClip(text, whole))
+            return false;
+        v = whole;
+        return true;
+    }
     default:
         return false;
     }
+}
+
+bool GridCellReads(int kind, int col, const QString& text)
+{
+    double v = 0;
+    return GridColumnCells(kind, col) == TGridCells::Text || text.trimmed().isEmpty() ||
+           ReadGridNumber(kind, col, text, v);
 }
 
 namespace {
@@ -127,14 +156,14 @@ private:
         d.ErrorCode = code;
         return false;
     }
-    // A number cell reads by the one rule of the editor's Save and of the
-    // compile of a data file: the rule of typed numbers.
-    static bool toNumber(const QString& text, double& v) { return ReadNumberCell(text, v); }
+    // A number cell reads by the table of number columns that the editor's
+    // Save asks too, and by the one rule of number cells.
+    bool toNumber(int row, int col, double& v) const { return ReadGridNumber(kind, col, cell(row, col), v); }
     // A depth cell, signed; error 32 when it is no number.
     bool depth(int row, int col, double& v)
     {
         d.ErrorCol = col;
-        if (!toNumber(cell(row, col), v))
+        if (!toNumber(row, col, v))
             return fail(32);
         v *= d.DepthSign;
         return true;
@@ -142,7 +171,7 @@ private:
     bool number(int row, int col, int code, double& v)
     {
         d.ErrorCol = col;
-        return toNumber(cell(row, col), v) || fail(code);
+        return toNumber(row, col, v) || fail(code);
     }
     // An optional number: an empty cell is missing; text that is no number
     // is missing too and named after the compile.
@@ -151,17 +180,11 @@ private:
         d.ErrorCol = col;
         double v;
         const QString text = cell(row, col);
-        if (toNumber(text, v))
+        if (toNumber(row, col, v))
             return v;
         if (!text.trimmed().isEmpty())
             d.NoteUnreadValue(title, row, col + 1, text);
         return fallback;
-    }
-    static int intOr(const QString& text, int fallback)
-    {
-        bool ok = false;
-        int v = text.trimmed().toInt(&ok);
-        return ok ? v : fallback;
     }
     bool interval(int row, double& top, double& base, const char* prefix)
     {
@@ -213,7 +236,6 @@ private:
 
     void curves();
     bool row(int r);
-    bool symbolRef(const QString& text, colfile::SymbolRecord& rec);
 };
 
 void TPageWriter::run()
@@ -294,34 +316,6 @@ void TPageWriter::curves()
     }
 }
 
-bool TPageWriter::symbolRef(const QString& text, colfile::SymbolRecord& rec)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    if (t[0] == QLatin1Char('B') || t[0] == QLatin1Char('b')) {
-        // A raster symbol of the program's raster-symbol library.
-        RasterSymbolRef ref;
-        const int index = gRasterSymbols ? gRasterSymbols->ParseSymbolRef(t, ref) : -1;
-        if (index < 0)
-            return false;
-        rec.index = index;
-        rec.rasterName = ref.name;
-        rec.color = std::int32_t(ref.foreground);
-        rec.background = std::int32_t(ref.background);
-        rec.frame = ref.border ? 1 : 0;
-        return true;
-    }
-    int index = 0;
-    plat::COLORREF colour = 0;
-    if (!ParseSymbolRef(t, index, colour) || index <= 0)
-        return false;
-    rec.index = index;
-    rec.color = std::int32_t(colour);
-    rec.rasterName.clear();
-    return true;
-}
-
 bool TPageWriter::row(int r)
 {
     const int cols = g.ColCount();
@@ -333,18 +327,7 @@ bool TPageWriter::row(int r)
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
         rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
-        int style = 0, width = 0;
-        plat::COLORREF colour = 0;
-        // A contact that does not parse is width 0 here (the data-file
-        // parser makes it width 1).
-        if (!ParseLineSpec(cell(r, 3).trimmed(), style, width, colour)) {
-            style = 0;
-            width = 0;
-            colour = 0;
-        }
-        rec.contactStyle = std::uint8_t(std::clamp(style, 0, 255));
-        rec.contactWidth = width;
-        rec.contactColor = std::int32_t(colour);
+        rowrec::SetContact(rec, cell(r, 3));
         w.writeRecord(rec.encode());
         textLine(text(r, 4), " - Unable to write Lithology Description. Row = ", r);
         return true;
@@ -426,13 +409,13 @@ bool TPageWriter::row(int r)
         if (!depth(r, 0, rec.depth))
             return false;
         d.ErrorCol = 2;
-        if (!symbolRef(cell(r, 2), rec))
+        if (!rowrec::ReadSymbolRef(cell(r, 2), rec))
             return fail(25);
         if (!number(r, 3, 25, rec.size))
             return false;
-        d.ErrorCol = 1;
-        double base;
-        rec.base = toNumber(cell(r, 1), base) ? base * d.DepthSign : rec.depth;
+        // A base that is no number is the depth, and named.
+        const double base = numberOr(r, 1, std::nan(""));
+        rec.base = std::isnan(base) ? rec.depth : base * d.DepthSign;
         w.writeRecord(rec.encode());
         return true;
     }
@@ -455,8 +438,9 @@ bool TPageWriter::row(int r)
                 return fail(40);
             return true;
         }
-        rec.headerBase = intOr(cell(r, 2), -1);
-        rec.footerTop = intOr(cell(r, 3), -1);
+        // A clip that is no whole number is no clip, and named.
+        rec.headerBase = std::int32_t(numberOr(r, 2, -1));
+        rec.footerTop = std::int32_t(numberOr(r, 3, -1));
         w.writeRecord(rec.encode());
         return true;
     }
@@ -504,11 +488,10 @@ bool TPageWriter::row(int r)
         colfile::TadpoleRecord rec;
         if (!depth(r, 0, rec.depth) || !number(r, 1, 15, rec.azimuth) || !number(r, 2, 15, rec.dip))
             return false;
-        rec.dip = std::fabs(rec.dip);
-        // The colour reads by the rule of number cells, rounded, as the
-        // compile of the data file reads it ("255,0" is 255).
-        double colour = 0;
-        rec.color = toNumber(cell(r, 3), colour) && std::fabs(colour) < 2147483647.0 ? plat::RoundHalfEven(colour) : -1;
+        rowrec::SettleTadpole(rec);
+        // A colour that is no number is the column's colour, and named.
+        const double colour = numberOr(r, 3, std::nan(""));
+        rec.color = rowrec::TadpoleColour(!std::isnan(colour), colour);
         rec.value = numberOr(r, 4, colfile::kNoValue);
         w.writeRecord(rec.encode());
         return true;

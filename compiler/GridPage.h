@@ -36,12 +36,23 @@ TGridPageQuestions& GridPageQuestions();
 // error code (0 on success); text write failures throw.
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid);
 
-// Whether the page writer of the kind reads the column as numbers (depths,
-// values): a cell there that is no number by the rule of number cells
-// (ReadNumberCell) stops the compile or is left out of the log. A
-// histogram's values (they may be labels), texts, keywords, symbols, file
-// names and whole numbers are not.
-bool GridColumnReadsNumbers(int kind, int col);
+// How the page writer of a kind reads a column's cells: as numbers (depths,
+// values; a cell there that is no number by the rule of number cells,
+// ReadNumberCell, stops the compile or is left out of the log and named), as
+// whole numbers (a picture's clips; other text is named), or as text (a
+// histogram's values, which may be labels, texts, keywords, symbols, file
+// names). The page writer reads every number through ReadGridNumber, and
+// the editor's Save names the cells that do not read by GridCellReads, so
+// the two ask the same table.
+enum class TGridCells { Text, Numbers, WholeNumbers };
+TGridCells GridColumnCells(int kind, int col);
+bool GridColumnReadsNumbers(int kind, int col); // Numbers or WholeNumbers
+// The cell's number when the column is read as numbers (or whole numbers)
+// and the cell holds one by that column's rule; false otherwise, v untouched.
+bool ReadGridNumber(int kind, int col, const QString& text, double& v);
+// False for a cell of a number column that holds something other than
+// blanks and is not read as a number there.
+bool GridCellReads(int kind, int col, const QString& text);
 
 // True when ToCol is below FromCol or every cell of the row in between is
 // empty; columns beyond the grid read as empty.

@@ -1,5 +1,6 @@
 #include "compiler/TextToBinary.h"
 #include "compiler/ColumnFiles.h"
+#include "compiler/RowRecords.h"
 
 #include "foundation/DataFileLines.h"
 #include "foundation/DataKeywords.h"
@@ -43,13 +44,6 @@ bool isHardCutLine(const QString& line)
 
 } // namespace
 
-struct SymbolParts {
-    int index = 0;
-    QString rasterName;
-    int color = 0;
-    int background = 0xFFFFFF;
-    bool frame = false;
-};
 
 // ---------------------------------------------------------------- TTextReader
 
@@ -549,40 +543,6 @@ void TTextToBinary::parseNoteText()
     PendingKeyword = !m_reader.AtEnd() && ends;
 }
 
-bool TTextToBinary::readSymbolRef(const QString& token, SymbolParts& out)
-{
-    const QString t = token.trimmed();
-    if (t.isEmpty())
-        return false;
-    if (t[0] == QLatin1Char('B') || t[0] == QLatin1Char('b')) {
-        // A raster symbol of the program's raster-symbol library.
-        RasterSymbolRef ref;
-        const int index = gRasterSymbols ? gRasterSymbols->ParseSymbolRef(t, ref) : -1;
-        if (index < 0)
-            return false;
-        out.index = index;
-        out.rasterName = ref.name;
-        out.color = int(ref.foreground);
-        out.background = int(ref.background);
-        out.frame = ref.border;
-        return true;
-    }
-    const QStringList parts = t.split(QLatin1Char('\\'));
-    bool ok = false;
-    int index = parts[0].trimmed().toInt(&ok);
-    if (!ok)
-        return false;
-    out.index = index;
-    out.color = 0;
-    if (parts.size() > 1) {
-        bool cok = false;
-        int c = parts[1].trimmed().toInt(&cok);
-        if (cok)
-            out.color = c;
-    }
-    return true;
-}
-
 void TTextToBinary::parseRows(int kind)
 {
     QString name;
@@ -687,9 +647,12 @@ void TTextToBinary::parseRows(int kind)
                 ok = fail(40, 2);
                 break;
             }
-            int clip;
-            r.headerBase = m_reader.ReadInt(clip) ? clip : -1;
-            r.footerTop = m_reader.ReadInt(clip) ? clip : -1;
+            // A clip that is no whole number is no clip, and named.
+            for (int i = 0; i < 2; ++i) {
+                const QString clip = m_reader.NextToken();
+                if (!rowrec::ReadClip(clip, i == 0 ? r.headerBase : r.footerTop))
+                    m_data->NoteUnreadValue(page, dataRow, 3 + i, clip, m_reader.LineIndex + 1);
+            }
             w->writeRecord(r.encode());
             break;
         }
@@ -763,11 +726,19 @@ void TTextToBinary::parseRows(int kind)
             ok = readDepth(r.top, 0);
             if (!ok)
                 break;
-            double base;
-            if (m_reader.ReadFloat(base))
-                r.base = base * DepthSign;
-            else
+            // An empty base is missing; a base that is no number is error
+            // 32, as in a lithology row and in the compile of the editor's
+            // page.
+            const QString baseToken = m_reader.NextToken();
+            double base = 0;
+            if (baseToken.trimmed().isEmpty()) {
                 r.base = colfile::kNoBase;
+            } else if (ReadNumberCell(baseToken, base)) {
+                r.base = base * DepthSign;
+            } else {
+                ok = fail(32, 1);
+                break;
+            }
             if (!colfile::IsNoBase(r.base) && !swapCheck(r.top, r.base)) {
                 ok = false;
                 break;
@@ -796,18 +767,14 @@ void TTextToBinary::parseRows(int kind)
         }
         case 13: {
             colfile::SymbolRecord r;
-            SymbolParts parts;
-            ok = readDepth(r.depth, 0) && (readSymbolRef(m_reader.NextToken(), parts) || fail(25, 1)) &&
+            ok = readDepth(r.depth, 0) && (rowrec::ReadSymbolRef(m_reader.NextToken(), r) || fail(25, 1)) &&
                  readNumber(r.size, 25, 2);
             if (!ok)
                 break;
+            // A base that is no number is the depth, and named by the
+            // column the editor shows it in.
             double base;
-            r.base = m_reader.ReadFloat(base) ? base * DepthSign : r.depth;
-            r.index = parts.index;
-            r.rasterName = parts.rasterName;
-            r.color = parts.color;
-            r.background = parts.background;
-            r.frame = parts.frame ? 1 : 0;
+            r.base = optionalNumber(base, 2) ? base * DepthSign : r.depth;
             w->writeRecord(r.encode());
             break;
         }
@@ -845,14 +812,10 @@ void TTextToBinary::parseRows(int kind)
             ok = readDepth(r.depth, 0) && readNumber(r.azimuth, 15, 1) && readNumber(r.dip, 15, 2);
             if (!ok)
                 break;
-            r.azimuth = std::fmod(r.azimuth, 360.0);
-            if (r.azimuth < 0)
-                r.azimuth += 360.0;
-            double c;
-            if (m_reader.ReadFloat(c) && std::fabs(c) < 2147483647.0)
-                r.color = plat::RoundHalfEven(c);
-            else
-                r.color = -1;
+            rowrec::SettleTadpole(r);
+            double c = 0;
+            const bool colour = optionalNumber(c, 4);
+            r.color = rowrec::TadpoleColour(colour, c);
             double v;
             r.value = optionalNumber(v, 5) ? v : colfile::kNoValue;
             w->writeRecord(r.encode());
@@ -968,16 +931,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         }
     }
     r.keyword = keep(keyword.trimmed(), kMaxKeywordLength, 3);
-    int style = 0, widthPx = 1;
-    plat::COLORREF color = 0;
-    if (!ParseLineSpec(contactText.trimmed(), style, widthPx, color)) {
-        style = 0;
-        widthPx = 1;
-        color = 0;
-    }
-    r.contactStyle = std::uint8_t(std::clamp(style, 0, 255));
-    r.contactWidth = widthPx;
-    r.contactColor = std::int32_t(color);
+    rowrec::SetContact(r, contactText);
     w.writeRecord(r.encode());
     w.writeTextLine(description);
 }

@@ -155,7 +155,6 @@ private:
     // base lies above the top.
     bool readInterval(double& top, double& base);
     bool fail(int code, int col);
-    bool readSymbolRef(const QString& token, struct SymbolParts& out);
 
     TTextReader m_reader;
     QString m_cutInPage; // the page whose rows the file's end cut (null: none)

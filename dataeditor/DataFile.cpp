@@ -832,8 +832,9 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
     // Cells the compile reads as numbers that hold none: said once a save.
     WarnNamingItems(QStringLiteral("[") + fileName +
                         QStringLiteral("] was saved, but these cells of number columns hold no number (a number "
-                                       "is written with '.' or ',' as its decimal point, without grouping): the "
-                                       "compile leaves such a value out of the log, or stops at such a depth:"),
+                                       "is written with '.' or ',' as its decimal point, without grouping; a "
+                                       "picture's clips are whole numbers): the compile leaves such a value out "
+                                       "of the log, or stops at such a depth:"),
                     CellsTheCompileCannotRead(doc));
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.
@@ -864,9 +865,7 @@ QStringList CellsTheCompileCannotRead(const TDataDocument& doc)
             for (const int c : columns) {
                 if (p->CellIsEmpty(r, c))
                     continue;
-                const QString cell = p->Cell(r, c);
-                double v = 0;
-                if (!cell.trimmed().isEmpty() && !ReadNumberCell(cell, v))
+                if (!GridCellReads(kind, c, p->Cell(r, c)))
                     out << CellPlace(*p, r, c);
             }
     }

@@ -50,8 +50,8 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
 // <column title>", "comment line <n>", ... WriteDataFile names them once a
 // save, in one warning.
 QStringList CellsOutsideWindows1252(const TDataDocument& doc);
-// The cells of columns that the compile reads as numbers (GridColumnReadsNumbers)
-// holding text that is no number by the rule of number cells: the compile
+// The cells of columns that the compile reads as numbers (GridCellReads)
+// holding text that is no number by the rule of their column: the compile
 // leaves such a value out of the log, or stops at such a depth. "<page> row
 // <r> <column title>"; WriteDataFile names them once a save, in one warning.
 QStringList CellsTheCompileCannotRead(const TDataDocument& doc);

@@ -282,12 +282,16 @@ int GridNameToPageType(const QString& name)
 
 QString EntityNameToIdent(const QString& name)
 {
-    QString out = name;
-    for (QChar& c : out) {
-        const ushort u = c.unicode();
-        const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-        if (!keep)
-            c = QLatin1Char('_');
+    // Letters and digits of every script are kept (a sheet of a workbook
+    // is named by them), accents and all; anything else is '_'.
+    QString out;
+    out.reserve(name.size());
+    for (const char32_t u : name.toUcs4()) {
+        const bool keep = u == U'_' || QChar::isLetterOrNumber(u) || QChar::isMark(u);
+        if (keep)
+            out += QString::fromUcs4(&u, 1);
+        else
+            out += QLatin1Char('_');
     }
     return out;
 }

@@ -206,7 +206,8 @@ QString PagePrefix(int type);
 // The page type of a grid name by its first three letters; 21 when none
 // matches.
 int GridNameToPageType(const QString& name);
-// Letters, digits and '_' kept; every other character becomes '_'.
+// Letters and digits of every script (with their marks) and '_' kept; every
+// other character becomes '_'.
 QString EntityNameToIdent(const QString& name);
 // Cuts a text into lines of at most 120 characters at the last blank within
 // the first 120 (the blank dropped), hard at 120 without one; an empty text

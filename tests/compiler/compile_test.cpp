@@ -297,6 +297,17 @@ TEST_F(CompileFixture, RasterSymbolsOfTheProgramsLibraryCompileIntoTheLog)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorCode, 25);
     EXPECT_EQ(r.column, 1);
+
+    // A vector symbol is numbered from 1, as the editor's page compiles it.
+    for (const char* symbol : {"0", "-3\\255"}) {
+        SCOPED_TRACE(symbol);
+        r = CompileDataFile(write("zero.dat", QByteArray("SETUP:\t0\t-100\nSYMBOL-COLUMN:\tSAMPLES\n-12\t") + symbol +
+                                                  "\t0.15\nEND-DATA:\nEND-LOG:\n"),
+                            dir.filePath("zero.qnt"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorCode, 25);
+        EXPECT_EQ(r.column, 1);
+    }
 }
 
 // The fixture of a borehole whose data file names raster symbols, a picture

@@ -179,12 +179,18 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
     QByteArray letters = sample;
     letters.replace("Water strike", QStringLiteral("Water str\u0131ke").toUtf8());
     ASSERT_NE(letters, sample);
+    // A symbol's base that is no number: the symbol is drawn at its depth.
+    QByteArray base = sample;
+    base.replace("-36\t1\t0.15\r\n", "-36\t1\t0.15\tdeep\r\n");
+    ASSERT_NE(base, sample);
     const QString data = dir.filePath(QStringLiteral("Well.dat"));
     const std::vector<Case> cases = {
         {"the sample", sample, 0, {}},
         {"CURVES: for CURVE:", typo, 3, {QStringLiteral("Line %1").arg(lineOf(typo, "CURVES:")), "CURVES:"}},
         {"a letter a log cannot keep", letters, 3,
          {QStringLiteral("Line %1 (page [COMMENTS]): \"\u0131\"").arg(lineOf(letters, "Water str"))}},
+        {"a symbol's base that is no number", base, 3,
+         {QStringLiteral("Page [SAMPLES], row 2, column 2 (line %1): \"deep\"").arg(lineOf(base, "-36\t1\t0.15"))}},
         {"an empty file", QByteArray(), 1, {QStringLiteral("is empty"), data}},
         {"blank lines only", QByteArray("\r\n \t\r\n\r\n"), 1, {QStringLiteral("is empty"), data}},
     };

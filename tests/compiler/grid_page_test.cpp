@@ -174,8 +174,9 @@ TEST(GridPage, NotesAndSymbols)
 }
 
 // Lithology rows from the editor's page: an empty base means no base, a base
-// that is not a number stops the page at its cell; a contact that does not
-// parse is width 0 on this path (the data-file parser makes it width 1).
+// that is not a number stops the page at its cell; a contact that is empty
+// or does not parse is the default contact, one unit wide, as the compile of
+// the data file makes it.
 TEST(GridPage, LithologyBaseAndContactCells)
 {
     Settings s(false);
@@ -190,9 +191,9 @@ TEST(GridPage, LithologyBaseAndContactCells)
     const Case cases[] = {
         {"-20", "0/2/255", true, -20, 2, 0},
         {"-20", "2/3/0", true, -20, 3, 2},
-        {"", "", true, colfile::kNoBase, 0, 0},
-        {"-20", "xyz", true, -20, 0, 0},
-        {"-20", "1/x/255", true, -20, 0, 0},
+        {"", "", true, colfile::kNoBase, 1, 0},
+        {"-20", "xyz", true, -20, 1, 0},
+        {"-20", "1/x/255", true, -20, 1, 0},
         {"abc", "0/2/255", false, 0, 0, 0},
         {"-2O", "", false, 0, 0, 0},
     };

@@ -281,6 +281,17 @@ TEST(DataFileParser, InterbedSectionsAreRead)
 
     auto swapped = parse("SETUP:\t0\t-100\nINTERBED:\tLITHO\n-14\t-12\tlimestone\nEND-DATA:\nEND-LOG:");
     EXPECT_EQ(swapped.error, 32);
+
+    // An empty base is missing; a base that is no number stops the compile
+    // at its cell, as a lithology row's does.
+    auto open = parse("SETUP:\t0\t-100\nINTERBED:\tLITHO\n-12\t\tlimestone\nEND-DATA:\nEND-LOG:");
+    ASSERT_EQ(open.error, 0);
+    rows = lithRows(*open.store, "LITHO", nullptr, 27);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(colfile::IsNoBase(rows[0].base));
+    auto text = parse("SETUP:\t0\t-100\nINTERBED:\tLITHO\n-12\tdeep\tlimestone\nEND-DATA:\nEND-LOG:");
+    EXPECT_EQ(text.error, 32);
+    EXPECT_EQ(text.column, 1);
 }
 
 TEST(DataFileParser, NoTemporaryFileOutlivesTheStore)

@@ -1646,3 +1646,50 @@ TEST(Workbook, SheetXmlFormsGiveTheirCells)
         }
     }
 }
+
+// A page named with letters outside ASCII keeps them in its sheet's name
+// and reads back under its own name, with nothing named as lost; a letter
+// that has no capital of its own ("ı" becomes "I") is named, not dropped.
+TEST(XLExport, SheetNamesKeepLettersOutsideAscii)
+{
+    test::ScopedRecordingResponder responder;
+    TDataDocument doc;
+    fillDocument(doc);
+    struct Page {
+        int kind;
+        QString name;
+    };
+    const Page pages[] = {{5, QStringLiteral("Sand d\u00e9j\u00e0")},
+                          {8, QStringLiteral("\u03a9mega")},
+                          {10, QStringLiteral("\u0436\u0438\u043b\u0430 2")}};
+    for (const Page& p : pages) {
+        TDataPage* page = doc.CreateDataPage(p.kind, p.name);
+        ASSERT_NE(page, nullptr);
+        page->SetCell(1, 0, "1");
+        page->SetCell(1, 1, "2");
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("letters.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportDocumentsToWorkbook({{"A", &doc}}, false, false, true, false, file, error)) << error.toStdString();
+    plat::Workbook book;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    QStringList names;
+    for (const plat::WorkbookSheet& s : book.sheets)
+        names << s.name;
+    for (const QString& expected : {QStringLiteral("LTH_GRID_SAND_D\u00c9J\u00c0"), QStringLiteral("CRV_GRID_\u03a9MEGA"),
+                                    QStringLiteral("FIL_GRID_\u0416\u0418\u041b\u0410_2")})
+        EXPECT_TRUE(names.contains(expected)) << expected.toStdString() << " in " << names.join('|').toStdString();
+    // Nothing of these names is said to be lost.
+    for (const QString& said : responder.Texts())
+        EXPECT_FALSE(said.contains("reads back as")) << said.toStdString();
+
+    const auto back = ImportWorkbookFile(file);
+    ASSERT_EQ(back->message, "");
+    for (const Page& p : pages) {
+        bool found = false;
+        for (int i = 0; i < back->first.PageCount(); ++i)
+            found = found || back->first.Page(i)->Caption.compare(p.name, Qt::CaseInsensitive) == 0;
+        EXPECT_TRUE(found) << p.name.toStdString();
+    }
+}

@@ -11,6 +11,7 @@
 #include "compiler/TextToBinary.h"
 #include "dataeditor/DataCompile.h"
 #include "dataeditor/DataFile.h"
+#include "dataeditor/DataFileText.h"
 #include "dataeditor/XLExport.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/Settings.h"
@@ -313,10 +314,11 @@ QString generatedCell(int kind, int col, int row, std::mt19937& rng, const QStri
     if (col == 1 && kind != 8 && kind != 17 && kind != 7 && kind != 26 && kind != 32 && kind != 13 && kind != 11)
         return QString::number(top - 5.0, 'f', 2);
     switch (kind) {
-    case 5:
-        // A contact line given: without one the two compiles store widths
-        // of 0 and 1, both drawn as one pixel.
-        return col == 2 ? QStringLiteral("SAND") : col == 3 ? QStringLiteral("0/1/0") : QString();
+    case 5: {
+        // A contact line given, none, or one that does not read.
+        static const char* const contacts[] = {"0/1/0", "", "2/3/255", "thick"};
+        return col == 2 ? QStringLiteral("SAND") : col == 3 ? QString::fromLatin1(contacts[rng() % 4]) : QString();
+    }
     case 27:
     case 10:
         return col == 2 ? QStringLiteral("SAND") : QString();
@@ -324,15 +326,28 @@ QString generatedCell(int kind, int col, int row, std::mt19937& rng, const QStri
     case 23:
         return rng() % 3 == 0 ? QStringLiteral("see END-DATA: table %1").arg(row) : QStringLiteral("text %1").arg(row);
     case 13:
-        return col == 1 ? QString::number(top - 1.0, 'f', 2) : col == 2 ? QStringLiteral("1") : QStringLiteral("2");
-    case 15:
-        return col == 4 ? picture : QString::number(int(rng() % 3));
+        // A base that is no number at times.
+        if (col == 1)
+            return rng() % 4 == 0 ? QStringLiteral("deep") : QString::number(top - 1.0, 'f', 2);
+        return col == 2 ? QStringLiteral("1") : QStringLiteral("2");
+    case 15: {
+        // Clips: whole numbers, none, or text that is no whole number.
+        static const char* const clips[] = {"0", "2", "", "2.5", "top"};
+        return col == 4 ? picture : QString::fromLatin1(clips[rng() % 5]);
+    }
     case 16:
         return col == 4 ? QStringLiteral("STEEL") : col == 6 ? QStringLiteral("casing %1").arg(row)
                                                             : QString::number(4 + col);
     case 32:
-        return col == 1 ? QString::number(rng() % 360) : col == 3 ? QString::number(rng() % 256)
-                                                                  : QString::number(1 + rng() % 80);
+        // Azimuths beyond a turn either way, dips of either sign, a colour
+        // that is no number at times.
+        if (col == 1)
+            return QString::number(int(rng() % 1100) - 370);
+        if (col == 2)
+            return QString::number((rng() % 3 == 0 ? -1 : 1) * int(1 + rng() % 80));
+        if (col == 3)
+            return rng() % 5 == 0 ? QStringLiteral("red") : QString::number(rng() % 256);
+        return QString::number(1 + rng() % 80);
     case 9:
     case 18:
         return rng() % 4 == 0 ? QStringLiteral("label") : QString::number(int(rng() % 100)) + QStringLiteral(".5");
@@ -483,7 +498,7 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("BM");
     }
-    int refused = 0, compared = 0, exported = 0;
+    int refused = 0, compared = 0, exported = 0, named = 0;
     for (unsigned seed = 1; seed <= 120; ++seed) {
         const GeneratedFile g = generateEveryKind(seed, picture);
         SCOPED_TRACE(g.description.toStdString());
@@ -551,6 +566,16 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
                               << b[i].mid(std::max<qsizetype>(0, at - 20), 60).toStdString();
                 break;
             }
+        // Both compiles name the same cells they could not read, by the page,
+        // row and column the editor shows them in.
+        const auto unread = [](const TBinaryData& store) {
+            QStringList out;
+            for (const TBinaryData::UnreadValue& u : store.UnreadValues)
+                out << QStringLiteral("%1 %2 %3 %4").arg(u.page.toUpper()).arg(u.row).arg(u.column).arg(u.text);
+            return out.join(QLatin1Char('|')).toStdString();
+        };
+        EXPECT_EQ(unread(fromDocument), unread(fromFile));
+        named += int(fromFile.UnreadValues.size());
         ++compared;
         // The workbook export of what the editor read, read back.
         const QString book = dir.filePath(QStringLiteral("k%1.xlsx").arg(seed));
@@ -564,13 +589,8 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
         QStringList sent, got;
         for (int i = 0; i < doc.PageCount(); ++i)
             if (doc.Page(i)->Role == TPageRole::Data && doc.Page(i)->LastUsedRow() > 0) {
-                // A sheet's name keeps ASCII letters only (the export names
-                // the pages whose names it changes).
-                QString name = doc.Page(i)->Caption;
-                for (QChar& ch : name)
-                    if (ch.unicode() > 127)
-                        ch = QLatin1Char(' ');
-                sent << QStringLiteral("%1 %2").arg(name.trimmed()).arg(doc.Page(i)->LastUsedRow());
+                // A sheet's name keeps the page's letters, accents and all.
+                sent << QStringLiteral("%1 %2").arg(doc.Page(i)->Caption).arg(doc.Page(i)->LastUsedRow());
             }
         for (int i = 0; i < back.PageCount(); ++i)
             if (back.Page(i)->Role == TPageRole::Data && back.Page(i)->LastUsedRow() > 0)
@@ -582,6 +602,8 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
     EXPECT_GT(refused, 10);
     EXPECT_GT(compared, 10);
     EXPECT_EQ(exported, compared);
+    // Cells that are no number are among the generated ones.
+    EXPECT_GT(named, 10);
 }
 
 // What the editor's Open does with the files its reader once took apart
@@ -828,6 +850,131 @@ TEST(OneDataReader, ValueCellsReadByOneRuleInTheCompileOfTheDocumentAndOfItsFile
     plat::UserLocale::reset();
 }
 
+// A row's cells become one record whichever compile reads them (the
+// document's, as a batch run compiles it, and its saved file's): a
+// lithology row without a contact line, or with one that does not read, has
+// the default contact; a tadpole's dip is its size and its azimuth lies in
+// 0 to 360; a symbol's base and a picture's clips that do not read are
+// named by both, and the Save names them too.
+TEST(OneDataReader, RowsBuildOneRecordInTheCompileOfTheDocumentAndOfItsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    plat::UserLocale dot;
+    dot.decimalSeparator = QLatin1Char('.');
+    dot.thousandsSeparator = QLatin1Char(',');
+    plat::UserLocale::set(dot);
+    const QString picture = dir.filePath(QStringLiteral("pic.bmp"));
+    {
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM");
+    }
+    TDataDocument doc;
+    doc.Setup()->SetCell(1, 0, QStringLiteral("0"));
+    doc.Setup()->SetCell(1, 1, QStringLiteral("-100"));
+    TDataPage* lith = doc.CreateDataPage(5, QStringLiteral("LITHO"));
+    TDataPage* tad = doc.CreateDataPage(32, QStringLiteral("DIPS"));
+    TDataPage* sym = doc.CreateDataPage(13, QStringLiteral("SAMPLES"));
+    TDataPage* pic = doc.CreateDataPage(15, QStringLiteral("CORE"));
+    ASSERT_TRUE(lith && tad && sym && pic);
+    // Lithology: contact cell -> style, width, colour stored.
+    const struct {
+        const char* contact;
+        const char* stored;
+    } contacts[] = {{"", "0 1 0"}, {"thick", "0 1 0"}, {"1/x/255", "0 1 0"}, {"2/3/255", "2 3 255"}};
+    for (int r = 0; r < 4; ++r) {
+        lith->SetCell(r + 1, 0, QString::number(-10 * r));
+        lith->SetCell(r + 1, 1, QString::number(-10 * r - 10));
+        lith->SetCell(r + 1, 2, QStringLiteral("SAND"));
+        lith->SetCell(r + 1, 3, QString::fromLatin1(contacts[r].contact));
+    }
+    // Tadpoles: azimuth and dip cells -> azimuth and dip stored.
+    const struct {
+        const char* azimuth;
+        const char* dip;
+        const char* stored;
+    } tadpoles[] = {{"45", "30", "45 30"}, {"370", "-30", "10 30"}, {"-10", "20", "350 20"}, {"720", "-0,5", "0 0.5"}};
+    for (int r = 0; r < 4; ++r) {
+        tad->SetCell(r + 1, 0, QString::number(-10 * r));
+        tad->SetCell(r + 1, 1, QString::fromLatin1(tadpoles[r].azimuth));
+        tad->SetCell(r + 1, 2, QString::fromLatin1(tadpoles[r].dip));
+    }
+    tad->SetCell(1, 3, QStringLiteral("red"));
+    // A symbol whose base is no number is drawn at its depth.
+    sym->SetCell(1, 0, QStringLiteral("-5"));
+    sym->SetCell(1, 1, QStringLiteral("deep"));
+    sym->SetCell(1, 2, QStringLiteral("1"));
+    sym->SetCell(1, 3, QStringLiteral("0.2"));
+    // Clips that are no whole number are no clips.
+    pic->SetCell(1, 0, QStringLiteral("-10"));
+    pic->SetCell(1, 1, QStringLiteral("-20"));
+    pic->SetCell(1, 2, QStringLiteral("2.5"));
+    pic->SetCell(1, 3, QStringLiteral("top"));
+    pic->SetCell(1, 4, picture);
+    pic->SetCell(2, 0, QStringLiteral("-20"));
+    pic->SetCell(2, 1, QStringLiteral("-30"));
+    pic->SetCell(2, 2, QStringLiteral("4"));
+    pic->SetCell(2, 4, picture);
+
+    TwoStores s;
+    compileBoth(doc, dir.filePath(QStringLiteral("rows.dat")), s);
+    for (TBinaryData* store : {&s.fromDocument, &s.fromFile}) {
+        SCOPED_TRACE(store == &s.fromDocument ? "the document" : "the saved file");
+        QByteArray rec;
+        auto col = store->OpenColumnData(QStringLiteral("LITHO"), 5);
+        ASSERT_TRUE(col);
+        for (const auto& c : contacts) {
+            ASSERT_TRUE(col->readRecord(colfile::LithRecord::kSize, rec));
+            plat::ByteReader r(rec);
+            const colfile::LithRecord l = colfile::LithRecord::decode(r);
+            EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(l.contactStyle).arg(l.contactWidth).arg(l.contactColor).toStdString(),
+                      c.stored)
+                << "contact \"" << c.contact << '"';
+        }
+        col = store->OpenColumnData(QStringLiteral("DIPS"), 32);
+        ASSERT_TRUE(col);
+        for (const auto& t : tadpoles) {
+            ASSERT_TRUE(col->readRecord(colfile::TadpoleRecord::kSize, rec));
+            plat::ByteReader r(rec);
+            const colfile::TadpoleRecord d = colfile::TadpoleRecord::decode(r);
+            EXPECT_EQ(QStringLiteral("%1 %2").arg(d.azimuth).arg(d.dip).toStdString(), t.stored)
+                << "azimuth " << t.azimuth << ", dip " << t.dip;
+        }
+        col = store->OpenColumnData(QStringLiteral("SAMPLES"), 13);
+        ASSERT_TRUE(col);
+        ASSERT_TRUE(col->readRecord(colfile::SymbolRecord::kSize, rec));
+        {
+            plat::ByteReader r(rec);
+            const colfile::SymbolRecord sr = colfile::SymbolRecord::decode(r);
+            EXPECT_EQ(sr.base, sr.depth);
+        }
+        col = store->OpenColumnData(QStringLiteral("CORE"), 15);
+        ASSERT_TRUE(col);
+        QStringList clips;
+        while (col->readRecord(colfile::BitmapRecord::kSize, rec)) {
+            plat::ByteReader r(rec);
+            const colfile::BitmapRecord b = colfile::BitmapRecord::decode(r);
+            clips << QStringLiteral("%1 %2").arg(b.headerBase).arg(b.footerTop);
+        }
+        EXPECT_EQ(clips.join(QLatin1Char('|')).toStdString(), "-1 -1|4 -1");
+        // The cells passed over, by page, row and column.
+        QStringList named;
+        for (const TBinaryData::UnreadValue& u : store->UnreadValues)
+            named << QStringLiteral("%1 %2 %3 %4").arg(u.page).arg(u.row).arg(u.column).arg(u.text);
+        EXPECT_EQ(named.join(QLatin1Char('|')).toStdString(), "DIPS 1 4 red|SAMPLES 1 2 deep|CORE 1 3 2.5|CORE 1 4 top");
+    }
+    // The two stores agree byte for byte.
+    EXPECT_EQ(itemsOf(s.fromDocument), itemsOf(s.fromFile));
+    // The Save names the same cells.
+    EXPECT_EQ(CellsTheCompileCannotRead(doc), (QStringList{CellPlace(*tad, 1, 3), CellPlace(*sym, 1, 1),
+                                                           CellPlace(*pic, 1, 2), CellPlace(*pic, 1, 3)}));
+    plat::UserLocale::reset();
+}
+
 // The Save names every cell of a column the compile reads as numbers that
 // holds no number by that rule (the compile leaves it out or stops at it),
 // and no cell the compile reads.
@@ -858,4 +1005,14 @@ TEST(OneDataReader, TheSaveNamesTheNumberCellsTheCompileCannotRead)
             warning = m.text;
     for (const QString& place : named)
         EXPECT_TRUE(warning.contains(place)) << warning.toStdString();
+}
+
+// A column the compile reads as numbers is one the data file holds as
+// numbers (its cells written with '.'), on every page kind.
+TEST(OneDataReader, TheCompilesNumberColumnsAreNumberColumnsOfTheDataFile)
+{
+    for (const int kind : kEveryKind)
+        for (int col = 0; col < 12; ++col)
+            if (GridColumnReadsNumbers(kind, col))
+                EXPECT_TRUE(PageNumberColumn(kind, col)) << "kind " << kind << " column " << col;
 }

@@ -12,9 +12,10 @@
 // A number option that does not read or lies beyond its bounds is refused
 // by name with exit code 2. Any other failure is written to standard error
 // and ends the run with a non-zero exit code; a data file with lines that
-// were passed over, or with texts holding letters a compiled log cannot keep
-// (named on standard error), is compiled and rendered, and the run ends
-// with 3.
+// were passed over, with cells of number columns that hold no number (or
+// no whole number where one is read), or with texts holding letters a
+// compiled log cannot keep (all named on standard error), is compiled and
+// rendered, and the run ends with 3.
 //
 // With --export=FORMAT the compiled log is exported as a picture instead of
 // the page PNGs, by the same export functions the viewer and the batch run
@@ -273,10 +274,10 @@ int Run(const QStringList& allArgs)
         std::fprintf(stderr, "%s\n", qPrintable(r.notes));
     std::printf("Compiled log: %s\n", qPrintable(log));
     const int rendered = RenderPages(log, outFolder, base, dpi, exportRequest);
-    // Lines of the data file that were passed over leave the log without
-    // them, and letters a log cannot keep are drawn as "?": the run does not
-    // end as a clean one.
-    return rendered != 0 ? rendered : r.passedLines > 0 || r.lettersOutside > 0 ? 3 : 0;
+    // Lines and cells of the data file that were passed over leave the log
+    // without them, and letters a log cannot keep are drawn as "?": the run
+    // does not end as a clean one.
+    return rendered != 0 ? rendered : r.passedLines > 0 || r.unreadValues > 0 || r.lettersOutside > 0 ? 3 : 0;
 }
 
 } // namespace
