@@ -1210,11 +1210,11 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
             return 1;
         }
         test::RunUntil([&] { return *answered && !QApplication::activeModalWidget(); }, 70000);
-        const bool saved_ = QFileInfo::exists(saved) && !window->Modified();
+        const bool written = QFileInfo::exists(saved) && !window->Modified();
         const double mb = double(QFileInfo(saved).size()) / 1048576.0;
         QFile::remove(saved);
         noteMessages();
-        rc = Outcome(saved_ && OnePicture(*window), QStringLiteral("saved, %1 MB").arg(mb, 0, 'f', 0));
+        rc = Outcome(written && OnePicture(*window), QStringLiteral("saved, %1 MB").arg(mb, 0, 'f', 0));
     } else if (step == QLatin1String("win-undo")) {
         qw::TQWRaster* raster = OnePicture(*window);
         if (!raster) {
