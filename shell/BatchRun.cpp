@@ -314,6 +314,10 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
             }
             if (const QString unread = store.UnreadValuesMessage(dataFile); !unread.isEmpty())
                 ShowWarning(unread);
+            // Cells of number columns left out of the log were passed over
+            // as lines are: the run does not end as a clean one.
+            if (!store.UnreadValues.empty())
+                linesPassedOver = true;
         }
         if (c.SaveFile.valid)
             out.written << logFile;

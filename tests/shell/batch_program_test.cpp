@@ -606,7 +606,8 @@ TEST_F(BatchProgramTest, ReadOnlyOutputsAreRefusedByNameAndLeftAsTheyWere)
 
 // The data file as the data editor of the started program reads it: lines
 // it passed over end the run with a failure and are named; an empty data
-// file is refused by name before anything is written; letters a compiled
+// file is refused by name before anything is written; a cell the compile
+// leaves out ends the run with a failure and is named; letters a compiled
 // log cannot keep are named by their page, row and column, and the log is
 // written.
 TEST_F(BatchProgramTest, TheDataFileTheEditorReadsIsNamedWhereTheLogLosesAnything)
@@ -619,6 +620,10 @@ TEST_F(BatchProgramTest, TheDataFileTheEditorReadsIsNamedWhereTheLogLosesAnythin
     QByteArray letters = sample;
     letters.replace("Water strike", QStringLiteral("Water str\u0131ke").toUtf8());
     ASSERT_NE(letters, sample);
+    // A symbol's base that is no number: the symbol is drawn at its depth.
+    QByteArray base = sample;
+    base.replace("-36\t1\t0.15\r\n", "-36\t1\t0.15\tdeep\r\n");
+    ASSERT_NE(base, sample);
     struct Case {
         const char* what;
         QByteArray data;
@@ -631,6 +636,7 @@ TEST_F(BatchProgramTest, TheDataFileTheEditorReadsIsNamedWhereTheLogLosesAnythin
         {"an empty file", QByteArray(), 1, false, {QStringLiteral("\"%1\" is empty").arg(job("Case.dat"))}},
         {"blank lines only", QByteArray("\r\n\t\r\n  \r\n"), 1, false,
          {QStringLiteral("\"%1\" is empty").arg(job("Case.dat"))}},
+        {"a symbol's base that is no number", base, 1, true, {QStringLiteral("Page [SAMPLES], row 2, column 2: \"deep\"")}},
         {"a letter a log cannot keep", letters, 0, true,
          {QStringLiteral("Page [COMMENTS], row 1, column 2: \"\u0131\"")}},
     };
