@@ -98,7 +98,7 @@ const QMap<QString, QString> kNotReached = {
     {"TLogCalForm", "the calibrator of a bitmap page's picture; the sample data file holds no bitmap page"},
     {"TGetStubForm", "the depth prompt inside the calibrator of a bitmap page; the sample data file holds none"},
     {"TLogClipFrm", "the clip choice inside the calibrator of a bitmap page; the sample data file holds none"},
-    {"TGotoDLG", "the viewer's Go to page, on only for a log drawn in pages; the sample's log is continuous"},
+    {"TGotoDLG", "the viewer's Go to page, which is off for the walk's log: the viewer shows it without pages"},
     {"TResourceBox", "the viewer's report of the resources a log needs, shown only when its view screen cannot be "
                      "made"},
     {"TQN2007MainFrm | Text (ASCII)", "an import of a second data editor the walk opened; the one walked has its twin"},
