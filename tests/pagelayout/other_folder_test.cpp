@@ -4,7 +4,7 @@
 // looked for beside the page, never in the current folder. Checked through
 // the page tool run in that folder (the drawn picture, the saved document's
 // bytes, the status and the message) and through the started program
-// opened on the page there (the pixels it shows).
+// opened on the page there (the pixels it shows, and the picture it pastes).
 #include "PageFixtures.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
