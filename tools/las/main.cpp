@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -109,8 +110,20 @@ int main(int argc, char** argv)
     const int count = reader.CurveCount();
     reader.CurveSelection.assign(size_t(count), 1);
     reader.SelectedCount = count;
-    std::vector<double> values;
-    const std::int64_t records = count >= 2 ? reader.ReadData(values) : 0;
+    // The summary names the first and the last record: only those are kept.
+    class Ends : public TLasRecordSink {
+    public:
+        explicit Ends(int count) : first(size_t(std::max(count, 0))), last(first.size()) {}
+        void Take(const double* record) override
+        {
+            std::copy(record, record + last.size(), (taken++ == 0 ? first : last).begin());
+            if (taken == 1)
+                last = first;
+        }
+        std::vector<double> first, last;
+        std::int64_t taken = 0;
+    } ends(count);
+    const std::int64_t records = count >= 2 ? reader.ReadData(ends) : 0;
     if (!reader.ReadError.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reader.ReadError));
         return 1;
@@ -124,8 +137,8 @@ int main(int argc, char** argv)
                     curves[4 * i + 3].toUtf8().constData());
     std::printf("records %lld\n", static_cast<long long>(records));
     if (records > 0) {
-        std::printf("first %s\n", joinValues(values.data(), size_t(count)).c_str());
-        std::printf("last %s\n", joinValues(values.data() + (records - 1) * count, size_t(count)).c_str());
+        std::printf("first %s\n", joinValues(ends.first.data(), size_t(count)).c_str());
+        std::printf("last %s\n", joinValues(ends.last.data(), size_t(count)).c_str());
     }
     return reader.DataProblemCount > 0 ? 1 : 0;
 }
