@@ -109,6 +109,23 @@ bool UserMayWrite(const struct stat& st, const QByteArray& name, int& err)
 }
 
 const char* const kNotRegular = "it is not a regular file (a device, a pipe or a socket)";
+const char* const kWithoutEnd =
+    "it reads on past the size it states, without end (a file of the system, such as one under /proc, not a document)";
+
+// Whether the regular file `target` reads on past the size it states, as a
+// file of the system (/proc) does: no document is kept there, and nothing
+// replaces it. The reader's own check decides; a file it cannot open for
+// another reason is not one.
+bool ReadsOnWithoutEnd(const QString& target)
+{
+    QString why;
+    const int fd = OpenRegularDescriptor(target, O_RDONLY, &why);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return why == EndlessFile(target);
+}
 
 // Only a regular file the user may write is ever replaced or backed up: the
 // file a path names after its links are followed must be one, or not exist
@@ -138,6 +155,10 @@ bool WritableTarget(const QString& path, QString& target, int& err, QString& why
     }
     if (!S_ISREG(st.st_mode)) {
         why = QString::fromLatin1(kNotRegular);
+        return false;
+    }
+    if (ReadsOnWithoutEnd(target)) {
+        why = QString::fromLatin1(kWithoutEnd);
         return false;
     }
     if (!UserMayWrite(st, QFile::encodeName(target), err)) {

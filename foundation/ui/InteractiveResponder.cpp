@@ -7,6 +7,7 @@
 #include "foundation/ui/QtSettingsLoan.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -202,8 +203,13 @@ bool SaveTargetAccepted(const QString& file, const QString& ownFile)
         return refuse(QStringLiteral(" is a folder, not a file."));
     if (!S_ISREG(st.st_mode))
         return refuse(QStringLiteral(" is not a file (a device or a pipe)."));
-    if (!Writable(file))
-        return refuse(QStringLiteral(" is read-only or may not be written."));
+    // The writer's own rule, before any question: a file marked read-only
+    // is refused also where the system would let the user write it, and a
+    // file of the system that reads on without end is no document.
+    if (QString why; !plat::CheckWritableTarget(file, nullptr, &why)) {
+        ShowWarning(why);
+        return false;
+    }
     if (!ownFile.isEmpty() && QFileInfo(file) == QFileInfo(ownFile))
         return true;
     return AskReplaceFile(shown);

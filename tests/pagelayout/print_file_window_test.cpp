@@ -7,7 +7,9 @@
 #include "platform/Responder.h"
 #include "support/FileBytes.h"
 #include "support/HangGuard.h"
+#include "support/OwnFileKinds.h"
 #include "support/PdfFilePrinter.h"
+#include "support/PermissionsApply.h"
 #include "support/PrintDialogInput.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
@@ -24,6 +26,8 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <optional>
 
 using namespace qw;
 
@@ -96,4 +100,73 @@ TEST(PagePrintToFile, APipeIsRefusedByNameAndAnExistingFileIsReplacedAfterThePro
     window->close();
     window.reset();
     plat::SetResponder(nullptr);
+}
+
+// File > Print to a file that is no file the program can write (a pipe, a
+// link to a file without end, a folder, a read-only file, a file the user
+// may not read), the user saying Yes to every question: the program names
+// the file and the true reason once, before asking to replace it, nothing
+// waits on it, no temporary file is left beside it, and it stays as it was.
+TEST(PagePrintToFile, AFileThatCannotBeWrittenIsNamedAndKept)
+{
+    testsupport::ScopedPdfFilePrinter noQueues;
+    pagetest::ResetDefaults();
+    pagetest::UseBuildLibraries();
+    for (const test::OwnFileKind kind : test::OwnFileKinds()) {
+        SCOPED_TRACE(test::OwnFileKindName(kind));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("printed.pdf"));
+        ASSERT_TRUE(test::MakeOwnFileKind(kind, target)) << target.toStdString();
+
+        std::unique_ptr<TQWReportFrm> window = StartPagenfold({});
+        ASSERT_TRUE(window);
+        UserAtTheWindow user;
+        user.answer = plat::ansYes;
+        plat::SetResponder(&user);
+        window->activateWindow();
+        QApplication::processEvents();
+
+        const auto dialog = [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); };
+        test::UserScript script;
+        script.then([dialog] { return dialog() != nullptr; },
+                    [dialog, target] {
+                        QPrintDialog* d = dialog();
+                        EXPECT_TRUE(test::TypePrintFile(d, target)) << target.toStdString();
+                        if (QWidget* popup = QApplication::activePopupWidget())
+                            QTest::keyClick(popup, Qt::Key_Escape); // the name's completion list
+                        test::ClickButton(test::PrintDialogButton(d, QDialogButtonBox::Ok));
+                    });
+        // A dialog that stays after the refusal is left with Cancel.
+        script.then([&] { return !user.messages.empty() || !dialog(); },
+                    [dialog] {
+                        if (QPrintDialog* d = dialog())
+                            test::ClickButton(test::PrintDialogButton(d, QDialogButtonBox::Cancel));
+                    });
+        {
+            std::optional<test::PermissionsApply> asAUser;
+            if (kind == test::OwnFileKind::Unreadable)
+                asAUser.emplace();
+            const test::HangGuard guard(60, "the page program's print to a file it cannot write");
+            ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("File"), QStringLiteral("Print1")));
+            EXPECT_TRUE(test::RunUntil(
+                [&] { return script.done() && !QApplication::activeModalWidget() && window->isEnabled(); }, 20000));
+        }
+        // Named once, with the reason, before any question.
+        const QStringList naming = user.Naming(target);
+        ASSERT_EQ(naming.size(), 1) << user.All().toStdString();
+        EXPECT_EQ(user.messages.size(), 1u) << user.All().toStdString();
+        EXPECT_FALSE(naming.front().contains(QStringLiteral("already exists"))) << naming.front().toStdString();
+        if (kind == test::OwnFileKind::EndlessLink)
+            EXPECT_TRUE(naming.front().contains(QStringLiteral("without end"))) << naming.front().toStdString();
+        EXPECT_TRUE(test::StillOwnFileKind(kind, target)) << user.All().toStdString();
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral("printed.pdf"));
+        EXPECT_EQ(left, QStringList());
+
+        user.answer = plat::ansNo;
+        window->close();
+        window.reset();
+        plat::SetResponder(nullptr);
+        test::RemoveOwnFileKind(target);
+    }
 }

@@ -693,6 +693,9 @@ const std::vector<NotARow> kEntriesThatWriteNothing = {
 
 // The functions that call the writer with no row of their own.
 const std::vector<NotARow> kNoRow = {
+    {"foundation/ui/InteractiveResponder.cpp: SaveTargetAccepted",
+     "asks the writer's checks of a name typed for a save before the question to replace it, and writes nothing; "
+     "the print dialog's name refused for each kind of file is driven in the page program's print-to-file test"},
     {"compiledlog/FileObject.cpp: file_object::commitSpool",
      "puts a large log's spool in the log's place; called only by file_object::SaveIfChanged, which has rows"},
     {"compiledlog/FileObject.cpp: file_object::spill",
