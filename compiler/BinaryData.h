@@ -246,6 +246,9 @@ public:
     // every cut text and every text with letters a log cannot keep (the
     // first 100 of each, then their number); empty when there is none.
     QString UnreadValuesMessage(const QString& dataName) const;
+    // True when the log lost anything of the data: an unread value, a cut
+    // text or letters it cannot keep (what the message above names).
+    bool LostAnything() const { return !UnreadValues.empty() || !CutTexts.empty() || !OutsideLetters.empty(); }
 
     // The folder of the column files: the system's temporary folder (this
     // process's own folder in it), or the user's application folder when

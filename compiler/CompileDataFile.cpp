@@ -86,6 +86,7 @@ TCompileOutcome CompileStoreToLog(TBinaryData& store, const QString& dataFile, c
         out.notes = store.UnreadValuesMessage(dataFile);
         out.lettersOutside = int(store.OutsideLetters.size());
         out.unreadValues = int(store.UnreadValues.size());
+        out.lostAnything = store.LostAnything();
     } catch (const std::exception& e) {
         out.ok = false;
         out.message = QString::fromStdString(e.what()) + QStringLiteral(" - compiling [") + dataFile +

@@ -21,6 +21,7 @@ struct TCompileOutcome {
     int passedLines = 0;     // lines of the data file that were passed over
     int lettersOutside = 0;  // texts with letters the log cannot keep (drawn as "?")
     int unreadValues = 0;    // cells of number columns left out of the log (named in notes)
+    bool lostAnything = false; // the log lost a value, a text's end or letters (named in notes)
 };
 
 // The largest depth (either sign) and the longest log, in inches of paper,

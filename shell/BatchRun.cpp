@@ -314,9 +314,10 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
             }
             if (const QString unread = store.UnreadValuesMessage(dataFile); !unread.isEmpty())
                 ShowWarning(unread);
-            // Cells of number columns left out of the log were passed over
-            // as lines are: the run does not end as a clean one.
-            if (!store.UnreadValues.empty())
+            // Whatever the log lost (cells left out, texts cut, letters it
+            // cannot keep) was passed over as lines are: the run does not end
+            // as a clean one, as the compile tool's does not.
+            if (store.LostAnything())
                 linesPassedOver = true;
         }
         if (c.SaveFile.valid)

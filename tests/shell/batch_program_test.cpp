@@ -608,8 +608,8 @@ TEST_F(BatchProgramTest, ReadOnlyOutputsAreRefusedByNameAndLeftAsTheyWere)
 // it passed over end the run with a failure and are named; an empty data
 // file is refused by name before anything is written; a cell the compile
 // leaves out ends the run with a failure and is named; letters a compiled
-// log cannot keep are named by their page, row and column, and the log is
-// written.
+// log cannot keep are named by their page, row and column, the log is
+// written and the run ends with a failure, as the compile tool's does.
 TEST_F(BatchProgramTest, TheDataFileTheEditorReadsIsNamedWhereTheLogLosesAnything)
 {
     const QByteArray sample = ReadBytes(kSample);
@@ -637,7 +637,7 @@ TEST_F(BatchProgramTest, TheDataFileTheEditorReadsIsNamedWhereTheLogLosesAnythin
         {"blank lines only", QByteArray("\r\n\t\r\n  \r\n"), 1, false,
          {QStringLiteral("\"%1\" is empty").arg(job("Case.dat"))}},
         {"a symbol's base that is no number", base, 1, true, {QStringLiteral("Page [SAMPLES], row 2, column 2: \"deep\"")}},
-        {"a letter a log cannot keep", letters, 0, true,
+        {"a letter a log cannot keep", letters, 1, true,
          {QStringLiteral("Page [COMMENTS], row 1, column 2: \"\u0131\"")}},
     };
     for (const Case& c : cases) {

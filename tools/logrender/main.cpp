@@ -275,9 +275,9 @@ int Run(const QStringList& allArgs)
     std::printf("Compiled log: %s\n", qPrintable(log));
     const int rendered = RenderPages(log, outFolder, base, dpi, exportRequest);
     // Lines and cells of the data file that were passed over leave the log
-    // without them, and letters a log cannot keep are drawn as "?": the run
-    // does not end as a clean one.
-    return rendered != 0 ? rendered : r.passedLines > 0 || r.unreadValues > 0 || r.lettersOutside > 0 ? 3 : 0;
+    // without them, texts too long are cut and letters a log cannot keep are
+    // drawn as "?": the run does not end as a clean one.
+    return rendered != 0 ? rendered : r.passedLines > 0 || r.lostAnything ? 3 : 0;
 }
 
 } // namespace
