@@ -1768,7 +1768,13 @@ private:
         if (int(m_sheet.rows.size()) <= r) {
             if (!count(std::int64_t(r) + 1 - std::int64_t(m_sheet.rows.size())))
                 return false;
+            // A sheet's rows mostly hold as many cells as the row above:
+            // the new row takes that room at once instead of growing cell
+            // by cell. The room is at most the cells of another row, so a
+            // sheet never reserves more than twice the cells it counts.
+            const std::size_t room = m_sheet.rows.empty() ? 0 : m_sheet.rows.back().cells().size();
             m_sheet.rows.resize(std::size_t(r) + 1);
+            m_sheet.rows.back().reserve(room);
         }
         m_budget.text += std::int64_t(v.size());
         if (m_budget.text > lim.textBytes)

@@ -79,6 +79,8 @@ public:
     // True when the cell was read from a number cell.
     bool isNumber(int col) const;
     bool isEmpty() const { return m_cells.empty(); }
+    // Room for `cells` cells, so that setting them left to right allocates once.
+    void reserve(std::size_t cells) { m_cells.reserve(cells); }
     // The last column that holds text + 1 (0 for an empty row).
     int size() const { return m_cells.empty() ? 0 : m_cells.back().col + 1; }
     const std::vector<Cell>& cells() const { return m_cells; }
