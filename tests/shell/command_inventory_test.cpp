@@ -467,10 +467,6 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             mine.push_back(d);
     ASSERT_FALSE(mine.empty()) << "no dialog of " << top.toStdString() << " in " << kDialogs.toStdString();
     dialogChecks.exempt = [](const test::KeptDialog& d) {
-        // Qt's own choosers: their fields are Qt's to read (their help is
-        // checked with every dialog's from the kept inventory).
-        if (d.dialog.startsWith(QLatin1String("dialog QColorDialog")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog")))
-            return QStringLiteral("a chooser of Qt's own");
         // Routes through a point of a widget whose item there is the one the
         // walk's earlier commands left: a program started afresh has another
         // entity under the canvas's point and no current keyword.
