@@ -1985,7 +1985,7 @@ void TLogEditFrm::EditGroupName1Click()
     if (!p || p->Type != 1)
         return;
     QString value = p->Caption;
-    if (!AskInputText(QStringLiteral("Edit Group Name"), QStringLiteral("Enter a new name"), value))
+    if (!AskInputText(QStringLiteral("Edit Group Name"), QStringLiteral("Enter a new name"), value, HelpTopic(78)))
         return;
     m_doc.SetPageCaption(p, value);
     m_tabs->setTabText(m_tabs->currentIndex(), value);

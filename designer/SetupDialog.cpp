@@ -11,6 +11,7 @@
 #include "foundation/StyledLines.h"
 #include "foundation/ui/ColorMenu.h"
 #include "foundation/ui/DialogFields.h"
+#include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/LineTypeDialog.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/Gdi.h"
@@ -57,6 +58,7 @@ std::function<bool(QFont&)>& FontDialogRunner()
 TFontColorDialog::TFontColorDialog(const QFont& font, plat::COLORREF color, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Font"));
+    SetDialogHelp(this, nullptr, HelpTopic(7045));
     auto* layout = new QVBoxLayout(this);
     FontPanel = new QFontDialog(font, this);
     FontPanel->setObjectName(QStringLiteral("FontPanel"));

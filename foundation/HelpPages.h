@@ -27,6 +27,7 @@ enum THelpContext : int {
     hcCompileAll = HelpTopic(49),
     // The interval asked before the data editor compiles its data file.
     hcCompileInterval = HelpTopic(7052),
+    hcImportExistingSymbol = HelpTopic(7053),
     hcOpenLog = HelpTopic(305),
 };
 

@@ -250,7 +250,8 @@ void TPatternEditorForm::ImportClick()
     QString text = QString::number(m_number);
     if (!LibraryWindowHooks().inputText(
             this, QStringLiteral("Import Existing Symbol"),
-            QString::asprintf("Index number for pattern to be imported (1..%d)", kMaxPatternIndex), text))
+            QString::asprintf("Index number for pattern to be imported (1..%d)", kMaxPatternIndex), text,
+            hcImportExistingSymbol))
         return;
     int number = 0;
     try {

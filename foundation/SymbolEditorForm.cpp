@@ -149,7 +149,8 @@ void TSymbolEditorForm::ImportClick()
     // Cancelling the box keeps the edited number, which reloads its stored
     // segments.
     LibraryWindowHooks().inputText(this, QStringLiteral("Import Existing Symbol"),
-                                   QStringLiteral("Index number for symbol to be imported ..."), text);
+                                   QStringLiteral("Index number for symbol to be imported ..."), text,
+                                   hcImportExistingSymbol);
     int number = 0;
     if (!TryTextToInt(text, number) || number < 0 || number > kMaxSymbolIndex) {
         ShowWarningBox(text + QStringLiteral(" is not a valid Symbol index."));

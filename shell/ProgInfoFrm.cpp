@@ -81,6 +81,7 @@ TProgInfoForm::TProgInfoForm(const QString& baseName, const QString& programName
 void TProgInfoForm::RevisionsButtonClick()
 {
     TTextViewDialog dlg(QStringLiteral("Program Revisions"), RevisionFile(), true, this);
+    SetDialogHelp(&dlg, nullptr, HelpTopic(7031));
     if (plat::CurrentResponder().interactive())
         ExecModal(dlg);
 }

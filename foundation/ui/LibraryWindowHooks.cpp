@@ -38,10 +38,10 @@ TLibraryWindowHooks DefaultHooks()
                 dlg.selectFile(preset);
         });
     };
-    h.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& value) {
+    h.inputText = [](QWidget* parent, const QString& title, const QString& prompt, QString& value, int helpContext) {
         if (!UserPresent())
             return false;
-        return AskUserText(parent, title, prompt, value);
+        return AskUserText(parent, title, prompt, value, helpContext);
     };
     h.printDialog = [](QWidget* parent, QPrinter& printer) {
         if (!UserPresent())

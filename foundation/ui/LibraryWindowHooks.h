@@ -21,8 +21,10 @@ struct TLibraryWindowHooks {
     std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& defaultExt,
                           const QString& preset)>
         saveFile;
-    // A one-line input box; false on Cancel.
-    std::function<bool(QWidget* parent, const QString& title, const QString& prompt, QString& value)> inputText;
+    // A one-line input box whose F1 opens the help of `helpContext`; false
+    // on Cancel.
+    std::function<bool(QWidget* parent, const QString& title, const QString& prompt, QString& value, int helpContext)>
+        inputText;
     // The print dialog on the printer; false on Cancel.
     std::function<bool(QWidget* parent, QPrinter& printer)> printDialog;
 };

@@ -74,7 +74,7 @@ protected:
     }
     void AnswerInput(const QString& text)
     {
-        LibraryWindowHooks().inputText = [text](QWidget*, const QString&, const QString&, QString& value) {
+        LibraryWindowHooks().inputText = [text](QWidget*, const QString&, const QString&, QString& value, int) {
             value = text;
             return true;
         };

@@ -1583,11 +1583,22 @@ bool ActionWalk::Reach(QWidget* w, QStringList levels, const std::function<void(
 
 void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring)
 {
-    // The dialogs the commands open are recorded by the command walk; a
-    // dialog a button opens (a chooser, a library window) has no command of
-    // its own to open it again by, and is not recorded here.
+    // A dialog a click opens (a chooser, a library window, a row's setup)
+    // is recorded under that click: "<dialog's window> // <path> //
+    // <dialog>" and the path of the clicks, by which it is opened again.
+    // What opens while the walk only reaches a dialog (its command, the
+    // clicks before the one tried) was recorded when those ran.
     const std::function<void(QWidget*)> recorder = std::exchange(onDialog, {});
     const auto restore = qScopeGuard([&] { onDialog = recorder; });
+    QString clickRoute;
+    if (recorder)
+        onDialog = [&](QWidget* d) {
+            if (clickRoute.isEmpty())
+                return;
+            const QString outer = std::exchange(walkPrefix, clickRoute);
+            recorder(d);
+            walkPrefix = outer;
+        };
     const QString level = QStringLiteral(" // ");
     struct ToWalk {
         QString window, path, dialog;
@@ -1671,7 +1682,9 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     for (const DialogStep& s : DialogSteps(dialog))
                         before << s.widget.data();
                     const QString reason = notRun ? notRun(name, r.path) : QString();
+                    clickRoute = name + level + r.path;
                     QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+                    clickRoute.clear();
                     for (QString& o : opened)
                         o = normalise(o);
                     const QString all = opened.join(QLatin1Char(' '));

@@ -212,7 +212,9 @@ public:
     // folder dialog becomes an entry, in the window "<dialog's window> //
     // <path> // <dialog>" and the path "button <name>[ > page <tab> ...]";
     // the dialogs a click opens are gone through in turn, to `maxDepth`
-    // dialogs deep. `bring` brings a top window of the entries to the screen.
+    // dialogs deep, and each of them is given to `onDialog` under the window
+    // "<dialog's window> // <path> // <dialog>" and the path of the clicks
+    // that opened it. `bring` brings a top window of the entries to the screen.
     void WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring);
     int maxButtonClicks = 3;
 

@@ -505,6 +505,23 @@ DialogInventory::~DialogInventory()
     SetHelpOpener([](const QUrl&) { return true; });
 }
 
+QString NotCheckedAnywhere(const KeptDialog& d)
+{
+    // Qt's own choosers: their fields are Qt's to read (their help is
+    // checked with every dialog's from the kept inventory).
+    if (d.dialog.startsWith(QLatin1String("dialog QColorDialog")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog")))
+        return QStringLiteral("a chooser of Qt's own");
+    return QString();
+}
+
+QString NotReadBackAnywhere(const KeptDialog& d)
+{
+    if (d.dialog.startsWith(QLatin1String("dialog ")) && d.dialog.endsWith(QLatin1String(" \"Move Symbols\"")))
+        return QStringLiteral("a move acts on the library once; each opening starts from the chosen symbol alone, "
+                              "moved to number 2");
+    return QString();
+}
+
 std::vector<KeptDialog> KeptDialogs(const QString& file)
 {
     std::vector<KeptDialog> out;
@@ -952,7 +969,9 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
             done << kept.dialog + QStringLiteral(": ") + head + verb + QStringLiteral(" applied ") + value + after +
                         (said.isEmpty() ? QString() : QStringLiteral(" (said: ") + said.join(QStringLiteral(" / ")) + ')');
             // Shown again by the dialog opened anew, unless it starts afresh.
-            QString excuse = noReadBack ? noReadBack(kept, df.caption) : QString();
+            QString excuse = NotReadBackAnywhere(kept);
+            if (excuse.isEmpty() && noReadBack)
+                excuse = noReadBack(kept, df.caption);
             if (!open && asDialog && ended != QDialog::Accepted)
                 excuse = QStringLiteral("the dialog ended without its OK (%1)").arg(ended);
             double found = 0;
@@ -998,7 +1017,9 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
 {
     QStringList out;
     for (const KeptDialog& kept : dialogs) {
-        const QString reason = exempt ? exempt(kept) : QString();
+        QString reason = NotCheckedAnywhere(kept);
+        if (reason.isEmpty() && exempt)
+            reason = exempt(kept);
         if (!reason.isEmpty()) {
             done << kept.dialog + QStringLiteral(": not checked: ") + reason;
             continue;

@@ -128,6 +128,14 @@ struct KeptDialog {
 };
 std::vector<KeptDialog> KeptDialogs(const QString& file);
 
+// Why a dialog is left out of the checks in whichever program shows it (a
+// chooser of Qt's own), or empty. DialogChecks asks it before `exempt`.
+QString NotCheckedAnywhere(const KeptDialog& d);
+// Why the numbers a dialog applied are not read back from it opened again,
+// in whichever program shows it (a one-off command of the library windows),
+// or empty. DialogChecks asks it before `noReadBack`.
+QString NotReadBackAnywhere(const KeptDialog& d);
+
 class DialogChecks {
 public:
     DialogChecks(CommandChecks& commands, ActionWalk& walk, CarefulUser& user)
