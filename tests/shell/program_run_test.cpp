@@ -585,17 +585,32 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
                          (state.leaveOpen ? " open" : " closed") + ", " +
                          (end == kLostDisplay ? std::string("display lost") : "signal " + std::to_string(end)));
             OwnDisplay display;
-            ASSERT_TRUE(display.start()) << "no X server of the test's own";
             testsupport::WriteBytes(data, dataBytes);
             QDir(logRecovery).removeRecursively();
             QDir(pageRecovery).removeRecursively();
-            QProcessEnvironment env = ProgramEnvironment(home, display.name);
-            env.insert("TMPDIR", tmp);
             QProcess p;
-            p.setProcessEnvironment(env);
-            p.setWorkingDirectory(site);
-            p.start(state.program, state.arguments);
-            ASSERT_TRUE(p.waitForStarted(30000));
+            // On a busy machine a server just started has refused the
+            // program's connection (the program ends at once, "could not
+            // connect to display"): it is started again on a new server, at
+            // most twice; any other end at the start fails.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                if (attempt > 0) {
+                    p.waitForFinished(10000);
+                    display.end();
+                }
+                ASSERT_TRUE(display.start()) << "no X server of the test's own";
+                QProcessEnvironment env = ProgramEnvironment(home, display.name);
+                env.insert("TMPDIR", tmp);
+                p.setProcessEnvironment(env);
+                p.setWorkingDirectory(site);
+                p.start(state.program, state.arguments);
+                ASSERT_TRUE(p.waitForStarted(30000));
+                if (!p.waitForFinished(1500))
+                    break;
+                const QByteArray errors = p.readAllStandardError();
+                ASSERT_TRUE(errors.contains("could not connect to display"))
+                    << "the program ended at its start: " << errors.toStdString();
+            }
             const QByteArray title = state.program == kProgram ? "Corvane 7" : "Pagenfold14";
             QByteArray main;
             const auto mainShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
