@@ -14,28 +14,16 @@
 #include <QTemporaryDir>
 
 using fixture::QntFixtureWriter;
+using fixture::OnePageHeader;
 using fixture::QntHeaderFields;
 
 namespace {
-
-QntHeaderFields OnePage()
-{
-    QntHeaderFields h;
-    h.header1 = 1;
-    h.headerFirst = h.headerMiddle = h.headerLast = 1;
-    h.footerFirst = h.footerMiddle = h.footerLast = 0;
-    h.headerMargin = 0.25;
-    h.topY = 0;
-    h.bottomY = -800;
-    h.verticalScale = 100;
-    return h;
-}
 
 // A one-page log of many short lines (about 52 bytes a line).
 QntFixtureWriter ManyLines(int lines)
 {
     QntFixtureWriter w;
-    w.header303(OnePage()).color(0).penWidth(1).penStyle(0);
+    w.header303(OnePageHeader()).color(0).penWidth(1).penStyle(0);
     for (int i = 0; i < lines; ++i)
         w.line(1 + (i % 500) * 0.01, -(i % 800), 1.5 + (i % 500) * 0.01, -(i % 800));
     return w;

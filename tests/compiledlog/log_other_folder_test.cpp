@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 using fixture::QntFixtureWriter;
+using fixture::OnePageHeader;
 using fixture::QntHeaderFields;
 
 namespace {
@@ -36,19 +37,6 @@ int PixelsOf(const QImage& img, QRgb colour)
         for (int x = 0; x < img.width(); ++x)
             n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
     return n;
-}
-
-QntHeaderFields OnePageHeader()
-{
-    QntHeaderFields h;
-    h.header1 = 1;
-    h.headerFirst = h.headerMiddle = h.headerLast = 1;
-    h.footerFirst = h.footerMiddle = h.footerLast = 0;
-    h.headerMargin = 0.25;
-    h.topY = 0;
-    h.bottomY = -800;
-    h.verticalScale = 100;
-    return h;
 }
 
 } // namespace

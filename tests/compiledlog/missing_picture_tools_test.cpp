@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 using fixture::QntFixtureWriter;
+using fixture::OnePageHeader;
 using fixture::QntHeaderFields;
 
 namespace {
@@ -81,19 +82,6 @@ std::vector<ToolOutput> PageToolOutputs(const QString& home)
     }
     EXPECT_GE(seen.size(), 3) << "the page tool's usage names " << seen.join(' ').toStdString();
     return outputs;
-}
-
-QntHeaderFields OnePageHeader()
-{
-    QntHeaderFields h;
-    h.header1 = 1;
-    h.headerFirst = h.headerMiddle = h.headerLast = 1;
-    h.footerFirst = h.footerMiddle = h.footerLast = 0;
-    h.headerMargin = 0.25;
-    h.topY = 0;
-    h.bottomY = -800;
-    h.verticalScale = 100;
-    return h;
 }
 
 // A compiled log whose one page links `picture` at 1 .. 3 inches across.

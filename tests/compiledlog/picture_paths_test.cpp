@@ -23,23 +23,10 @@
 
 using namespace corvtest;
 using fixture::QntFixtureWriter;
+using fixture::OnePageHeader;
 using fixture::QntHeaderFields;
 
 namespace {
-
-// One page: 1 inch header, body from depth 0 to 800 at 100 units per inch.
-QntHeaderFields OnePageHeader()
-{
-    QntHeaderFields h;
-    h.header1 = 1;
-    h.headerFirst = h.headerMiddle = h.headerLast = 1;
-    h.footerFirst = h.footerMiddle = h.footerLast = 0;
-    h.headerMargin = 0.25;
-    h.topY = 0;
-    h.bottomY = -800;
-    h.verticalScale = 100;
-    return h;
-}
 
 int BodyY(double depth, int ppi) { return Px(1.25, ppi) + Px(-depth / 100.0, ppi); }
 

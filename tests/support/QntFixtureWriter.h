@@ -32,6 +32,21 @@ struct QntHeaderFields {
     std::uint8_t reservedFill = 0; // value of the 256 reserved bytes
 };
 
+// One page: a 1 inch header, no footer, the body from depth 0 to 800 at
+// 100 units per inch.
+inline QntHeaderFields OnePageHeader()
+{
+    QntHeaderFields h;
+    h.header1 = 1;
+    h.headerFirst = h.headerMiddle = h.headerLast = 1;
+    h.footerFirst = h.footerMiddle = h.footerLast = 0;
+    h.headerMargin = 0.25;
+    h.topY = 0;
+    h.bottomY = -800;
+    h.verticalScale = 100;
+    return h;
+}
+
 // The fields of the 114-byte (301) and 105-byte (300) headers.
 struct QntOldHeaderFields {
     double minX = 0.5, maxX = 7.5, bottomY = -1000, topY = -100;
