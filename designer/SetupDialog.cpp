@@ -769,8 +769,12 @@ QVariant TEntitySetupDlg::ControlValue(QWidget* w, TFieldKind kind)
 
 bool TEntitySetupDlg::Apply()
 {
-    // The dialog's own checks come first, in their order; then every number
-    // field must hold a number it takes.
+    // A field that holds no number is refused by name first: the dialog's
+    // own checks compare numbers and would judge the number it held before.
+    // Then the dialog's own checks, in their order; then every number field
+    // must hold a number it takes.
+    if (!NumberFieldsApplicable(this, false, TFieldCheck::NoNumber))
+        return false;
     for (const auto& check : m_checks)
         if (!check())
             return false;

@@ -41,12 +41,40 @@ QString NumberFieldRefusal(const QWidget* field)
     return {};
 }
 
-QWidget* FirstRefusedNumberField(const QWidget* window, bool shownOnly)
+namespace {
+
+// What is wrong with a field that cannot be applied (None when it can).
+TNumberFault RefusedFault(const QWidget* field)
+{
+    if (NumberFieldRefusal(field).isEmpty())
+        return TNumberFault::None;
+    if (auto* i = dynamic_cast<const TIntSpinBox*>(field))
+        return i->fault();
+    if (auto* r = dynamic_cast<const TRealSpinBox*>(field))
+        return r->fault();
+    if (auto* v = dynamic_cast<const TJvValidateEdit*>(field))
+        return v->fault();
+    if (auto* c = dynamic_cast<const TIntComboBox*>(field))
+        return c->fault();
+    return TNumberFault::None;
+}
+
+bool Refused(const QWidget* field, TFieldCheck which)
+{
+    if (which == TFieldCheck::Every)
+        return !NumberFieldRefusal(field).isEmpty();
+    const TNumberFault f = RefusedFault(field);
+    return f == TNumberFault::Empty || f == TNumberFault::NotANumber;
+}
+
+} // namespace
+
+QWidget* FirstRefusedNumberField(const QWidget* window, bool shownOnly, TFieldCheck which)
 {
     if (!window)
         return nullptr;
     for (QWidget* w : window->findChildren<QWidget*>())
-        if ((!shownOnly || w->isVisible()) && !NumberFieldRefusal(w).isEmpty())
+        if ((!shownOnly || w->isVisible()) && Refused(w, which))
             return w;
     return nullptr;
 }
@@ -151,9 +179,9 @@ void FocusOnItsPage(QWidget* control, bool selectText)
         edit->selectAll();
 }
 
-bool NumberFieldsApplicable(QWidget* window, bool shownOnly)
+bool NumberFieldsApplicable(QWidget* window, bool shownOnly, TFieldCheck which)
 {
-    QWidget* field = FirstRefusedNumberField(window, shownOnly);
+    QWidget* field = FirstRefusedNumberField(window, shownOnly, which);
     if (!field)
         return true;
     const QString caption = FieldCaption(field);

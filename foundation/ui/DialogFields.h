@@ -23,9 +23,14 @@ class QWidget;
 // TIntComboBox, enabled and writable) can be applied; else why not
 // (NumberFields.h).
 QString NumberFieldRefusal(const QWidget* field);
+// Which refusals a check looks for: every one, or only a field that holds
+// no number at all (empty or unreadable), which no comparison of the
+// dialog's own can judge.
+enum class TFieldCheck { Every, NoNumber };
 // The first field of window (in its children's order) that cannot be applied,
 // or nullptr; `shownOnly`: among the fields on the screen (a wizard's page).
-QWidget* FirstRefusedNumberField(const QWidget* window, bool shownOnly = false);
+QWidget* FirstRefusedNumberField(const QWidget* window, bool shownOnly = false,
+                                 TFieldCheck which = TFieldCheck::Every);
 // The name the user sees for a field: the label of its form row, the label
 // whose buddy it is or that stands before it, its group box's title, its
 // accessible name, or its object name.
@@ -33,10 +38,11 @@ QString FieldCaption(const QWidget* field);
 // Refuses with a message when a number field of window cannot be applied
 // and brings that field forward; true when every field can be applied. For
 // code that applies a dialog other than through its buttons.
-bool NumberFieldsApplicable(QWidget* window, bool shownOnly = false);
+bool NumberFieldsApplicable(QWidget* window, bool shownOnly = false, TFieldCheck which = TFieldCheck::Every);
 // For a dialog whose own Apply checks its fields in an order of its own and
 // calls NumberFieldsApplicable after them: the application then leaves its
-// OK and Apply buttons to it.
+// OK and Apply buttons to it. Such an Apply refuses a field that holds no
+// number (TFieldCheck::NoNumber) before its own checks, which compare numbers.
 void LeaveNumberFieldsToDialog(QWidget* dialog);
 // Shows control, bringing forward the tab page it stands on, with the focus
 // (and its text selected when selectText and it is a line edit).

@@ -76,6 +76,8 @@ public:
     // Empty when the text reads as a number within the range; else what is
     // wrong with it and what the field takes, as a sentence for the user.
     QString Refusal() const;
+    // What is wrong with the text, as Refusal() says it in words.
+    TNumberFault fault() const;
 
     QValidator::State validate(QString& input, int& pos) const override;
     double valueFromText(const QString& text) const override;
@@ -89,7 +91,6 @@ protected:
 
 private:
     QString bare(const QString& text) const;
-    TNumberFault fault() const;
     // The decimals of the value held, as the field shows it.
     int HeldPlaces() const;
     int m_shown = 2;
@@ -106,6 +107,8 @@ public:
     explicit TIntSpinBox(QWidget* parent = nullptr);
 
     QString Refusal() const;
+    // What is wrong with the text, as Refusal() says it in words.
+    TNumberFault fault() const;
 
     QValidator::State validate(QString& input, int& pos) const override;
     int valueFromText(const QString& text) const override;
@@ -118,7 +121,6 @@ protected:
 
 private:
     QString bare(const QString& text) const;
-    TNumberFault fault() const;
 };
 
 // What is wrong with a whole number typed as t (no spin box prefix or
@@ -139,12 +141,13 @@ public:
     int maximum() const { return m_max; }
 
     QString Refusal() const;
+    // What is wrong with the text, as Refusal() says it in words.
+    TNumberFault fault() const;
     // The number shown; false while Refusal() is not empty.
     bool Value(int& out) const;
     void SetValue(int v);
 
 private:
-    TNumberFault fault() const;
     int m_min, m_max;
 };
 

@@ -91,6 +91,8 @@ public:
     // set); else what is wrong with what the user typed and what the field
     // takes, as a sentence for the user.
     QString Refusal() const;
+    // What is wrong with the text, as Refusal() says it in words.
+    TNumberFault fault() const;
 
     // Raised when an applied edit text differs from the last accepted one.
     std::function<void()> OnValueChanged;
@@ -124,7 +126,6 @@ private:
     // limit.
     void applyEditText(const QString& filtered, bool typed = false);
     bool GroupingShown() const;
-    TNumberFault fault() const;
     void enforceLimits();
 
     TJvValidateDisplayFormat m_format = dfInteger;

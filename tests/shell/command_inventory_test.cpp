@@ -606,26 +606,7 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
                 }
         return true;
     };
-    // Faults still open, printed and not failed until they are mended: an
-    // entity setup's own check compares an emptied field's old number before
-    // the field is refused by name.
-    static const QStringList stillOpen = {
-        QStringLiteral("dialog QDialog \"Curve Column Setup\" (from main window, designer tab // Edit > View Entity List // "
-                       "dialog TEntLstDlg \"Entity Listing\" // row Curve of EList)"),
-        QStringLiteral("dialog QDialog \"Well Construction Setup\" (from main window, designer tab // Edit > View Entity List "
-                       "// dialog TEntLstDlg \"Entity Listing\" // row Well-Column of EList)"),
-    };
-    QStringList faults;
-    for (const QString& f : dialogChecks.Check(mine)) {
-        const bool open = std::any_of(stillOpen.begin(), stillOpen.end(), [&](const QString& d) {
-            return f.startsWith(d + QLatin1Char(':')) && f.count(QLatin1Char('\n')) ==
-                                                             f.count(QStringLiteral("OK kept the dialog open without a message naming the field"));
-        });
-        if (open)
-            std::printf("still open: %s\n", qPrintable(f));
-        else
-            faults << f;
-    }
+    const QStringList faults = dialogChecks.Check(mine);
     std::printf("%s\n", qPrintable(dialogChecks.done.join(QLatin1Char('\n'))));
     std::printf("not applied with OK here:\n  %s\n", qPrintable(dialogChecks.notApplied.join(QStringLiteral("\n  "))));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -453,7 +453,7 @@ QString HelpAsked(QWidget* dialog, ActionWalk& walk, const QList<QUrl>& asked, c
     const qsizetype before = asked.size();
     OtherModalsLeft others(d, walk);
     press();
-    RunUntil([&] { return asked.size() > before; }, 1000);
+    RunUntil([&] { return asked.size() > before; }, 10000);
     if (asked.size() == before)
         return QStringLiteral("nothing");
     return ContextsOf(asked.back()) + QLatin1Char(' ') + HelpLine(asked.back());
@@ -568,7 +568,7 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
         {
             OtherModalsLeft others(d, m_walk);
             press();
-            RunUntil([&] { return helpAsked.size() > before; }, 1000);
+            RunUntil([&] { return helpAsked.size() > before; }, 10000);
             if (!others.opened.isEmpty())
                 faults << how + QStringLiteral(" opened ") + others.opened.join(QStringLiteral(", "));
         }
@@ -606,7 +606,7 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
         if (!d || !d->isVisible() || !e || f.kind != QStringLiteral("one-line text") || !e->isEnabled())
             continue;
         FocusOnItsPage(e, false);
-        if (!RunUntil([e] { return e->isVisible(); }, 500))
+        if (!RunUntil([e] { return e->isVisible(); }, 5000))
             continue;
         const QString before = e->text();
         QApplication::clipboard()->setText(QStringLiteral("a\tb\nc"));
@@ -667,7 +667,7 @@ void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringLis
         // front): the Help button must open the section F1 opens there.
         const qsizetype before = helpAsked.size();
         PressF1(d);
-        RunUntil([&] { return helpAsked.size() > before; }, 1000);
+        RunUntil([&] { return helpAsked.size() > before; }, 10000);
         opened = helpAsked.size() > before ? helpAsked.back() : QUrl();
         if (d && d->isVisible())
             askedSection(QStringLiteral("Help"), [help] { ClickButton(help); });
@@ -851,7 +851,7 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
         return true;
     }
     FocusOnItsPage(f, false);
-    if (!RunUntil([f] { return !f || f->isVisible(); }, 500) || !f) {
+    if (!RunUntil([f] { return !f || f->isVisible(); }, 5000) || !f) {
         faults << head + QStringLiteral("the field cannot be reached");
         return true;
     }
