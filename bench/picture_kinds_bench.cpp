@@ -47,6 +47,10 @@
 //   win-undo     the saved page started in the program; three times the
 //                picture dragged aside and Edit > Undo clicked, each undo
 //                putting it back
+//   win-copy     the saved page started in the program; the picture
+//                clicked with the select tool, Edit > Copy and Edit > Paste
+//                clicked: the page then holds the picture twice, the pasted
+//                one holding the page's bytes
 //   other-folder the saved page started in the program from another current
 //                folder that holds a different picture under the picture's
 //                file name: the window shows the page's own picture
@@ -1215,6 +1219,43 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
         QFile::remove(saved);
         noteMessages();
         rc = Outcome(written && OnePicture(*window), QStringLiteral("saved, %1 MB").arg(mb, 0, 'f', 0));
+    } else if (step == QLatin1String("win-copy")) {
+        // Clicked with the select tool, copied and pasted by the Edit menu.
+        ChooseTool(*window, qw::taSelect);
+        const QPoint mid = PictureMiddle(*window);
+        QThread::msleep(600); // past the double-click time of an earlier click
+        test::PaintBoxMouse(*window, QEvent::MouseButtonPress, mid.x(), mid.y());
+        test::PaintBoxMouse(*window, QEvent::MouseButtonRelease, mid.x(), mid.y());
+        QApplication::processEvents();
+        if (window->Page().Selection.Count() != 1) {
+            std::printf("error: the click did not select the picture\n");
+            return 1;
+        }
+        for (const char* item : {"Copy1", "Paste1"}) {
+            if (!test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QString::fromLatin1(item))) {
+                std::printf("error: Edit > %s could not be clicked\n", item);
+                return 1;
+            }
+            QApplication::processEvents();
+        }
+        qw::TQWPage& page = window->Page();
+        const auto* first = page.Objects.Count() == 2 ? dynamic_cast<qw::TQWRaster*>(page.Objects.GetItem(0)) : nullptr;
+        const auto* pasted = page.Objects.Count() == 2 ? dynamic_cast<qw::TQWRaster*>(page.Objects.GetItem(1)) : nullptr;
+        // The pasted picture holds the page's bytes: its working file is as
+        // large as the first one's, and both read the same at their ends.
+        const auto tail = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) && f.seek(std::max<qint64>(0, f.size() - 4096)) ? f.read(4096)
+                                                                                              : QByteArray();
+        };
+        const bool same = first && pasted && pasted->Embedded && first->WorkingFile != pasted->WorkingFile &&
+                          QFileInfo(first->WorkingFile).size() == QFileInfo(pasted->WorkingFile).size() &&
+                          QFileInfo(pasted->WorkingFile).size() == QFileInfo(picture).size() &&
+                          tail(first->WorkingFile) == tail(pasted->WorkingFile) && !tail(picture).isEmpty() &&
+                          tail(picture) == tail(pasted->WorkingFile);
+        noteMessages();
+        rc = Outcome(same, QStringLiteral("copied and pasted, %1 MB each")
+                               .arg(double(QFileInfo(picture).size()) / 1048576.0, 0, 'f', 0));
     } else if (step == QLatin1String("win-undo")) {
         qw::TQWRaster* raster = OnePicture(*window);
         if (!raster) {
@@ -1554,7 +1595,7 @@ int main(int argc, char** argv)
                       "export",       "compile-embed", "compile-link", "compile-clip",   "logdraw-embed",
                       "logdraw-link", "logdraw-clip", "header",       "symbol",         "plotfile",
                       "calibrator",   "save",         "open",         "win-open",       "win-save",
-                      "win-undo",     "other-folder", "logdraw-gone", "logdraw-damaged", "logdraw-fifo"};
+                      "win-undo",     "win-copy",     "other-folder", "logdraw-gone", "logdraw-damaged", "logdraw-fifo"};
     bool further = false;
     int jobs = 3, cpuLimit = 60;
     for (int i = 1; i < argc; ++i)

@@ -3,8 +3,14 @@
 #include <unordered_map>
 
 #include "pagelayout/QWPage.h"
+#include "pagelayout/QWTempFiles.h"
 #include "foundation/Messages.h"
 #include "platform/Clipboard.h"
+#include "platform/FileRead.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <limits>
 
 namespace qw {
 
@@ -12,6 +18,92 @@ const char* const kClipboardFormat = "CF_QWR_OBJECTS";
 
 namespace {
 QString Format() { return QString::fromLatin1(kClipboardFormat); }
+
+// Copied objects as the clipboard holds them: the stream without the bytes
+// of their embedded files, and the files (second names of the working
+// files, removed with the clipboard's contents) that hold them.
+class TClipboardObjects : public plat::ClipboardPayload {
+public:
+    ~TClipboardObjects() override
+    {
+        for (const THeldBytes& h : Held)
+            QFile::remove(h.File);
+    }
+    QByteArray wholeData() const override
+    {
+        qint64 total = Stream.size();
+        for (const THeldBytes& h : Held)
+            total += h.Size;
+        if (total > kMaxDocumentBytes)
+            return {};
+        QByteArray whole;
+        whole.reserve(qsizetype(total));
+        qsizetype from = 0;
+        for (const THeldBytes& h : Held) {
+            whole.append(Stream.constData() + from, h.At - from);
+            from = h.At;
+            QFile file(h.File);
+            if (!plat::OpenRegularFile(file) || file.size() != h.Size)
+                return {};
+            const qsizetype at = whole.size();
+            whole.resize(at + qsizetype(h.Size));
+            if (file.read(whole.data() + at, h.Size) != h.Size)
+                return {};
+        }
+        whole.append(Stream.constData() + from, Stream.size() - from);
+        return whole;
+    }
+    QByteArray Stream;
+    std::vector<THeldBytes> Held;
+};
+
+// Takes each embedded file of the objects copied by a second name into the
+// program's temporary folder; a file that cannot be taken so is written into
+// the stream.
+class TClipboardSink : public TEmbeddedSink {
+public:
+    explicit TClipboardSink(TClipboardObjects& objects) : m_objects(objects) {}
+    ~TClipboardSink() override { drop(); }
+    bool Keep(const QString& fileName, qint64& size) override
+    {
+        drop(); // taken but not placed
+        QFile file(fileName);
+        if (fileName.isEmpty() || !plat::OpenRegularFile(file) || file.size() > std::numeric_limits<std::int32_t>::max())
+            return false;
+        try {
+            m_pending.File = ShareTempFile(fileName, QStringLiteral("~QWC"), QString());
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (m_pending.File.isEmpty())
+            return false;
+        m_pending.Size = QFileInfo(m_pending.File).size();
+        if (m_pending.Size != file.size()) {
+            drop();
+            return false;
+        }
+        size = m_pending.Size;
+        return true;
+    }
+    void KeptAt(qsizetype at) override
+    {
+        if (m_pending.File.isEmpty())
+            return;
+        m_pending.At = at;
+        m_objects.Held.push_back(std::move(m_pending));
+        m_pending = THeldBytes{};
+    }
+
+private:
+    void drop()
+    {
+        if (!m_pending.File.isEmpty())
+            QFile::remove(m_pending.File);
+        m_pending = THeldBytes{};
+    }
+    TClipboardObjects& m_objects;
+    THeldBytes m_pending;
+};
 } // namespace
 
 bool ClipboardHasObjects() { return plat::ClipboardHasFormat(Format()); }
@@ -37,17 +129,29 @@ void ClearObjectsClipboard()
         plat::ClearClipboard();
 }
 
+QStringList ClipboardHeldFiles()
+{
+    QStringList files;
+    if (const auto objects = std::dynamic_pointer_cast<TClipboardObjects>(plat::ClipboardPayloadOf(Format())))
+        for (const THeldBytes& h : objects->Held)
+            files << h.File;
+    return files;
+}
+
 bool CopySelection(const TQWPage& page)
 {
-    QByteArray bytes;
-    TQWWriter w(bytes);
+    auto objects = std::make_shared<TClipboardObjects>();
     try {
+        TClipboardSink sink(*objects);
+        TQWWriter w(objects->Stream);
+        w.Sink = &sink;
         page.Selection.WriteObjects(w);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("The objects cannot be copied: %1").arg(QString::fromStdString(e.what())));
         return false;
     }
-    return PutObjectsOnClipboard(&bytes);
+    plat::SetClipboardPayload(Format(), std::move(objects));
+    return ClipboardHasObjects();
 }
 
 bool CutSelection(TQWPage& page)
@@ -61,13 +165,18 @@ bool CutSelection(TQWPage& page)
 
 int PasteFromClipboard(TQWPage& page, int activeLayerId)
 {
-    const std::optional<QByteArray> data = GetObjectsFromClipboard();
+    // Objects this program copied are read as the clipboard holds them, the
+    // files of their embedded bytes kept while they are read.
+    const auto objects = std::dynamic_pointer_cast<TClipboardObjects>(plat::ClipboardPayloadOf(Format()));
+    const std::optional<QByteArray> data = objects ? std::optional<QByteArray>(objects->Stream) : GetObjectsFromClipboard();
     if (!data)
         return 0;
     page.Selection.UnselectAll();
     TGObjectList pasted;
     try {
         TQWReader r(*data);
+        if (objects)
+            r.Held = objects->Held;
         r.ReadString(); // the key
         TReadNotes notes;
         pasted.ReadObjects(r, &notes);

@@ -600,15 +600,31 @@ void WriteEmbeddedPayload(TQWWriter& w, const QString& fileName, const QByteArra
 QByteArray ReadEmbeddedBytes(TQWReader& r)
 {
     const TEmbeddedRange range = SkipEmbeddedBytes(r);
-    return r.Data().mid(range.At, qsizetype(range.Size));
+    if (range.File.isEmpty())
+        return r.Data().mid(range.At, qsizetype(range.Size));
+    QByteArray bytes;
+    QString why;
+    if (!plat::ReadRegularFile(range.File, bytes, range.Size, &why) || bytes.size() != range.Size)
+        throw EFilerError(QStringLiteral("The embedded file \"%1\" cannot be read. %2").arg(range.File, why));
+    return bytes;
 }
 
 TEmbeddedRange SkipEmbeddedBytes(TQWReader& r)
 {
     const std::int32_t n = r.ReadInteger();
+    const auto held = std::lower_bound(r.Held.begin(), r.Held.end(), r.Position(),
+                                       [](const THeldBytes& h, qsizetype at) { return h.At < at; });
+    if (held != r.Held.end() && held->At == r.Position()) {
+        // Left out of the stream: its bytes are in a file of their own.
+        if (n != held->Size)
+            throw EFilerError(QString::fromLatin1(kStreamReadError));
+        const TEmbeddedRange range{r.Position(), n, held->File};
+        r.NoteEmbedded(range);
+        return range;
+    }
     if (n < 0 || n > r.Remaining())
         throw EFilerError(QString::fromLatin1(kStreamReadError));
-    const TEmbeddedRange range{r.Position(), n};
+    const TEmbeddedRange range{r.Position(), n, {}};
     r.SetPosition(r.Position() + n);
     r.NoteEmbedded(range);
     return range;

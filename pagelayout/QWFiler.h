@@ -170,10 +170,23 @@ private:
 // (data in memory) the name is kept as it is.
 QString LinkedFileName(const QString& name, const QString& documentFolder);
 
-// Where the bytes after an "EMBEDDED" key lie in the stream.
+// Where the bytes after an "EMBEDDED" key lie in the stream: or, when File
+// is set, in that file (whole), the stream holding none of them.
 struct TEmbeddedRange {
     qsizetype At = 0;
     qint64 Size = 0;
+    QString File;
+    // How many bytes of the stream they take.
+    qint64 InStream() const { return File.isEmpty() ? Size : 0; }
+};
+
+// The bytes of an embedded file a stream leaves out (its writer's sink kept
+// them apart): Size bytes, held whole in File, belong at At, the place
+// right after their count.
+struct THeldBytes {
+    qsizetype At = 0;
+    qint64 Size = 0;
+    QString File;
 };
 
 class TQWReader {
@@ -187,6 +200,10 @@ public:
     // The folder of the document read, when it is read from its own file:
     // the files it links are looked for there (LinkedFileName).
     QString Folder;
+    // The embedded files the stream leaves out, in the order of their
+    // places: an "EMBEDDED" count read at such a place is followed by no
+    // bytes, and SkipEmbeddedBytes gives their file.
+    std::vector<THeldBytes> Held;
 
     qsizetype Position() const { return m_pos; }
     const QByteArray& Data() const { return m_data; }
@@ -308,7 +325,9 @@ void WriteEmbeddedPayload(TQWWriter& w, const QString& fileName, const QByteArra
 // The count and the bytes after an "EMBEDDED" key.
 QByteArray ReadEmbeddedBytes(TQWReader& r);
 // The count after an "EMBEDDED" key, checked against what is left; the
-// reader is moved past the bytes without reading them.
+// reader is moved past the bytes without reading them. Where the reader
+// holds the bytes of that place in a file (Held), the range names the file
+// and the stream holds none of them.
 TEmbeddedRange SkipEmbeddedBytes(TQWReader& r);
 
 } // namespace qw

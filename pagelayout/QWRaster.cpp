@@ -237,7 +237,8 @@ void TQWRaster::Draw(TDraw& draw)
             // The screen shows the part of a large picture it needs; a
             // picture too large to make whole is no fault of the user's.
             const TRect shown = draw.ShownArea ? *draw.ShownArea : TRect{0, 0, 0, 0};
-            if (CacheZoom != draw.Zoom || Changed || !CacheShows(draw, shown)) {
+            const QSize box = InnerBox(draw);
+            if (CacheZoom != draw.Zoom || Changed || CacheBox != box || !CacheShows(draw, shown)) {
                 QImage made;
                 QRect part;
                 QSize full;
@@ -249,7 +250,8 @@ void TQWRaster::Draw(TDraw& draw)
                     CacheIsPart = isPart;
                     CacheFullSize = full;
                     CacheZoom = draw.Zoom;
-                } else if (CacheZoom != draw.Zoom) {
+                    CacheBox = box;
+                } else if (CacheZoom != draw.Zoom || CacheBox != box) {
                     // The previous picture is of another size: nothing is
                     // shown rather than a picture at the wrong size.
                     Cache = QImage();
@@ -274,6 +276,15 @@ void TQWRaster::Draw(TDraw& draw)
         }
     }
     DrawHandlesIfSelected(draw);
+}
+
+QSize TQWRaster::InnerBox(const TDraw& draw) const
+{
+    TRect dr;
+    NormalizeRect(draw.RectToDevice(Bounds), dr);
+    const auto clamp = [](long long v) { return int(std::clamp(v, -2147483647LL, 2147483647LL)); };
+    return QSize(clamp((long long)dr.right - dr.left - 2LL * MarginX(draw)),
+                 clamp((long long)dr.bottom - dr.top - 2LL * MarginY(draw)));
 }
 
 void TQWRaster::FittedSize(const TDraw& draw, QSize own, long long& width, long long& height) const
@@ -694,6 +705,23 @@ void TQWRaster::TReadEmbedded::Take(TQWReader& r, const QString& extension)
     const TEmbeddedRange range = SkipEmbeddedBytes(r);
     Clear();
     Size = range.Size;
+    if (!range.File.isEmpty()) {
+        // Held apart from the stream in a file of the program's (a copy on
+        // the clipboard): the working file is a second name of it, never
+        // a copy of its bytes.
+        if (TDeferEmbeddedPictures::Active()) {
+            Source = range.File;
+            SourceAt = 0;
+            return;
+        }
+        Written = ShareTempFile(range.File, QStringLiteral("~QWK"), extension);
+        if (!Written.isEmpty() && QFileInfo(Written).size() != Size) {
+            RemoveTemp(Written); // not the bytes the stream counts
+            Written.clear();
+        }
+        Failed = Written.isEmpty();
+        return;
+    }
     if (TDeferEmbeddedPictures::Active()) {
         // The undo may find the bytes in a file the page holds already:
         // they stay where they are until it knows.

@@ -55,6 +55,10 @@ public:
     QRect CachePart;
     bool CacheIsPart = false;
     QSize CacheFullSize; // the whole picture's size on the device
+    // The box inside the margins on the device the cache was made for: a
+    // picture moved keeps its cache, one drawn into a box of another size
+    // is made anew.
+    QSize CacheBox;
 
     bool EqualScale = true;
     double HMargin = 0.12; // inches
@@ -130,6 +134,8 @@ public:
     virtual bool HasFile() const;
     // The device point of the picture's top-left corner (inside the margins).
     TPoint PicturePoint(const TDraw& draw) const;
+    // The box inside the margins in device pixels of a context.
+    QSize InnerBox(const TDraw& draw) const;
     // The margins in device pixels of a context.
     int MarginX(const TDraw& draw) const;
     int MarginY(const TDraw& draw) const;

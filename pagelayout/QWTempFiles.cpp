@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qw {
 
@@ -132,6 +134,26 @@ QString CopyRangeToTempFile(const QString& fileName, qint64 at, qint64 size, con
     if (!out.commit())
         return QString();
     g_streamBytesWritten += size;
+    return name;
+}
+
+QString ShareTempFile(const QString& fileName, const QString& prefix, const QString& extension, QString* error)
+{
+    const QString name = UniqueTempName(prefix, extension);
+    // Only a regular file is shared: a link to anything else is refused
+    // where it would be read, so it is copied (and refused) as before.
+    struct stat st {};
+    const QByteArray from = QFile::encodeName(fileName);
+    if (::lstat(from.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::link(from.constData(), QFile::encodeName(name).constData()) == 0)
+        return name;
+    QString why;
+    if (!plat::CopyRegularFile(fileName, name, plat::kTempCopyRead, &why)) {
+        if (error)
+            *error = why;
+        return {};
+    }
+    g_streamBytesWritten += QFileInfo(name).size();
     return name;
 }
 

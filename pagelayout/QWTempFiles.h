@@ -34,6 +34,16 @@ QString SaveRangeToTempFile(const QByteArray& data, qsizetype at, qint64 size, c
 // file, a block at a time; empty when the file does not hold them or
 // writing fails.
 QString CopyRangeToTempFile(const QString& fileName, qint64 at, qint64 size, const QString& extension);
+// A new temporary file `prefix` + counter + extension holding the bytes of
+// a temporary file of the program's (an embedded picture's working copy, a
+// copy on the clipboard): a second name of the same file, so that nothing
+// is read or written however large it is. The files of the folder are
+// never changed in place (a picture replaced gets a new file), so the
+// names share the bytes as copies would. Where no second name can be made,
+// the file is copied a block at a time. Empty when neither can be done (why,
+// naming the file, in `error`).
+QString ShareTempFile(const QString& fileName, const QString& prefix, const QString& extension,
+                      QString* error = nullptr);
 // The bytes SaveStreamToTempFile, SaveRangeToTempFile and CopyRangeToTempFile have written since the program started: what
 // a step (a load, an undo) wrote out is the difference before and after it.
 qint64 TempStreamBytesWritten();

@@ -131,10 +131,10 @@ bool ReadKeyedListKept(TQWGObject& o, TQWReader& r, const std::function<bool(con
         auto first = std::lower_bound(ranges.begin(), ranges.end(), start,
                                       [](const TEmbeddedRange& e, qsizetype at) { return e.At < at; });
         qsizetype from = start;
-        for (auto e = first; e != ranges.end() && e->At + e->Size <= end; ++e) {
+        for (auto e = first; e != ranges.end() && e->At + e->InStream() <= end; ++e) {
             kept.Raw.append(r.Data().constData() + from, e->At - from);
             kept.RawFiles.push_back(TKeptFile{QString(), e->Size, kept.Raw.size()});
-            from = e->At + qsizetype(e->Size);
+            from = e->At + qsizetype(e->InStream());
         }
         kept.Raw.append(r.Data().constData() + from, end - from);
         TKeptFileNotes notes;

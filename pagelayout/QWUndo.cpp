@@ -13,15 +13,73 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qw {
 
 namespace {
+// The digest that names a payload after its bytes: each block's bytes
+// summed by two seeded 64-bit hashes and a CRC, the sums of all blocks
+// condensed into 256 bits. Not meant to stand against a forger, it tells
+// files of other bytes apart (a file changed on disk at its own size
+// included) at the speed of a read, where a cryptographic hash of a
+// picture of hundreds of megabytes would take many seconds at every
+// snapshot and every Undo.
+class TPayloadDigest {
+public:
+    void addData(const char* bytes, qint64 size)
+    {
+        // Fed in blocks of any size: summed in blocks of a fixed size, so
+        // that the digest is of the bytes alone.
+        while (size > 0) {
+            if (m_block.isEmpty() && size >= kBlock) {
+                sumBlock(bytes, kBlock);
+                bytes += kBlock;
+                size -= kBlock;
+                continue;
+            }
+            const qint64 n = std::min<qint64>(size, kBlock - m_block.size());
+            m_block.append(bytes, qsizetype(n));
+            bytes += n;
+            size -= n;
+            if (m_block.size() == kBlock) {
+                sumBlock(m_block.constData(), kBlock);
+                m_block.clear();
+            }
+        }
+    }
+    QString result()
+    {
+        if (!m_block.isEmpty() || m_sums.isEmpty())
+            sumBlock(m_block.constData(), m_block.size());
+        m_block.clear();
+        return QString::fromLatin1(QCryptographicHash::hash(m_sums, QCryptographicHash::Sha256).toHex());
+    }
+
+private:
+    static constexpr qint64 kBlock = qint64(1) << 20;
+    void sumBlock(const char* bytes, qint64 n)
+    {
+        const std::size_t a = qHashBits(bytes, std::size_t(n), std::size_t(0x9E3779B97F4A7C15ULL));
+        const std::size_t b = qHashBits(bytes, std::size_t(n), std::size_t(0xC2B2AE3D27D4EB4FULL));
+        const quint32 c = quint32(crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes), std::size_t(n)));
+        m_sums.append(reinterpret_cast<const char*>(&a), sizeof a);
+        m_sums.append(reinterpret_cast<const char*>(&b), sizeof b);
+        m_sums.append(reinterpret_cast<const char*>(&c), sizeof c);
+        m_sums.append(reinterpret_cast<const char*>(&n), sizeof n);
+    }
+    QByteArray m_block;
+    QByteArray m_sums;
+};
+
 // The document with the left-out bytes put back, written to `wholeFile`
 // from their payloads a block at a time, never held; false when a payload
 // is missing or not what it was (nothing is then left of the file).
@@ -62,7 +120,7 @@ bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Paylo
         if (p == payloads.end() || !plat::OpenRegularFile(payload, &reason) || payload.size() != l.Size)
             return failed(reason.isEmpty() ? QStringLiteral("An embedded file of the snapshot is missing or damaged.")
                                            : reason);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
+        TPayloadDigest hash;
         if (block.isEmpty())
             block.resize(qsizetype(4) << 20);
         qint64 left = l.Size;
@@ -70,12 +128,12 @@ bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Paylo
             const qint64 got = payload.read(block.data(), std::min<qint64>(left, block.size()));
             if (got <= 0)
                 return failed(QStringLiteral("An embedded file of the snapshot is missing or damaged."));
-            hash.addData(QByteArrayView(block.constData(), qsizetype(got)));
+            hash.addData(block.constData(), got);
             if (!out.write(block.constData(), got))
                 return failed(out.errorString());
             left -= got;
         }
-        if (QString::fromLatin1(hash.result().toHex()) != l.Payload)
+        if (hash.result() != l.Payload)
             return failed(QStringLiteral("An embedded file of the snapshot is missing or damaged."));
     }
     if (!out.write(holey.constData() + from, holey.size() - from) || !out.commit())
@@ -317,10 +375,13 @@ void TUndo::KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLef
         std::swap(r->CachePart, had->CachePart);
         std::swap(r->CacheIsPart, had->CacheIsPart);
         std::swap(r->CacheFullSize, had->CacheFullSize);
-        // Where the picture lies as it did, its screen picture is still
-        // right; elsewhere it is made anew from the kept file.
-        if (r->Bounds == had->Bounds && r->EqualScale == had->EqualScale && r->HMargin == had->HMargin &&
-            r->VMargin == had->VMargin)
+        std::swap(r->CacheBox, had->CacheBox);
+        // The screen picture is the picture drawn into its box: drawn the
+        // same way, it is still right wherever the picture lies now, as
+        // long as the box is as large on the screen as it was (the drawing
+        // looks) and the part kept covers what is shown; otherwise it is
+        // made anew from the kept file.
+        if (r->EqualScale == had->EqualScale && r->HMargin == had->HMargin && r->VMargin == had->VMargin)
             r->Changed = had->Changed;
     }
 }
@@ -360,43 +421,51 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
         }
     }
     m_seen.remove(fileName);
-    // Read once: hashed and copied into the undo folder in one pass.
+    // Read once, to be named by its digest; bytes the store does not keep
+    // yet are kept by a second name of the file (the program's working
+    // files are never changed in place), or by a copy where the undo folder
+    // lies on another file system.
     auto pin = std::make_shared<QFile>(fileName);
     TSeen entry;
     if (!plat::OpenRegularFile(*pin) || !Identify(pin->handle(), entry) ||
         entry.Size > std::numeric_limits<std::int32_t>::max())
         return {};
-    if (!QFileInfo::exists(Folder))
-        QDir().mkpath(Folder);
-    const QString incoming = Folder + m_tag + QStringLiteral("-incoming.payload");
-    plat::SafeFileWriter out(incoming);
-    if (!out.open())
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    TPayloadDigest hash;
     qint64 total = 0;
-    bool good = true;
-    QByteArray chunk;
-    while (good) {
-        chunk = pin->read(qint64(4) << 20);
-        if (chunk.isEmpty())
-            break;
-        total += chunk.size();
-        hash.addData(chunk);
-        good = total <= entry.Size && out.write(chunk);
-    }
-    if (!(good && pin->error() == QFileDevice::NoError && total == entry.Size && out.commit())) {
-        out.cancel();
-        return {};
-    }
-    const QString digest = QString::fromLatin1(hash.result().toHex());
-    auto p = m_payloads.find(digest);
-    if (p != m_payloads.end() && QFileInfo::exists(p->File)) {
-        QFile::remove(incoming); // the same bytes are kept already
-    } else {
-        const QString file = Folder + m_tag + QLatin1Char('-') + digest + QStringLiteral(".payload");
-        if (!plat::ReplaceWithWrittenFile(incoming, file, total))
+    QByteArray chunk(qsizetype(4) << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = pin->read(chunk.data(), chunk.size());
+        if (got < 0)
             return {};
+        if (got == 0)
+            break;
+        total += got;
+        if (total > entry.Size)
+            return {};
+        hash.addData(chunk.constData(), got);
+    }
+    if (total != entry.Size)
+        return {};
+    chunk = QByteArray();
+    const QString digest = hash.result();
+    auto p = m_payloads.find(digest);
+    if (p == m_payloads.end() || !QFileInfo::exists(p->File)) {
+        if (!QFileInfo::exists(Folder))
+            QDir().mkpath(Folder);
+        const QString file = Folder + m_tag + QLatin1Char('-') + digest + QStringLiteral(".payload");
+        QFile::remove(file);
+        if (::link(QFile::encodeName(fileName).constData(), QFile::encodeName(file).constData()) != 0 &&
+            !plat::CopyRegularFile(fileName, file, plat::kTempCopyRead))
+            return {};
+        if (QFileInfo(file).size() != total) {
+            QFile::remove(file);
+            return {};
+        }
         p = m_payloads.insert(digest, TPayload{file, entry.Size, p != m_payloads.end() ? p->Uses : 0});
+        // A second name changes the file's status time: it is known as it
+        // is now.
+        if (!Identify(pin->handle(), entry))
+            return {};
     }
     entry.Pin = std::move(pin);
     entry.Payload = digest;

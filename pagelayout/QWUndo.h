@@ -7,7 +7,7 @@
 // when the program closes.
 //
 // An embedded picture is not copied into every snapshot: its bytes are kept
-// once, in a file "<store>-<SHA-256>.payload" of the undo folder, and each
+// once, in a file "<store>-<digest>.payload" of the undo folder, and each
 // snapshot is written without them (the document's bytes with those of its
 // embedded files left out) and knows where they go back. A picture seen
 // again (the same file, unchanged) is not read again, so a snapshot of a

@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace qw;
 
 namespace {
@@ -513,4 +515,45 @@ TEST_F(UndoClipTest, AnUndoWritesOutOnlyThePicturesThePageNoLongerHolds)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << first->WorkingFile.toStdString();
     EXPECT_TRUE(f.readAll() == picBytes);
     EXPECT_EQ(second->WorkingFile, keptFile);
+}
+
+// A snapshot keeps an embedded picture's bytes by a second name of the
+// picture's working file (the program never changes one in place): the
+// store holds no copy of them, and an Undo that needs them gives them back
+// byte for byte.
+TEST_F(UndoClipTest, ASnapshotKeepsAnEmbeddedPictureByASecondNameOfItsFile)
+{
+    QTemporaryDir dir;
+    const QString pic = NoisePicture(dir.filePath(QStringLiteral("scan.bmp")), 7);
+    QFile source(pic);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray picBytes = source.readAll();
+    DrawDefaults().UndoLevels = 10;
+    TUndo undo;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto made = CreateRasterObject(pic, 1, 100, 100, 400, 400, true);
+    ASSERT_TRUE(made && made->Embedded);
+    const QString working = made->WorkingFile;
+    page.Objects.Add(made.release());
+    ASSERT_TRUE(undo.Save(page));
+    ASSERT_EQ(undo.PayloadFiles().size(), 1);
+    const auto inode = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? (quint64(st.st_dev) << 40) ^ quint64(st.st_ino)
+                                                                      : quint64(0);
+    };
+    EXPECT_NE(inode(working), 0u);
+    EXPECT_EQ(inode(undo.PayloadFiles().front()), inode(working)) << "the snapshot copied the picture";
+
+    // The picture deleted: the Undo puts it back from the payload.
+    page.Objects.FreeAll();
+    ASSERT_FALSE(QFileInfo::exists(working));
+    ASSERT_TRUE(undo.Restore(page));
+    ASSERT_EQ(page.Objects.Count(), 1);
+    auto* back = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
+    ASSERT_TRUE(back && back->Embedded);
+    QFile restored(back->WorkingFile);
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(restored.readAll() == picBytes);
 }
