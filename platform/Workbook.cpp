@@ -2081,9 +2081,23 @@ private:
                     return fail(QStringLiteral("Unexpected '<!'."));
                 }
                 m_dev.allow(512);
+            } else if (m_inCell && depth() > 0 && m_capture == Capture::None && startsWith("<v>")) {
+                // A cell's value, the tag most cells hold, taken as startTag
+                // takes it.
+                m_dev.allow(512);
+                m_value.clear();
+                m_valueUnits = 0;
+                m_capture = Capture::Value;
+                m_captureDepth = depth() + 1;
+                m_pos += 3;
+                m_nameStarts.push_back(std::uint32_t(m_names.size()));
+                m_names += 'v';
             } else {
+                // The ends of a value and of a cell are whole at once.
                 std::size_t length = 0;
-                if (!wholeTag(length))
+                if (next == '/' && (startsWith("</v>") || startsWith("</c>")))
+                    length = 4;
+                else if (!wholeTag(length))
                     return false;
                 if (next == '/' ? !endTag(length) : !startTag(length))
                     return false;
