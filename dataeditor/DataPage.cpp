@@ -469,8 +469,10 @@ TImportedCellRules::TImportedCellRules(const TDataPage& page)
 
 bool TImportedCellRules::NeedsSingleLine(std::string_view s) const
 {
-    // One pass over the field for most fields.
-    if (s.find_first_of(m_stops) == std::string_view::npos)
+    // One pass over the field for most fields (in place: a look-up of the
+    // stops for every byte costs more than the field).
+    const char first = m_stops.size() > 3 ? m_stops[3] : '\t';
+    if (std::none_of(s.begin(), s.end(), [first](char c) { return c == '\t' || c == '\r' || c == '\n' || c == first; }))
         return false;
     return m_terminator.size() <= 1 || s.find_first_of("\t\r\n") != std::string_view::npos ||
            s.find(m_terminator) != std::string_view::npos;

@@ -136,7 +136,7 @@ struct TWsData {
 
 class TXLImport {
 public:
-    // Reads the workbook; a failure is kept as "Unable to open [file] - why".
+    // The workbook is read by ImportWorkbook.
     TXLImport(const QString& fileName, TDataDocument* firstTarget);
     // Makes the document of each further borehole (the editor opens a new
     // tab; the command-line tool makes a document of its own); it is given
@@ -150,12 +150,15 @@ public:
     // OpenError). Without it the import goes on.
     TRowCountQuestion ConfirmRows;
 
-    // False with OpenError set when the workbook could not be read; throws
+    // Reads the workbook and imports it. False with OpenError set ("Unable
+    // to open [file] - why") when the workbook could not be read; throws
     // std::runtime_error for a workbook without a usable setup sheet (one
     // whose depths are texts among them) or beyond the import's bounds
     // (before any document changes). Sheets named neither SETUPGRD nor as
-    // a page are skipped and named in a warning. The workbook is released
-    // once it is imported.
+    // a page are skipped and named in a warning. A data page's sheet that
+    // follows the setup sheet of a workbook of one borehole goes into a page
+    // as it is read; the other sheets are held until the setup sheet is
+    // known.
     bool ImportWorkbook();
     QString OpenError;
     QStringList Boreholes;     // as the workbook names them
@@ -163,8 +166,6 @@ public:
     QStringList SkippedSheets;
 
 private:
-    plat::Workbook m_book;
     QString m_fileName;
-    bool m_opened = false;
     TDataDocument* m_target;
 };

@@ -10,6 +10,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
+#include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 int PageTypeFromSheetName(const QString& name)
@@ -127,7 +129,6 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
 
 TXLImport::TXLImport(const QString& fileName, TDataDocument* firstTarget) : m_fileName(fileName), m_target(firstTarget)
 {
-    m_opened = plat::ReadWorkbook(fileName, m_book, &OpenError);
 }
 
 namespace {
@@ -138,6 +139,193 @@ struct TSheetEntry {
 };
 
 QString trimmedCell(const plat::WorkbookSheet& s, int row, int col) { return s.cell(row, col).trimmed(); }
+
+// The sheet of a workbook of one borehole after the setup sheet: its cells
+// go into a page of their own as they are read, as fillCells puts them
+// into a document's page, so that the sheet is never held as rows.
+struct TStreamedSheet {
+    std::unique_ptr<TDataPage> page; // rows from 1 as the sheet's rows from 1
+    plat::WorkbookRow titles;        // the sheet's row 0
+    int rows = 0;                    // up to the last that holds text
+    int columns = 0;                 // of the widest row
+};
+
+// Reads a workbook for the import: the setup sheet, the sheets of other
+// pages and every sheet before the setup sheet are held whole (the Bore
+// column, if the setup sheet has one, parts and orders their rows); a data
+// page's sheet after a setup sheet without one streams into a page of its
+// own. The bounds a streamed sheet passes are refused as soon as they are
+// passed. With `holdAll` every sheet is held.
+class TImportReader : public plat::WorkbookReceiver {
+public:
+    TImportReader(const QString& fileName, bool holdAll) : m_fileName(fileName), m_holdAll(holdAll) {}
+
+    std::vector<plat::WorkbookSheet> sheets;              // a streamed sheet keeps only its name
+    std::vector<std::unique_ptr<TStreamedSheet>> streamed; // by sheet; null for a held one
+    // A setup sheet came after a sheet had streamed: the workbook must be
+    // read again with every sheet held.
+    bool readAgain = false;
+
+    Take beginSheet(int, const QString& name) override
+    {
+        sheets.emplace_back();
+        sheets.back().name = name;
+        streamed.emplace_back();
+        m_sheet = nullptr;
+        if (m_holdAll)
+            return Take::Whole;
+        if (IsSetupSheetName(name)) {
+            if (m_anyStreamed)
+                readAgain = true;
+            return Take::Whole;
+        }
+        if (readAgain)
+            return Take::Nothing;
+        // Sheets of the user's own are only named.
+        if (!IsPageSheetName(name))
+            return Take::Nothing;
+        const int type = PageTypeFromSheetName(name);
+        if (!m_setupSeen || m_boreColumn || type == 1 || type == 21 || type == 28)
+            return Take::Whole;
+        m_anyStreamed = true;
+        auto s = std::make_unique<TStreamedSheet>();
+        m_takesTitles = takesTitles(type);
+        m_leading = leadingColumns(type);
+        m_expectRows = 0;
+        // A page of titles takes as many columns as its widest row; the
+        // others the columns of their kind.
+        s->page = std::make_unique<TDataPage>(TPageRole::Data, type, m_takesTitles ? QStringList() : PageTitles(type), 1);
+        m_rules = std::make_unique<TImportedCellRules>(*s->page);
+        m_number.clear();
+        m_sheet = s.get();
+        streamed.back() = std::move(s);
+        return Take::Cells;
+    }
+
+    bool sheet(plat::WorkbookSheet&& sheet) override
+    {
+        sheets.back() = std::move(sheet);
+        const plat::WorkbookSheet& s = sheets.back();
+        if (!m_holdAll && IsSetupSheetName(s.name)) {
+            // As ImportWorkbook reads the setup sheet: a sixth title names the
+            // Bore column.
+            m_setupSeen = true;
+            m_boreColumn = s.columnCount() >= 6 && !trimmedCell(s, 0, 5).isEmpty();
+        }
+        return true;
+    }
+
+    void expect(int rows, int) override { m_expectRows = rows; }
+
+    bool cell(int row, int col, std::string_view text, bool) override
+    {
+        TStreamedSheet& s = *m_sheet;
+        TDataPage& page = *s.page;
+        if (col >= s.columns) {
+            s.columns = col + 1;
+            if (m_takesTitles) {
+                if (s.columns - m_leading > kMaxImportColumns)
+                    return refuse(QStringLiteral("sheet ") + sheets.back().name +
+                                  QStringLiteral(" has more than %1 data columns").arg(kMaxImportColumns));
+                page.SetColCount(s.columns);
+            }
+        }
+        if (row == 0) {
+            s.titles.setUtf8(col, text);
+            return true;
+        }
+        if (row > kMaxPageRows)
+            return refuse(QStringLiteral("sheet ") + sheets.back().name +
+                          QStringLiteral(" has more than %1 rows").arg(kMaxPageRows));
+        if (col >= page.ColCount())
+            return true;
+        if (row >= page.RowCount()) {
+            // Room for the rows the sheet says it has, at once.
+            if (page.RowCount() == 1 && m_expectRows > row)
+                page.ReserveRows(int(std::min<std::int64_t>(
+                    {std::int64_t(m_expectRows), std::int64_t(kMaxPageRows) + 1,
+                     kMaxImportCells / std::max<std::int64_t>(page.ColCount(), 1)})));
+            page.SetRowCount(row + 1);
+        }
+        if (size_t(col) >= m_number.size()) {
+            const size_t from = m_number.size();
+            m_number.resize(size_t(page.ColCount()));
+            for (size_t c = from; c < m_number.size(); ++c)
+                m_number[c] = !IsTextColumn(page.Type, int(c));
+        }
+        if (!m_rules->NeedsSingleLine(text) && !(m_number[size_t(col)] && m_rules->MayTakeLocaleSeparator(text)))
+            page.SetCellUtf8(row, col, text);
+        else
+            page.SetCell(row, col,
+                         ImportedCellText(page.Type, col, plat::TextFromUtf8(text.data(), qsizetype(text.size()))));
+        return true;
+    }
+
+    bool endSheet(int rows) override
+    {
+        m_sheet->rows = rows;
+        m_sheet = nullptr;
+        return true;
+    }
+
+private:
+    QString m_fileName;
+    bool m_holdAll;
+    bool m_setupSeen = false;
+    bool m_boreColumn = false;
+    bool m_anyStreamed = false;
+    // The sheet being streamed.
+    TStreamedSheet* m_sheet = nullptr;
+    bool m_takesTitles = false;
+    int m_leading = 0;
+    int m_expectRows = 0;
+    std::unique_ptr<TImportedCellRules> m_rules;
+    std::vector<char> m_number; // by column: a number column
+
+    bool refuse(const QString& why)
+    {
+        refusal = QStringLiteral("Unable to import [") + m_fileName + QStringLiteral("] - ") + why;
+        return false;
+    }
+};
+
+// Fills a page of the document from a streamed sheet, as FillPageFromSheet
+// fills one from the sheet's rows.
+void fillPageFromStream(TDataDocument& doc, const QString& pageName, int pageType, TStreamedSheet& s)
+{
+    bool created = false;
+    TDataPage* page = doc.CreateDataPage(pageType, pageName, &created);
+    if (!page)
+        return;
+    const int rows = std::max(s.rows - 1, 0);
+    if (takesTitles(pageType)) {
+        QStringList titles;
+        if (s.rows > 0)
+            for (int c = 0, n = std::min(s.titles.size(), kMaxImportColumns + leadingColumns(pageType)); c < n; ++c)
+                titles << SingleLineCellText(s.titles.value(c));
+        const int cols = std::max(int(titles.size()), s.rows > 0 ? s.columns : 0);
+        if (cols > 0) {
+            while (titles.size() < cols)
+                titles << QString();
+            page->SetTitles(titles.mid(0, cols));
+        }
+    }
+    page->SetRowCount(std::max(rows + 1, 100));
+    if (rows == 0)
+        return;
+    TDataPage& filled = *s.page;
+    if (created && filled.ColCount() == page->ColCount() && filled.RowCount() <= page->RowCount()) {
+        filled.SetRowCount(page->RowCount());
+        page->TakeRows(filled);
+        return;
+    }
+    // A page the document had (two sheets of one page): the cells go onto it.
+    const int cols = std::min(filled.ColCount(), page->ColCount());
+    for (int r = 1; r < std::min(filled.RowCount(), page->RowCount()); ++r)
+        for (int c = 0; c < cols; ++c)
+            if (const std::string_view t = filled.CellUtf8(r, c); !t.empty())
+                page->SetCellUtf8(r, c, t);
+}
 
 // How a sort key orders two cells: numbers by value, texts without regard
 // to case, numbers before texts; blank cells always last. The sign turns
@@ -250,8 +438,22 @@ QString DocumentNameOfBorehole(const QString& bore)
 
 bool TXLImport::ImportWorkbook()
 {
-    if (!m_opened)
-        return false;
+    OpenError.clear();
+    std::unique_ptr<TImportReader> read;
+    for (bool holdAll : {false, true}) {
+        read = std::make_unique<TImportReader>(m_fileName, holdAll);
+        if (!plat::ReadWorkbook(m_fileName, *read, &OpenError)) {
+            if (!read->refusal.isEmpty()) {
+                OpenError.clear();
+                throw std::runtime_error(read->refusal.toStdString());
+            }
+            return false;
+        }
+        if (!read->readAgain)
+            break;
+    }
+    std::vector<plat::WorkbookSheet>& sheets = read->sheets;
+    std::vector<std::unique_ptr<TStreamedSheet>>& streamed = read->streamed;
     Boreholes.clear();
     DocumentNames.clear();
     SkippedSheets.clear();
@@ -261,8 +463,8 @@ bool TXLImport::ImportWorkbook()
     };
     int setupIndex = -1;
     std::vector<TSheetEntry> entries;
-    for (int i = 0; i < int(m_book.sheets.size()); ++i) {
-        const QString name = m_book.sheets[size_t(i)].name;
+    for (int i = 0; i < int(sheets.size()); ++i) {
+        const QString name = sheets[size_t(i)].name;
         const QString prefix = name.left(3).toUpper();
         if (IsSetupSheetName(name)) {
             setupIndex = i;
@@ -284,7 +486,7 @@ bool TXLImport::ImportWorkbook()
     }
     if (setupIndex < 0)
         throw std::runtime_error("One Worksheet must be the Setup info. (SETUPGRD)");
-    plat::WorkbookSheet& setup = m_book.sheets[size_t(setupIndex)];
+    plat::WorkbookSheet& setup = sheets[size_t(setupIndex)];
     const int setupCols = setup.columnCount();
     for (int c = 0; c < 5; ++c)
         if (trimmedCell(setup, 0, c).isEmpty())
@@ -338,9 +540,11 @@ bool TXLImport::ImportWorkbook()
     std::int64_t cells = 0;
     int mostRows = 0;
     for (const TSheetEntry& e : entries) {
-        const plat::WorkbookSheet& sheet = m_book.sheets[size_t(e.ws.SheetIndex - 1)];
+        const plat::WorkbookSheet& sheet = sheets[size_t(e.ws.SheetIndex - 1)];
+        const TStreamedSheet* s = streamed[size_t(e.ws.SheetIndex - 1)].get();
+        const int sheetRows = s ? s->rows : sheet.rowCount();
         const int t = e.ws.PageType;
-        const int dataCols = std::max(sheet.columnCount() - (boreColumn ? 1 : 0), 0);
+        const int dataCols = std::max((s ? s->columns : sheet.columnCount()) - (boreColumn ? 1 : 0), 0);
         int cols = int(PageTitles(t).size());
         if (takesTitles(t)) {
             if (dataCols - leadingColumns(t) > kMaxImportColumns)
@@ -354,7 +558,7 @@ bool TXLImport::ImportWorkbook()
             for (int r = 1; r < sheet.rowCount(); ++r)
                 ++rowsOf[sheet.rows[size_t(r)].value(0).trimmed().toCaseFolded()];
         for (const QString& b : std::as_const(Boreholes)) {
-            const int n = boreColumn ? rowsOf.value(b.toCaseFolded()) : sheet.rowCount() - 1;
+            const int n = boreColumn ? rowsOf.value(b.toCaseFolded()) : sheetRows - 1;
             if (n > kMaxPageRows)
                 refuse(QStringLiteral("sheet ") + sheet.name + QStringLiteral(" has more than %1 rows").arg(kMaxPageRows));
             mostRows = std::max(mostRows, n);
@@ -383,8 +587,13 @@ bool TXLImport::ImportWorkbook()
         const TSheetValues setupRows = boreRows(setup, boreColumn, bore, last);
         FillPageFromSheet(*doc, QStringLiteral("SETUP"), 21, nullptr, &setupRows, QStringLiteral("Default"));
         for (const TSheetEntry& e : entries) {
-            plat::WorkbookSheet& sheet = m_book.sheets[size_t(e.ws.SheetIndex - 1)];
+            plat::WorkbookSheet& sheet = sheets[size_t(e.ws.SheetIndex - 1)];
             const int t = e.ws.PageType;
+            if (TStreamedSheet* s = streamed[size_t(e.ws.SheetIndex - 1)].get()) {
+                fillPageFromStream(*doc, e.pageName, t, *s);
+                streamed[size_t(e.ws.SheetIndex - 1)].reset();
+                continue;
+            }
             if (b == 0 && boreColumn)
                 sortSheet(sheet, t >= 0 && t < kEntityTypeCount ? gEntityDataKinds[t] : 0);
             const QStringList titles = titleRow(sheet, boreColumn, t);
@@ -392,8 +601,7 @@ bool TXLImport::ImportWorkbook()
             FillPageFromSheet(*doc, e.pageName, t, &titles, &rows, e.ws.GroupName);
         }
     }
-    m_book.sheets.clear();
-    m_book.sheets.shrink_to_fit();
+    read.reset();
     if (!SkippedSheets.isEmpty())
         ShowNotifier(nkWarning, QStringLiteral("The sheets ") + SkippedSheets.join(QStringLiteral(", ")) +
                                     QStringLiteral(" of [") + m_fileName +

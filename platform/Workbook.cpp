@@ -946,6 +946,35 @@ constexpr std::size_t kMaxTagBytes = std::size_t(16) << 20;
 
 bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// `a` is the literal: compared in place, a name or a type at a time.
+template <std::size_t N>
+bool is(std::string_view a, const char (&literal)[N])
+{
+    if (a.size() != N - 1)
+        return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (a[i] != literal[i])
+            return false;
+    return true;
+}
+
+// A column letter's value, 'A' or 'a' 1 to 'Z' 26; 0 for any other byte.
+int columnLetter(char ch)
+{
+    const unsigned folded = static_cast<unsigned char>(ch) | 0x20u;
+    return folded >= 'a' && folded <= 'z' ? int(folded - 'a') + 1 : 0;
+}
+
+bool same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 bool isXmlChar(std::uint32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -1103,12 +1132,92 @@ bool showFixedNumber(double value, const NumberSection& s, std::string& out)
     return BytesToFloat(out.data(), out.data() + out.size(), back) && back == value;
 }
 
+// True when the bytes are the text FloatToTextBytes gives for the number
+// BytesToFloat reads from them: a plain decimal ("-12.5", "0.001", "300")
+// without exponent, '+', leading zeros (but the one before a point),
+// trailing zeros after a point or a "-0", of at most 15 digits and with at
+// most three zeros after "0.". At most 15 significant digits read into the
+// nearest double and written back at 15 digits give the same digits (no
+// other decimal of 15 digits or fewer reads as that double, so none is
+// shorter); with the exponent between -4 and 14 FloatToTextBytes writes
+// them in this plain form. Such a number cell of the General format keeps
+// its text as it is.
+bool isFloatText(std::string_view v)
+{
+    const char* p = v.data();
+    const char* const first = p;
+    const char* const last = p + v.size();
+    if (p != last && *p == '-')
+        ++p;
+    const char* whole = p;
+    while (p != last && *p >= '0' && *p <= '9')
+        ++p;
+    const std::ptrdiff_t wholeDigits = p - whole;
+    if (wholeDigits == 0 || wholeDigits > 15 || (wholeDigits > 1 && *whole == '0'))
+        return false;
+    if (p == last)
+        return *whole != '0' || (wholeDigits == 1 && whole == first); // "0", never "-0"
+    if (*p != '.')
+        return false;
+    const char* fraction = ++p;
+    while (p != last && *p >= '0' && *p <= '9')
+        ++p;
+    const std::ptrdiff_t fractionDigits = p - fraction;
+    if (p != last || fractionDigits == 0 || p[-1] == '0')
+        return false;
+    if (*whole != '0')
+        return wholeDigits + fractionDigits <= 15;
+    const char* firstDigit = fraction;
+    while (*firstDigit == '0')
+        ++firstDigit;
+    return firstDigit - fraction <= 3 && p - firstDigit <= 15;
+}
+
+// The same where the number is the text `v`, a plain decimal
+// (isFloatText) of no more decimals than the format shows: `v` with
+// the format's zeros, found without converting the number to text. False
+// where the format or the number asks for showFixedNumber.
+bool showFixedText(std::string_view v, const NumberSection& s, std::string& out)
+{
+    if (!s.prefix.isEmpty() || (!s.point && s.decimals != 0))
+        return false;
+    const bool negative = !v.empty() && v.front() == '-';
+    if (negative)
+        v.remove_prefix(1);
+    const std::size_t dot = v.find('.');
+    std::string_view whole = v.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1);
+    // Up to 15 digits, the number is within a unit of its last decimal of
+    // itself as its double (showFixedNumber's text is these digits).
+    if (int(fraction.size()) > s.decimals || int(whole.size()) + s.decimals > 15)
+        return false;
+    out.clear();
+    if (negative)
+        out += '-';
+    if (s.hashInt && whole == "0")
+        whole = {};
+    if (int(whole.size()) < s.intDigits)
+        out.append(std::size_t(s.intDigits) - whole.size(), '0');
+    out += whole;
+    if (s.point) {
+        out += '.';
+        out += fraction;
+        out.append(std::size_t(s.decimals) - fraction.size(), '0');
+    }
+    // As showFixedNumber: the text reads back as the number.
+    double value = 0, back = 0;
+    return BytesToFloat(v.data() - (negative ? 1 : 0), v.data() + v.size(), value) &&
+           BytesToFloat(out.data(), out.data() + out.size(), back) && back == value;
+}
+
 class SheetReader {
 public:
-    SheetReader(PartDevice& dev, const SharedStrings& shared, const CellStyles& styles, WorkbookSheet& sheet,
-                Budget& budget)
-        : m_dev(dev), m_shared(shared), m_styles(styles), m_sheet(sheet), m_budget(budget), m_buf(kSheetChunk),
-          m_formats(styles.formats.size() + 1)
+    // The cells go into `sheet` (the sheet taken whole), to `receiver`
+    // (taken cell by cell), or nowhere (both null).
+    SheetReader(PartDevice& dev, const SharedStrings& shared, const CellStyles& styles, WorkbookSheet* sheet,
+                WorkbookReceiver* receiver, Budget& budget)
+        : m_dev(dev), m_shared(shared), m_styles(styles), m_sheet(sheet), m_receiver(receiver), m_budget(budget),
+          m_buf(kSheetChunk), m_formats(styles.formats.size() + 1)
     {
         m_textCap = 3 * std::size_t(std::max(budget.limits.cellChars, 0)) + 3;
     }
@@ -1116,16 +1225,20 @@ public:
     // Reads the part; false with `why`.
     bool read(QString& why)
     {
-        const bool ok = parse() && m_why.isEmpty();
+        bool ok = parse() && m_why.isEmpty();
+        if (ok && m_receiver && !m_receiver->endSheet(int(m_usedRows)))
+            ok = refuse();
         if (!ok) {
             why = m_why.isEmpty() ? QStringLiteral("the part is damaged") : m_why;
             return false;
         }
         // Trailing empty rows are not part of the used range.
-        while (!m_sheet.rows.empty() && m_sheet.rows.back().isEmpty())
-            m_sheet.rows.pop_back();
+        while (m_sheet && !m_sheet->rows.empty() && m_sheet->rows.back().isEmpty())
+            m_sheet->rows.pop_back();
         return true;
     }
+    // The receiver refused the workbook (the reason is its refusal).
+    bool refused() const { return m_refused; }
 
 private:
     enum class Capture { None, Value, Text };
@@ -1133,9 +1246,13 @@ private:
     PartDevice& m_dev;
     const SharedStrings& m_shared;
     const CellStyles& m_styles;
-    WorkbookSheet& m_sheet;
+    WorkbookSheet* m_sheet;
+    WorkbookReceiver* m_receiver;
     Budget& m_budget;
     QString m_why;
+    bool m_refused = false;
+    // Rows up to the last one that holds text.
+    std::int64_t m_usedRows = 0;
 
     // The window [m_pos, m_end) of what is unpacked and not yet taken; the
     // bytes up to m_checked are known to be characters XML allows.
@@ -1174,6 +1291,13 @@ private:
         if (m_why.isEmpty())
             m_why = why;
         return false;
+    }
+    bool refuse()
+    {
+        if (!m_why.isEmpty())
+            return false;
+        m_refused = true;
+        return fail(m_receiver->refusal.isEmpty() ? QStringLiteral("the workbook was refused") : m_receiver->refusal);
     }
     std::size_t depth() const { return m_nameStarts.size(); }
 
@@ -1353,6 +1477,10 @@ private:
         for (;;) {
             for (; i < m_end; ++i) {
                 const char c = m_buf[i];
+                // Names and values: letters, digits and most marks pass at
+                // one test.
+                if (static_cast<unsigned char>(c) > '>')
+                    continue;
                 if (quote) {
                     if (c == quote)
                         quote = 0;
@@ -1376,8 +1504,12 @@ private:
     // spaces.
     bool attributeValue(const char* b, const char* e, std::string& out)
     {
-        out.clear();
-        for (const char* p = b; p < e; ++p) {
+        // Most values ("A12", "1:4", "s") are taken as they are.
+        const char* plain = b;
+        while (plain < e && *plain != '<' && *plain != '&' && *plain != '\r' && *plain != '\t' && *plain != '\n')
+            ++plain;
+        out.assign(b, plain);
+        for (const char* p = plain; p < e; ++p) {
             const char c = *p;
             if (c == '<')
                 return fail(QStringLiteral("Unexpected '<'."));
@@ -1422,11 +1554,14 @@ private:
         while (p < e && !isXmlBlank(*p) && *p != '/')
             ++p;
         const std::string_view name(b + 1, std::size_t(p - b - 1));
-        if (name.empty() || name.find_first_of("\"'=<&") != std::string_view::npos)
+        if (name.empty() || std::any_of(name.begin(), name.end(), [](char ch) {
+                return ch == '"' || ch == '\'' || ch == '=' || ch == '<' || ch == '&';
+            }))
             return fail(QStringLiteral("Invalid XML name."));
         const std::string_view local = localName(name);
-        const bool row = !m_inCell && local == "row";
-        const bool cell = !m_inCell && local == "c";
+        const bool row = !m_inCell && is(local, "row");
+        const bool cell = !m_inCell && is(local, "c");
+        const bool dimension = m_receiver && !m_inCell && depth() == 1 && is(local, "dimension");
         m_hasR = m_hasS = false;
         m_attrT.clear();
         m_attrNames.clear();
@@ -1466,17 +1601,17 @@ private:
                 return fail(QStringLiteral("Expected the end of an attribute's value."));
             const char* valueEnd = p++;
             for (const std::string_view seen : m_attrNames)
-                if (seen == attr)
+                if (same(seen, attr))
                     return fail(QStringLiteral("Attribute '") + QString::fromUtf8(attr.data(), qsizetype(attr.size())) +
                                 QStringLiteral("' redefined."));
             m_attrNames.push_back(attr);
             std::string* into = &m_scratch;
-            if ((row || cell) && attr == "r") {
+            if (((row || cell) && is(attr, "r")) || (dimension && is(attr, "ref"))) {
                 into = &m_attrR;
                 m_hasR = true;
-            } else if (cell && attr == "t") {
+            } else if (cell && is(attr, "t")) {
                 into = &m_attrT;
-            } else if (cell && attr == "s") {
+            } else if (cell && is(attr, "s")) {
                 into = &m_attrS;
                 m_hasS = true;
             }
@@ -1493,16 +1628,19 @@ private:
             return fail(QStringLiteral("Expected character data."));
         const std::size_t tagDepth = depth() + 1;
         if (m_inCell) {
-            if (local == "v") {
+            if (is(local, "v")) {
                 m_value.clear();
                 m_valueUnits = 0;
                 if (!selfClosing)
                     m_capture = Capture::Value;
-            } else if (local == "t" && !selfClosing) {
+            } else if (is(local, "t") && !selfClosing) {
                 m_text.clear();
                 m_capture = Capture::Text;
             }
             m_captureDepth = tagDepth;
+        } else if (dimension) {
+            if (m_hasR)
+                expectRange(m_attrR);
         } else if (row) {
             if (!startRow())
                 return false;
@@ -1532,10 +1670,10 @@ private:
             ++p;
         if (p != e)
             return fail(QStringLiteral("Expected '>' to end a closing tag."));
-        if (depth() == 0 || std::string_view(m_names).substr(m_nameStarts.back()) != name)
+        if (depth() == 0 || !same(std::string_view(m_names).substr(m_nameStarts.back()), name))
             return fail(QStringLiteral("Opening and ending tag mismatch."));
         const std::string_view local = localName(name);
-        const bool endsCell = m_inCell && local == "c";
+        const bool endsCell = m_inCell && is(local, "c");
         m_names.resize(m_nameStarts.back());
         m_nameStarts.pop_back();
         m_pos += length;
@@ -1570,7 +1708,7 @@ private:
         m_valueUnits += utf16Units(m_value.data() + before, m_value.size() - before);
         if (m_valueUnits <= m_budget.limits.cellChars)
             return true;
-        if (m_type == "s")
+        if (is(m_type, "s"))
             return fail(QStringLiteral("the shared string ") +
                         QString::fromUtf8(m_value.data(), qsizetype(std::min<std::size_t>(m_value.size(), 40))) +
                         QStringLiteral(" does not exist"));
@@ -1643,8 +1781,8 @@ private:
         }
         std::size_t i = 0;
         long long c = 0;
-        for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])); ++i) {
-            c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+        for (; i < ref.size() && columnLetter(ref[i]); ++i) {
+            c = c * 26 + columnLetter(ref[i]);
             if (c > kMaxCols)
                 return fail(QStringLiteral("the cell reference ") + shown() +
                             QStringLiteral(" is past the last column a sheet holds (XFD)"));
@@ -1665,6 +1803,28 @@ private:
         row = int(r - 1);
         col = int(c - 1);
         return true;
+    }
+
+    // The used range the sheet names ("A1:D1000"), told to the receiver as
+    // its last row and column; passed over when it is no range.
+    void expectRange(std::string_view ref)
+    {
+        const std::size_t colon = ref.find(':');
+        if (colon != std::string_view::npos)
+            ref.remove_prefix(colon + 1);
+        std::size_t i = 0;
+        long long c = 0, r = 0;
+        for (; i < ref.size() && c <= kMaxCols && columnLetter(ref[i]); ++i)
+            c = c * 26 + columnLetter(ref[i]);
+        if (i == 0 || i == ref.size() || c > kMaxCols)
+            return;
+        for (; i < ref.size() && r <= kMaxRows; ++i) {
+            if (ref[i] < '0' || ref[i] > '9')
+                return;
+            r = r * 10 + (ref[i] - '0');
+        }
+        if (r >= 1 && r <= kMaxRows)
+            m_receiver->expect(int(r), int(c));
     }
 
     const CellNumberFormat& formatOfCell()
@@ -1688,9 +1848,10 @@ private:
         m_inCell = false;
         m_capture = Capture::None;
         const int r = m_cellRow, c = m_cellCol;
-        WorkbookText text;
+        const WorkbookText* sharedText = nullptr;
+        std::string_view text;
         bool number = false;
-        if (m_type == "s") {
+        if (is(m_type, "s")) {
             int i = -1;
             if (!attributeInt(m_value, i) || i < 0 || std::size_t(i) >= m_shared.text.size())
                 return fail(QStringLiteral("the shared string ") +
@@ -1699,9 +1860,10 @@ private:
             if (m_shared.tooLong[std::size_t(i)])
                 return fail(QStringLiteral("cell ") + cellName(r, c) +
                             QStringLiteral(" holds more than %1 characters").arg(m_budget.limits.cellChars));
-            text = m_shared.text[std::size_t(i)];
-        } else if (m_type == "b") {
-            text = WorkbookText(m_value == "1" ? "TRUE" : "FALSE");
+            sharedText = &m_shared.text[std::size_t(i)];
+            text = sharedText->view();
+        } else if (is(m_type, "b")) {
+            text = is(m_value, "1") ? "TRUE" : "FALSE";
         } else {
             // A number cell holds the binary number written out with up to
             // 17 digits ("-8.1999999999999993"): it reads as its number
@@ -1709,7 +1871,7 @@ private:
             // number, else as its shortest form of at most 15 significant
             // digits ("-8.2"; a format that rounds, "0.0", loses nothing).
             std::string_view v = m_value;
-            if (m_type.empty() || m_type == "n") {
+            if (m_type.empty() || is(m_type, "n")) {
                 const bool ascii = std::none_of(v.begin(), v.end(),
                                                 [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
                 double d = 0;
@@ -1718,7 +1880,16 @@ private:
                         v.remove_prefix(1);
                     while (!v.empty() && (v.back() == ' ' || (v.back() >= '\t' && v.back() <= '\r')))
                         v.remove_suffix(1);
-                    if (!v.empty() && BytesToFloat(v.data(), v.data() + v.size(), d) && std::isfinite(d)) {
+                    // Most numbers are written as their shortest text, which
+                    // is what a General format shows.
+                    const bool plain = isFloatText(v);
+                    const CellNumberFormat* f = plain ? &formatOfCell() : nullptr;
+                    if (f && (f->code.isEmpty() || (f->oneFixed && showFixedText(v, f->section, m_number)))) {
+                        if (f->code.isEmpty())
+                            m_number.assign(v.data(), v.size());
+                        m_value.swap(m_number);
+                        number = true;
+                    } else if (!v.empty() && BytesToFloat(v.data(), v.data() + v.size(), d) && std::isfinite(d)) {
                         const CellNumberFormat& f = formatOfCell();
                         if (f.code.isEmpty() || !(f.oneFixed && showFixedNumber(d, f.section, m_number))) {
                             if (f.code.isEmpty()) {
@@ -1742,9 +1913,9 @@ private:
                         return false;
                 }
             }
-            text = WorkbookText(std::string_view(m_value));
+            text = m_value;
         }
-        return put(r, c, std::move(text), number);
+        return put(r, c, text, sharedText, number);
     }
 
     // Rows count as cells: every row up to the last one becomes a row.
@@ -1760,21 +1931,27 @@ private:
         return true;
     }
 
-    bool put(int r, int c, WorkbookText v, bool number)
+    // A cell's text (`shared`: the shared string it is, kept so by a sheet
+    // taken whole).
+    bool put(int r, int c, std::string_view v, const WorkbookText* shared, bool number)
     {
         const WorkbookLimits& lim = m_budget.limits;
         if (v.empty())
             return true;
-        if (int(m_sheet.rows.size()) <= r) {
-            if (!count(std::int64_t(r) + 1 - std::int64_t(m_sheet.rows.size())))
+        if (m_usedRows <= r) {
+            if (!count(std::int64_t(r) + 1 - m_usedRows))
                 return false;
-            // A sheet's rows mostly hold as many cells as the row above:
-            // the new row takes that room at once instead of growing cell
-            // by cell. The room is at most the cells of another row, so a
-            // sheet never reserves more than twice the cells it counts.
-            const std::size_t room = m_sheet.rows.empty() ? 0 : m_sheet.rows.back().cells().size();
-            m_sheet.rows.resize(std::size_t(r) + 1);
-            m_sheet.rows.back().reserve(room);
+            m_usedRows = std::int64_t(r) + 1;
+            if (m_sheet) {
+                // A sheet's rows mostly hold as many cells as the row above:
+                // the new row takes that room at once instead of growing
+                // cell by cell. The room is at most the cells of another
+                // row, so a sheet never reserves more than twice the cells
+                // it counts.
+                const std::size_t room = m_sheet->rows.empty() ? 0 : m_sheet->rows.back().cells().size();
+                m_sheet->rows.resize(std::size_t(r) + 1);
+                m_sheet->rows.back().reserve(room);
+            }
         }
         m_budget.text += std::int64_t(v.size());
         if (m_budget.text > lim.textBytes)
@@ -1782,7 +1959,10 @@ private:
                         QStringLiteral(" of text"));
         if (!count(1))
             return false;
-        m_sheet.rows[std::size_t(r)].setText(c, std::move(v), number);
+        if (m_sheet)
+            m_sheet->rows[std::size_t(r)].setText(c, shared ? *shared : WorkbookText(v), number);
+        else if (m_receiver && !m_receiver->cell(r, c, v, number))
+            return refuse();
         return true;
     }
 
@@ -1901,9 +2081,23 @@ private:
                     return fail(QStringLiteral("Unexpected '<!'."));
                 }
                 m_dev.allow(512);
+            } else if (m_inCell && depth() > 0 && m_capture == Capture::None && startsWith("<v>")) {
+                // A cell's value, the tag most cells hold, taken as startTag
+                // takes it.
+                m_dev.allow(512);
+                m_value.clear();
+                m_valueUnits = 0;
+                m_capture = Capture::Value;
+                m_captureDepth = depth() + 1;
+                m_pos += 3;
+                m_nameStarts.push_back(std::uint32_t(m_names.size()));
+                m_names += 'v';
             } else {
+                // The ends of a value and of a cell are whole at once.
                 std::size_t length = 0;
-                if (!wholeTag(length))
+                if (next == '/' && (startsWith("</v>") || startsWith("</c>")))
+                    length = 4;
+                else if (!wholeTag(length))
                     return false;
                 if (next == '/' ? !endTag(length) : !startTag(length))
                     return false;
@@ -1931,12 +2125,39 @@ private:
 
 bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const WorkbookLimits& limits)
 {
+    class Whole : public WorkbookReceiver {
+    public:
+        explicit Whole(Workbook& book) : m_book(book) {}
+        Take beginSheet(int, const QString&) override { return Take::Whole; }
+        bool sheet(WorkbookSheet&& sheet) override
+        {
+            m_book.sheets.push_back(std::move(sheet));
+            return true;
+        }
+        bool cell(int, int, std::string_view, bool) override { return true; }
+        bool endSheet(int) override { return true; }
+
+    private:
+        Workbook& m_book;
+    } whole(book);
     book.sheets.clear();
+    if (ReadWorkbook(fileName, whole, error, limits))
+        return true;
+    book.sheets.clear();
+    book.sheets.shrink_to_fit();
+    return false;
+}
+
+bool ReadWorkbook(const QString& fileName, WorkbookReceiver& receiver, QString* error, const WorkbookLimits& limits)
+{
     auto fail = [&](const QString& why) {
         if (error)
             *error = QStringLiteral("Unable to open [") + fileName + QStringLiteral("] - ") + why;
-        book.sheets.clear();
-        book.sheets.shrink_to_fit();
+        return false;
+    };
+    auto refused = [&] {
+        if (error)
+            *error = receiver.refusal;
         return false;
     };
     if (!QFileInfo::exists(fileName))
@@ -1944,7 +2165,6 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
     if (QString why; !IsRegularFile(fileName, &why)) {
         if (error)
             *error = why;
-        book.sheets.clear();
         return false;
     }
     // The archive is opened by a name of its own: the descriptor that was
@@ -1954,7 +2174,6 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
     if (QString why; !OpenRegularFile(checked, &why)) {
         if (error)
             *error = why;
-        book.sheets.clear();
         return false;
     }
     Budget budget;
@@ -2070,14 +2289,22 @@ bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error, const
             }))
             return fail(why);
     }
-    for (const Entry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const WorkbookReceiver::Take take = receiver.beginSheet(int(i), e.name);
         WorkbookSheet sheet;
         sheet.name = e.name;
+        bool refusedSheet = false;
         if (!zip.read(e.part, why, [&](PartDevice& dev, QString& w) {
-                return SheetReader(dev, shared, styles, sheet, budget).read(w);
+                SheetReader reader(dev, shared, styles, take == WorkbookReceiver::Take::Whole ? &sheet : nullptr,
+                                   take == WorkbookReceiver::Take::Cells ? &receiver : nullptr, budget);
+                const bool ok = reader.read(w);
+                refusedSheet = reader.refused();
+                return ok;
             }))
-            return fail(QStringLiteral("sheet ") + e.name + QStringLiteral(": ") + why);
-        book.sheets.push_back(std::move(sheet));
+            return refusedSheet ? refused() : fail(QStringLiteral("sheet ") + e.name + QStringLiteral(": ") + why);
+        if (take == WorkbookReceiver::Take::Whole && !receiver.sheet(std::move(sheet)))
+            return refused();
     }
     return true;
 }

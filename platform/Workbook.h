@@ -181,4 +181,48 @@ QString WorkbookNumberText(double value, const QString& format);
 bool ReadWorkbook(const QString& fileName, Workbook& book, QString* error = nullptr,
                   const WorkbookLimits& limits = WorkbookLimits());
 
+// What takes a workbook's sheets while they are read, so that a reader that
+// fills pages of its own need not hold a whole sheet: each sheet is
+// announced in workbook order and taken whole, cell by cell, or not at all.
+// Every sheet is read, checked and counted against the limits the same way
+// however it is taken.
+class WorkbookReceiver {
+public:
+    enum class Take {
+        Whole,   // the sheet as ReadWorkbook gives it, to sheet()
+        Cells,   // its cells as they are read, to cell(), then endSheet()
+        Nothing, // read and checked, nothing kept
+    };
+    virtual ~WorkbookReceiver() = default;
+    // Sheet `index` (from 0) begins.
+    virtual Take beginSheet(int index, const QString& name) = 0;
+    // A sheet taken whole.
+    virtual bool sheet(WorkbookSheet&& sheet) = 0;
+    // The rows and columns the sheet says it spans (a hint of what is
+    // coming, before its cells: a receiver may make room for them; the
+    // cells may say otherwise).
+    virtual void expect(int rows, int cols)
+    {
+        (void)rows;
+        (void)cols;
+    }
+    // A cell that holds text, as ReadWorkbook reads it (row and column from
+    // 0, in the order the sheet gives them; a cell given again replaces the
+    // one before). The bytes are UTF-8, valid during the call only.
+    virtual bool cell(int row, int col, std::string_view text, bool number) = 0;
+    // The end of a sheet taken cell by cell: `rows` up to the last one that
+    // holds text.
+    virtual bool endSheet(int rows) = 0;
+    // A receiver refuses the workbook by returning false with this set: the
+    // read stops, and ReadWorkbook gives false with `error` set to it as it
+    // is.
+    QString refusal;
+};
+
+// Reads the workbook into the receiver (the values as the ReadWorkbook above
+// reads them). False with `error` set as there when the file cannot be read,
+// or as the receiver's refusal.
+bool ReadWorkbook(const QString& fileName, WorkbookReceiver& receiver, QString* error = nullptr,
+                  const WorkbookLimits& limits = WorkbookLimits());
+
 } // namespace plat

@@ -13,7 +13,10 @@
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
+#include "foundation/Settings.h"
 #include "foundation/Utils.h"
+#include "platform/Numeric.h"
+#include "platform/UserLocale.h"
 #include "platform/Workbook.h"
 #include "support/Openpyxl.h"
 #include "support/RecordingResponder.h"
@@ -1692,4 +1695,298 @@ TEST(XLExport, SheetNamesKeepLettersOutsideAscii)
             found = found || back->first.Page(i)->Caption.compare(p.name, Qt::CaseInsensitive) == 0;
         EXPECT_TRUE(found) << p.name.toStdString();
     }
+}
+
+namespace {
+
+// A document as text: every page's kind, names, titles, size and cells.
+QString documentText(const TDataDocument& doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.PageCount(); ++i) {
+        const TDataPage* p = doc.Page(i);
+        out << QStringLiteral("page %1 %2 [%3] [%4] [%5] %6x%7")
+                   .arg(int(p->Role))
+                   .arg(p->Type)
+                   .arg(p->Caption, p->GridName, p->Titles().join('|'))
+                   .arg(p->RowCount())
+                   .arg(p->ColCount());
+        for (int r = 1; r < p->RowCount(); ++r)
+            for (int c = 0; c < p->ColCount(); ++c)
+                if (!p->CellIsEmpty(r, c))
+                    out << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(p->Cell(r, c));
+    }
+    return out.join('\n');
+}
+
+// A workbook imported as the editor imports it, as text: the boreholes and
+// the documents, or what refused it (the file named "<file>") and the
+// document as it was left.
+QString importedText(const QString& file)
+{
+    const auto r = ImportWorkbookFile(file);
+    QString text = r->message.empty() ? r->bores.join('|')
+                                      : QString::fromStdString(r->message).replace(file, "<file>");
+    text += '\n' + documentText(r->first);
+    for (const auto& d : r->more)
+        text += "\n--\n" + documentText(*d);
+    return text;
+}
+
+QByteArray rowsXml(const QByteArray& rows)
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><dimension ref=\"A1:C4\"/>"
+           "<sheetData>" +
+           rows + "</sheetData></worksheet>";
+}
+
+} // namespace
+
+// A page sheet that follows the setup sheet is read into its page cell by
+// cell, without the sheet being held; what the page gets is what it gets
+// from the sheet held whole (the same sheets with the setup sheet last):
+// titles as wide as the widest row, rows in any order, a cell given twice,
+// texts that take the single-line rule, cells past a page's columns, two
+// sheets of one page, a sheet of no rows, a second setup sheet, and the
+// bounds of a page's rows and columns.
+TEST(XLImport, SheetsReadCellByCellFillTheirPagesAsWholeSheets)
+{
+    const QString terminator = gLogSettings.TextTerminator;
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    const QByteArray setup = kSetupPart;
+    const QByteArray boreSetup = sheetXml({{{"A1", "Bore"}, {"B1", "Start Depth"}, {"C1", "Ending Depth"},
+                                            {"D1", "Easting"}, {"E1", "Northing"}, {"F1", "Elevation"}},
+                                           {{"A2", "B-1"}, {"B2", "0", "n"}, {"C2", "-10", "n"}}});
+    const QByteArray curves =
+        rowsXml("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>Depth</v></c><c r=\"B1\" t=\"str\"><v>GR</v></c></row>"
+                "<row r=\"4\"><c r=\"A4\"><v>-3</v></c><c r=\"B4\"><v>30.5</v></c><c r=\"C4\"><v>7</v></c></row>"
+                "<row r=\"2\"><c r=\"A2\"><v>-1</v></c><c r=\"B2\"><v>10</v></c><c r=\"B2\"><v>11</v></c></row>"
+                "<row r=\"3\"><c r=\"A3\" t=\"str\"><v>a\tb^c</v></c><c r=\"B3\" t=\"inlineStr\"><is><t>x&#13;&#10;y</t></is></c></row>");
+    const QByteArray lithology =
+        rowsXml("<row><c t=\"str\"><v>Top</v></c></row>"
+                "<row><c><v>0</v></c><c><v>1.5</v></c><c t=\"str\"><v>Sand</v></c><c><v>7</v></c>"
+                "<c t=\"str\"><v>fine^grained</v></c><c t=\"str\"><v>past the columns</v></c></row>");
+    const QByteArray second = rowsXml("<row><c t=\"str\"><v>Depth</v></c></row><row r=\"3\"><c><v>-9</v></c></row>");
+    const QByteArray empty = rowsXml("");
+    const QByteArray noTitles = rowsXml("<row r=\"2\"><c r=\"B2\"><v>5</v></c></row>");
+    QByteArray wide = "<row>";
+    QByteArray tall = "<row><c t=\"str\"><v>Depth</v></c></row>";
+    for (int c = 0; c < kMaxImportColumns + 2; ++c)
+        wide += "<c><v>1</v></c>";
+    wide += "</row>";
+    tall += "<row r=\"" + QByteArray::number(kMaxPageRows + 2) + "\"><c><v>1</v></c></row>";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QByteArray>> sheets;
+    } cases[] = {
+        {"a multi-curve page", {{"SETUPGRD", setup}, {"MCR_GRID_CURVES", curves}}},
+        {"a lithology page", {{"SETUPGRD", setup}, {"LTH_GRID_ROCKS", lithology}}},
+        {"two sheets of one page", {{"SETUPGRD", setup}, {"CRV_GRID_GR", curves}, {"crv_grid_gr", second}}},
+        {"pages of no rows and no titles",
+         {{"SETUPGRD", setup}, {"MCR_GRID_NONE", empty}, {"CRV_GRID_LATE", noTitles}, {"MHS_GRID_X", noTitles}}},
+        {"a second setup sheet with a Bore column",
+         {{"SETUPGRD", setup}, {"setupgrd", boreSetup}, {"MCR_GRID_CURVES", curves}}},
+        {"a second setup sheet after a page", {{"SETUPGRD", setup}, {"MCR_GRID_CURVES", curves}, {"setupgrd", setup}}},
+        {"too many columns", {{"SETUPGRD", setup}, {"MCR_GRID_WIDE", rowsXml(wide)}}},
+        {"too many rows", {{"SETUPGRD", setup}, {"CRV_GRID_TALL", rowsXml(tall)}}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The sheets in their order, or with the setup sheets moved last.
+        auto write = [&](const QString& file, bool setupLast) {
+            std::vector<std::pair<QString, QString>> names;
+            std::vector<std::pair<QString, QByteArray>> parts{{"xl/sharedStrings.xml", "<sst/>"}};
+            std::vector<std::pair<QString, QByteArray>> order;
+            for (const auto& s : c.sheets)
+                if (!setupLast || !IsSetupSheetName(s.first))
+                    order.push_back(s);
+            for (const auto& s : c.sheets)
+                if (setupLast && IsSetupSheetName(s.first))
+                    order.push_back(s);
+            for (size_t i = 0; i < order.size(); ++i) {
+                const QString part = QStringLiteral("xl/worksheets/s%1.xml").arg(i);
+                names.push_back({order[i].first, part});
+                parts.push_back({part, order[i].second});
+            }
+            writeRawWorkbook(file, names, parts);
+        };
+        const QString streamed = dir.filePath("streamed.xlsx"), whole = dir.filePath("whole.xlsx");
+        QFile::remove(streamed);
+        QFile::remove(whole);
+        write(streamed, false);
+        write(whole, true);
+        const QString got = importedText(streamed), want = importedText(whole);
+        EXPECT_EQ(got.toStdString(), want.toStdString());
+        EXPECT_TRUE(want.contains("page 1 ") || want.startsWith("Unable to import")) << want.toStdString();
+    }
+    gLogSettings.TextTerminator = terminator;
+}
+
+// The same with the user's decimal separator a ',': number columns take it,
+// text columns keep their texts.
+TEST(XLImport, SheetsReadCellByCellTakeTheUsersDecimalSeparator)
+{
+    plat::UserLocale comma;
+    comma.decimalSeparator = QLatin1Char(',');
+    comma.thousandsSeparator = QLatin1Char('.');
+    plat::UserLocale::set(comma);
+    const QByteArray lithology = rowsXml("<row><c t=\"str\"><v>Top</v></c></row>"
+                                         "<row><c><v>0.5</v></c><c t=\"str\"><v>1.5</v></c><c t=\"str\"><v>S.1</v></c>"
+                                         "<c><v>7</v></c><c t=\"str\"><v>2.5 m, fine</v></c></row>");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("comma.xlsx");
+    writeRawWorkbook(file, {{"SETUPGRD", "xl/s0.xml"}, {"LTH_GRID_ROCKS", "xl/s1.xml"}},
+                     {{"xl/sharedStrings.xml", "<sst/>"}, {"xl/s0.xml", kSetupPart}, {"xl/s1.xml", lithology}});
+    const auto r = ImportWorkbookFile(file);
+    plat::UserLocale::reset();
+    ASSERT_EQ(r->message, "");
+    const TDataPage* page = r->first.FindDataPage(5, "ROCKS");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Cell(1, 0), "0,5");
+    EXPECT_EQ(page->Cell(1, 1), "1,5");
+    EXPECT_EQ(page->Cell(1, 2), "S.1");
+    EXPECT_EQ(page->Cell(1, 4), "2.5 m, fine");
+}
+
+// A receiver takes each sheet whole, cell by cell or not at all: the cells
+// it is given are the cells ReadWorkbook reads, in the sheet's order, after
+// the range the sheet names; a sheet it does not take is still read and
+// refused when damaged; its refusal stops the read and is the error as it
+// gave it.
+TEST(Workbook, AReceiverTakesSheetsWholeCellByCellOrNot)
+{
+    class Receiver : public plat::WorkbookReceiver {
+    public:
+        std::vector<Take> takes;
+        QStringList log;
+        int refuseAt = -1; // the cell (counted over the workbook) refused
+        Take beginSheet(int index, const QString& name) override
+        {
+            log << QStringLiteral("begin %1 %2").arg(index).arg(name);
+            return takes.at(size_t(index));
+        }
+        bool sheet(plat::WorkbookSheet&& s) override
+        {
+            log << "whole " + s.name + " " + cellsOf(s);
+            return true;
+        }
+        void expect(int rows, int cols) override { log << QStringLiteral("expect %1x%2").arg(rows).arg(cols); }
+        bool cell(int row, int col, std::string_view text, bool number) override
+        {
+            if (++m_cells == refuseAt) {
+                refusal = QStringLiteral("no more");
+                return false;
+            }
+            log << QStringLiteral("cell %1,%2=%3%4")
+                       .arg(row)
+                       .arg(col)
+                       .arg(QString::fromUtf8(text.data(), qsizetype(text.size())), number ? "#" : "");
+            return true;
+        }
+        bool endSheet(int rows) override
+        {
+            log << QStringLiteral("end %1").arg(rows);
+            return true;
+        }
+
+    private:
+        int m_cells = 0;
+    };
+    const QByteArray cells =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><dimension ref=\"A1:C3\"/><sheetData>"
+        "<row r=\"3\"><c r=\"C3\"><v>1.50</v></c></row><row r=\"1\"><c r=\"B1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"str\"><v></v></c></row></sheetData></worksheet>";
+    const QByteArray damaged = "<worksheet><sheetData><row><c><v>1</c></v></row></sheetData></worksheet>";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("taken.xlsx");
+    writeRawWorkbook(file, {{"One", "xl/a.xml"}, {"Two", "xl/b.xml"}, {"Three", "xl/c.xml"}},
+                     {{"xl/sharedStrings.xml", "<sst><si><t>zero</t></si></sst>"},
+                      {"xl/a.xml", cells},
+                      {"xl/b.xml", cells},
+                      {"xl/c.xml", cells}});
+    using Take = plat::WorkbookReceiver::Take;
+    {
+        Receiver r;
+        r.takes = {Take::Whole, Take::Cells, Take::Nothing};
+        QString error;
+        ASSERT_TRUE(plat::ReadWorkbook(file, r, &error)) << error.toStdString();
+        EXPECT_EQ(r.log.join(" | ").toStdString(),
+                  "begin 0 One | whole One A1=TRUE B1=zero C3=1.5# | begin 1 Two | expect 3x3 | cell 2,2=1.5# | "
+                  "cell 0,1=zero | cell 0,0=TRUE | end 3 | begin 2 Three");
+    }
+    {
+        Receiver r;
+        r.takes = {Take::Cells, Take::Cells, Take::Cells};
+        r.refuseAt = 5;
+        QString error;
+        EXPECT_FALSE(plat::ReadWorkbook(file, r, &error));
+        EXPECT_EQ(error, "no more");
+        EXPECT_FALSE(r.log.join(" | ").contains("Three")) << r.log.join(" | ").toStdString();
+    }
+    const QString bad = dir.filePath("bad.xlsx");
+    writeRawWorkbook(bad, {{"One", "xl/a.xml"}, {"Two", "xl/b.xml"}},
+                     {{"xl/sharedStrings.xml", "<sst><si><t>zero</t></si></sst>"}, {"xl/a.xml", cells}, {"xl/b.xml", damaged}});
+    for (const Take take : {Take::Whole, Take::Cells, Take::Nothing}) {
+        Receiver r;
+        r.takes = {Take::Nothing, take};
+        QString error, wholeError;
+        plat::Workbook book;
+        EXPECT_FALSE(plat::ReadWorkbook(bad, r, &error));
+        EXPECT_FALSE(plat::ReadWorkbook(bad, book, &wholeError));
+        EXPECT_EQ(error, wholeError);
+        EXPECT_TRUE(error.startsWith("Unable to open [" + bad + "] - sheet Two: ")) << error.toStdString();
+    }
+}
+
+// A number cell reads as its number format shows it, or in its shortest
+// form of at most 15 digits for General: whether the sheet's text is kept
+// as it is or the number is converted, the text is the one
+// WorkbookNumberText gives.
+TEST(Workbook, NumberCellsReadAsTheirFormatsShowThem)
+{
+    const QStringList formats = {"", "0.00", "0.000", "#.00", "000.0", "0", "#", "0.", "+0.00", "0.00;(0.00)", "0.00E+00"};
+    const QStringList texts = {"0", "-0", "0.0", "5", "-5", "10", "100", "1.5", "-1.5", "1.50", "0.5", "-0.5", ".5",
+                               "0.0001", "0.00012", "0.00001", "1E-5", "1e3", "+2", "007", "52.8", "52.80",
+                               "-8.1999999999999993", "0.30000000000000004", "2.675", "1.005", "123456789012345",
+                               "1234567890123456", "999999999999999", "99999999999999.9", "12345678901234.5",
+                               "0.123456789012345", "0.1234567890123456", "0.000123456789012345", "1234.5678",
+                               " 2.5 ", "3."};
+    QByteArray styles = "<styleSheet><numFmts>";
+    for (int i = 1; i < formats.size(); ++i)
+        styles += "<numFmt numFmtId=\"" + QByteArray::number(163 + i) + "\" formatCode=\"" + formats[i].toUtf8() + "\"/>";
+    styles += "</numFmts><cellXfs><xf numFmtId=\"0\"/>";
+    for (int i = 1; i < formats.size(); ++i)
+        styles += "<xf numFmtId=\"" + QByteArray::number(163 + i) + "\"/>";
+    styles += "</cellXfs></styleSheet>";
+    QByteArray rows;
+    for (int t = 0; t < texts.size(); ++t) {
+        rows += "<row r=\"" + QByteArray::number(t + 1) + "\">";
+        for (int f = 0; f < formats.size(); ++f)
+            rows += "<c s=\"" + QByteArray::number(f) + "\"><v>" + texts[t].toUtf8() + "</v></c>";
+        rows += "</row>";
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("numbers.xlsx");
+    writeRawWorkbook(file, {{"Numbers", "xl/s.xml"}},
+                     {{"xl/sharedStrings.xml", "<sst/>"},
+                      {"xl/styles.xml", styles},
+                      {"xl/s.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+    plat::Workbook book;
+    QString error;
+    ASSERT_TRUE(plat::ReadWorkbook(file, book, &error)) << error.toStdString();
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const plat::WorkbookSheet& sheet = book.sheets[0];
+    for (int t = 0; t < texts.size(); ++t)
+        for (int f = 0; f < formats.size(); ++f) {
+            SCOPED_TRACE(texts[t].toStdString() + " as " + formats[f].toStdString());
+            double value = 0;
+            if (!plat::TextToFloat(texts[t], value)) {
+                EXPECT_EQ(sheet.cell(t, f), texts[t]);
+                EXPECT_FALSE(sheet.rows[size_t(t)].isNumber(f));
+                continue;
+            }
+            EXPECT_EQ(sheet.cell(t, f), plat::WorkbookNumberText(value, formats[f]));
+            EXPECT_TRUE(sheet.rows[size_t(t)].isNumber(f));
+        }
 }
