@@ -24,6 +24,7 @@
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -1178,4 +1179,94 @@ TEST(OneDataReader, TheCompilesNumberColumnsAreNumberColumnsOfTheDataFile)
         for (int col = 0; col < 12; ++col)
             if (GridColumnReadsNumbers(kind, col))
                 EXPECT_TRUE(PageNumberColumn(kind, col)) << "kind " << kind << " column " << col;
+}
+
+namespace {
+
+// The picture files the BITMAP: page of a store names, in row order.
+QStringList pictureFiles(TBinaryData& store, const QString& page)
+{
+    QStringList out;
+    auto col = store.OpenColumnData(page, 15);
+    if (!col)
+        return out;
+    QByteArray rec;
+    while (col->readRecord(colfile::BitmapRecord::kSize, rec)) {
+        plat::ByteReader r(rec);
+        out << colfile::BitmapRecord::decode(r).fileName;
+    }
+    return out;
+}
+
+// Makes the folder and a picture file in it.
+void writePicture(const QString& folder, const QByteArray& bytes)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("/core.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+// A picture's file name typed without a folder stands for the file beside
+// the document: the compile of a document that has a file (the editor's, a
+// batch run's) and of its saved file take it from the document's folder,
+// never a file of that name in the working folder; a document without a file
+// (a new one) has only the working folder to take it from. A name found in
+// neither is not taken from the other.
+TEST(OneDataReader, APictureNamedWithoutAFolderIsTheFileBesideTheDocument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    const QString documents = dir.filePath(QStringLiteral("Site"));
+    const QString working = dir.filePath(QStringLiteral("Elsewhere"));
+    const QString empty = dir.filePath(QStringLiteral("Empty"));
+    QDir().mkpath(empty);
+    writePicture(working, "BM decoy");
+    const QString kept = QDir::currentPath();
+    struct Restore {
+        QString path;
+        ~Restore() { QDir::setCurrent(path); }
+    } restore{kept};
+    ASSERT_TRUE(QDir::setCurrent(working));
+    TDataDocument doc;
+    doc.Setup()->SetCell(1, 0, QStringLiteral("0"));
+    doc.Setup()->SetCell(1, 1, QStringLiteral("-100"));
+    TDataPage* pic = doc.CreateDataPage(15, QStringLiteral("CORE"));
+    ASSERT_TRUE(pic);
+    pic->SetCell(1, 0, QStringLiteral("0"));
+    pic->SetCell(1, 1, QStringLiteral("-10"));
+    pic->SetCell(1, 4, QStringLiteral("core.bmp"));
+    const auto compileDocument = [&](const QString& base, QStringList& files) {
+        TBinaryData store(false, 0, -100, 0, 0, 0);
+        store.Quiet = true; // a picture not found stops the compile with error 40
+        const TStoreFillResult fill = FillStoreFromDocument(store, doc, base);
+        files = pictureFiles(store, QStringLiteral("CORE"));
+        return fill.ok ? 0 : fill.errorCode;
+    };
+    QStringList files;
+    // Beside the document, with a decoy in the working folder.
+    writePicture(documents, "BM beside");
+    const QString beside = QFileInfo(documents + QStringLiteral("/core.bmp")).absoluteFilePath();
+    ASSERT_EQ(compileDocument(documents, files), 0);
+    EXPECT_EQ(files, QStringList{beside});
+    const QString dat = documents + QStringLiteral("/site.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        TTextToBinary parser(dat, &store);
+        parser.Convert();
+        ASSERT_EQ(parser.ErrorCode, 0);
+        EXPECT_EQ(pictureFiles(store, QStringLiteral("CORE")), QStringList{beside});
+    }
+    // A document whose folder lacks the picture: the decoy is not taken.
+    EXPECT_EQ(compileDocument(empty, files), 40);
+    EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+    // A new document (no file): the working folder.
+    ASSERT_EQ(compileDocument(QString(), files), 0);
+    EXPECT_EQ(files, QStringList{QFileInfo(working + QStringLiteral("/core.bmp")).absoluteFilePath()});
 }
