@@ -231,10 +231,6 @@ QString TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
         for (int c = 0; c < page.ColCount(); ++c) {
             // Cells show the user's decimal separator; the workbook keeps '.'.
             QString v = LocaleToDotNumber(page.Cell(r, c));
-            // A number of a number column is a number cell however it was
-            // typed: blanks around it are no part of it.
-            if (double n = 0; v.size() != v.trimmed().size() && DataFileNumberCell(page, c) && ReadNumberCell(v, n))
-                v = v.trimmed();
             if (marked[size_t(c)]) {
                 // A depth below the collar lies lower: the elevation is the
                 // collar's elevation plus the signed depth (negative below).

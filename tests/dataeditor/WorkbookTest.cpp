@@ -556,11 +556,12 @@ TEST(Workbook, NumbersAreNumberCellsShownAsTypedAndEscapesComeBack)
     }
     // The export of the editor's pages, every section kind: a cell of a
     // column the data file holds as numbers that the rule of number cells
-    // reads (a decimal comma, blanks around it, an exponent) is a number cell
-    // of that number, and so is every cell the compile reads as a number;
-    // any other cell is a text cell.
+    // reads (a decimal comma, a sign, an exponent) is a number cell of that
+    // number, and so is every cell the compile reads as a number; any other
+    // cell is a text cell. (A number typed with blanks around it is kept as
+    // a text cell, so that it comes back as typed.)
     const int kinds[] = {5, 27, 7, 34, 11, 23, 8, 26, 17, 18, 9, 16, 10, 13, 15, 32, 12};
-    const char* const forms[] = {"57,3", " 8 ", "-12,5", "1e5", "+3", ".5", "2", "label", "1,000.5"};
+    const char* const forms[] = {"57,3", "-0,6", "-12,5", "1e5", "+3", ".5", "2", "label", "1,000.5"};
     TXLExport xl(false, 0, false, true, false);
     TDataDocument doc;
     std::vector<std::pair<int, QString>> pages; // kind, sheet
