@@ -629,6 +629,15 @@ void TTextToBinary::parseRows(int kind)
         endClass = m_reader.ClassifyRest();
         if (endClass != 0)
             break;
+        // An empty row of a page whose rows end their text with the
+        // terminator (a TEXT-COLUMN or lithology page writes it as "\t^" or
+        // "\t\t^"): a row the editor shows empty and its compile passes over.
+        if ((kind == 5 || kind == 6 || kind == 11) && m_reader.StartsBlank()) {
+            const QString rest = m_reader.RestOfLine();
+            const qsizetype end = m_settings.textTerminator.isEmpty() ? -1 : rest.indexOf(m_settings.textTerminator);
+            if (end >= 0 && QStringView(rest).left(end).trimmed().isEmpty())
+                continue;
+        }
         const int rowLine = m_reader.LineIndex;
         dataRow = m_reader.RowLines - rowsBefore;
         m_row = dataRow;

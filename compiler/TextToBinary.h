@@ -70,6 +70,9 @@ public:
     bool AtLastLine() const { return !m_hasNext; }
     bool IsEmptyLine() const { return m_pos >= m_len; }
     bool IsBlankLine() const;
+    // What is left of the current line starts with a TAB or a blank (its
+    // first cell is empty).
+    bool StartsBlank() const { return m_pos < m_len && (m_line[m_pos] == '\t' || m_line[m_pos] == ' '); }
     static bool HasTab(const QString& text) { return text.contains(QLatin1Char('\t')); }
     // ClassifyLine of what is left of the current line (and of the next
     // line), without decoding a line of plain numbers.

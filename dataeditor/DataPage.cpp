@@ -1,5 +1,7 @@
 #include "dataeditor/DataPage.h"
 
+#include "compiler/GridPage.h"
+#include "dataeditor/DataFileText.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
 #include "foundation/Messages.h"
@@ -364,6 +366,17 @@ QString PagePlace(const TDataPage& page)
     if (!page.Caption.isEmpty())
         where += QLatin1Char(' ') + page.Caption;
     return where.trimmed();
+}
+
+QString TDataPage::CellText(int row, int col) const
+{
+    QString text = Cell(row, col);
+    // A column the data file holds as numbers that the compile takes as
+    // text (a histogram's values, which may be labels): the Save writes a
+    // number typed there with '.', and the compile of the page takes it so.
+    if (row > 0 && Role == TPageRole::Data && !GridColumnReadsNumbers(Type, col) && PageNumberColumn(Type, col))
+        text = LocaleToDotNumber(text);
+    return text;
 }
 
 QString CellPlace(const TDataPage& page, int row, int col)

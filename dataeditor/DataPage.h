@@ -141,7 +141,9 @@ public:
 
     int RowCount() const override { return m_rows; }
     int ColCount() const override { return int(m_titles.size()); }
-    QString CellText(int row, int col) const override { return Cell(row, col); }
+    // The cell as the compile takes it: as the data file holds it, so the
+    // compile of the page and of its saved file read it alike.
+    QString CellText(int row, int col) const override;
     QString BaseFolder() const override { return m_baseFolder; }
     void SetBaseFolder(const QString& folder) { m_baseFolder = folder; }
 

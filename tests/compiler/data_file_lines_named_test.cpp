@@ -184,9 +184,32 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
     base.replace("-36\t1\t0.15\r\n", "-36\t1\t0.15\tdeep\r\n");
     ASSERT_NE(base, sample);
     const QString data = dir.filePath(QStringLiteral("Well.dat"));
+    // The mistyped page's lines: its keyword line, its rows and its END-DATA:.
+    const qsizetype typoAt = typo.indexOf("CURVES:");
+    const int passedPage = int(typo.mid(typoAt, typo.indexOf("END-DATA:", typoAt) - typoAt).count('\n')) + 1;
+    ASSERT_GT(passedPage, 100);
+    // The compile of the same file names the same lines, and only the lines
+    // passed over make the run a failed one: the log lost nothing else.
+    {
+        const QString file = write(QStringLiteral("Typo.dat"), typo);
+        const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("Typo.qnt")));
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.passedLines, passedPage);
+        EXPECT_FALSE(r.lostAnything);
+        EXPECT_TRUE(r.notes.contains(QStringLiteral("Line %1 (page [GAMMA]): \"CURVES:\tRESISTIVITY\"")
+                                         .arg(lineOf(typo, "CURVES:"))))
+            << r.notes.toStdString();
+    }
     const std::vector<Case> cases = {
         {"the sample", sample, 0, {}},
-        {"CURVES: for CURVE:", typo, 3, {QStringLiteral("Line %1").arg(lineOf(typo, "CURVES:")), "CURVES:"}},
+        // Every line of the page is named, by its number, the page it
+        // stands after and its start, under a count of them all.
+        {"CURVES: for CURVE:", typo, 3,
+         {QStringLiteral("%1 line(s) of [%2] are no rows, keywords or comments and were passed over:")
+              .arg(passedPage)
+              .arg(data),
+          QStringLiteral("Line %1 (page [GAMMA]): \"CURVES:\tRESISTIVITY\"").arg(lineOf(typo, "CURVES:")),
+          QStringLiteral("Line %1 (page [GAMMA]): \"-3.00\t").arg(lineOf(typo, "CURVES:") + 1)}},
         {"a letter a log cannot keep", letters, 3,
          {QStringLiteral("Line %1 (page [COMMENTS]): \"\u0131\"").arg(lineOf(letters, "Water str"))}},
         {"a symbol's base that is no number", base, 3,

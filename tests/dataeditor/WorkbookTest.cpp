@@ -9,10 +9,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "compiler/GridPage.h"
 #include "dataeditor/DataDocument.h"
+#include "dataeditor/DataFileText.h"
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
+#include "foundation/NumberText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
@@ -546,13 +549,65 @@ TEST(Workbook, NumbersAreNumberCellsShownAsTypedAndEscapesComeBack)
     for (const auto& n : numbers)
         named += n.shownAsTyped ? 0 : 1;
     EXPECT_EQ(changes.size(), named) << changes.join('\n').toStdString();
-    if (!test::HaveOpenpyxl())
-        return;
-    const QString seen = test::RunPython("import openpyxl\n"
-                                         "ws = openpyxl.load_workbook('n.xlsx')['CRV_GRID_GR']\n"
-                                         "print(''.join(c.data_type for c in ws['B'][1:]), ws['B2'].number_format, ws['B2'].value)\n",
-                                         dir.path());
-    EXPECT_EQ(seen, QString(int(std::size(numbers)), QLatin1Char('n')) + QStringLiteral("ssssn 0.00 52.8"));
+    if (test::HaveOpenpyxl()) {
+        const QString seen = test::RunPython("import openpyxl\n"
+                                             "ws = openpyxl.load_workbook('n.xlsx')['CRV_GRID_GR']\n"
+                                             "print(''.join(c.data_type for c in ws['B'][1:]), ws['B2'].number_format, ws['B2'].value)\n",
+                                             dir.path());
+        EXPECT_EQ(seen, QString(int(std::size(numbers)), QLatin1Char('n')) + QStringLiteral("ssssn 0.00 52.8"));
+    }
+    // The export of the editor's pages, every section kind: a cell of a
+    // column the data file holds as numbers that the rule of number cells
+    // reads (a decimal comma, a sign, an exponent) is a number cell of that
+    // number, and so is every cell the compile reads as a number; any other
+    // cell is a text cell. (A number typed with blanks around it is kept as
+    // a text cell, so that it comes back as typed.)
+    const int kinds[] = {5, 27, 7, 34, 11, 23, 8, 26, 17, 18, 9, 16, 10, 13, 15, 32, 12};
+    const char* const forms[] = {"57,3", "-0,6", "-12,5", "1e5", "+3", ".5", "2", "label", "1,000.5"};
+    TXLExport xl(false, 0, false, true, false);
+    TDataDocument doc;
+    std::vector<std::pair<int, QString>> pages; // kind, sheet
+    for (const int kind : kinds) {
+        TDataPage* page = doc.CreateDataPage(kind, kind == 17 || kind == 18 ? QString() : QStringLiteral("P%1").arg(kind));
+        ASSERT_TRUE(page) << kind;
+        if (page->ColCount() < 6)
+            page->SetColCount(6);
+        page->SetRowCount(int(std::size(forms)) + 1);
+        for (int r = 0; r < int(std::size(forms)); ++r)
+            for (int c = 0; c < page->ColCount(); ++c)
+                page->SetCell(r + 1, c, QString::fromLatin1(forms[r]));
+        pages.emplace_back(kind, xl.WriteGrid(*page, QStringLiteral("BH")));
+    }
+    const QString exported = dir.filePath("pages.xlsx");
+    ASSERT_TRUE(xl.Save(exported, &error)) << error.toStdString();
+    plat::Workbook pagesBook;
+    ASSERT_TRUE(plat::ReadWorkbook(exported, pagesBook, &error)) << error.toStdString();
+    int numberCells = 0;
+    for (const auto& [kind, sheetName] : pages) {
+        const auto sheet = std::find_if(pagesBook.sheets.begin(), pagesBook.sheets.end(),
+                                        [&](const plat::WorkbookSheet& s) { return s.name == sheetName; });
+        ASSERT_NE(sheet, pagesBook.sheets.end()) << sheetName.toStdString();
+        for (int r = 0; r < int(std::size(forms)); ++r)
+            for (int c = 0; c < 6; ++c) {
+                SCOPED_TRACE(QStringLiteral("kind %1 column %2 \"%3\"").arg(kind).arg(c).arg(forms[r]).toStdString());
+                const QString typed = QString::fromLatin1(forms[r]);
+                double v = 0, compiled = 0;
+                const bool number = PageNumberColumn(kind, c) && ReadNumberCell(typed, v);
+                if (ReadGridNumber(kind, c, typed, compiled)) {
+                    EXPECT_TRUE(number);
+                    EXPECT_EQ(compiled, v);
+                }
+                ASSERT_GT(sheet->rowCount(), r + 1);
+                EXPECT_EQ(sheet->rows[size_t(r + 1)].isNumber(c), number) << sheet->cell(r + 1, c).toStdString();
+                if (!number)
+                    continue;
+                ++numberCells;
+                double back = 0;
+                EXPECT_TRUE(plat::TextToFloat(sheet->cell(r + 1, c), back)) << sheet->cell(r + 1, c).toStdString();
+                EXPECT_EQ(back, v);
+            }
+    }
+    EXPECT_GT(numberCells, 300);
 }
 
 TEST(Workbook, OpenpyxlReadsTheExportAndWritesAnImport)

@@ -463,6 +463,25 @@ TEST_F(DataValues, ALasFileOfMoreCurvesThanAPageHoldsFillsSeveralPages)
     TDataDocument back;
     readBack(dat, back);
     expectSameCells(doc, back);
+    // The workbook export of the pages is taken back whole by the
+    // program's own workbook import: one bound of curves for both.
+    const QString book = dir.filePath("wide.xlsx");
+    QString error;
+    ASSERT_TRUE(ExportDocumentsToWorkbook({{"WIDE", &doc}}, false, false, true, false, book, error))
+        << error.toStdString();
+    TDataDocument fromBook;
+    TXLImport xl(book, &fromBook);
+    ASSERT_NO_THROW(xl.ImportWorkbook());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TDataPage* exported = pageOf(doc, 17, i);
+        const TDataPage* imported = pageOf(fromBook, 17, i);
+        ASSERT_NE(imported, nullptr);
+        ASSERT_EQ(imported->ColCount(), exported->ColCount());
+        const int last = exported->ColCount() - 1;
+        EXPECT_EQ(imported->Cell(0, last), exported->Cell(0, last));
+        EXPECT_EQ(imported->Cell(2, last), exported->Cell(2, last));
+    }
 }
 
 // A project database whose texts hold the terminator and line breaks: the

@@ -8,10 +8,12 @@
 
 #include "compiler/BinaryData.h"
 #include "compiler/ColumnFiles.h"
+#include "compiler/GridPage.h"
 #include "compiler/TextToBinary.h"
 #include "dataeditor/DataCompile.h"
 #include "dataeditor/DataFile.h"
 #include "dataeditor/DataFileText.h"
+#include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/Settings.h"
@@ -22,6 +24,7 @@
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -672,6 +675,80 @@ TEST(OneDataReader, TheEditorsOpenReadsAsTheCompilerReads)
     }
 }
 
+namespace {
+
+// A cell of a whole row of the kind: a top and (where the kind has one) a
+// base, numbers in the other columns the compile reads as numbers, words in
+// the text columns.
+QString wholeRowCell(int kind, int col, const QString& picture)
+{
+    if (col == 0)
+        return QStringLiteral("-10");
+    const bool hasBase = kind != 8 && kind != 17 && kind != 7 && kind != 26 && kind != 32 && kind != 13 && kind != 11;
+    if (col == 1 && hasBase)
+        return QStringLiteral("-20");
+    if (kind == 15 && col == 4)
+        return picture;
+    if (GridColumnCells(kind, col) == TGridCells::WholeNumbers)
+        return QStringLiteral("2");
+    if (GridColumnReadsNumbers(kind, col))
+        return QStringLiteral("7");
+    switch (kind) {
+    case 5:
+    case 27:
+    case 10:
+    case 16:
+        return QStringLiteral("SAND");
+    case 13:
+        return QStringLiteral("1");
+    case 9:
+    case 18:
+        return QStringLiteral("5.5");
+    default:
+        return QStringLiteral("text");
+    }
+}
+
+// A document of one page of the kind, one whole row.
+void onePageDocument(TDataDocument& doc, int kind, const QString& picture)
+{
+    doc.Setup()->SetCell(1, 0, QStringLiteral("0"));
+    doc.Setup()->SetCell(1, 1, QStringLiteral("-100"));
+    TDataPage* page = doc.CreateDataPage(kind, kind == 17 || kind == 18 ? QString() : QStringLiteral("P%1").arg(kind));
+    ASSERT_TRUE(page);
+    const int cols = generatedColumns(kind);
+    if (page->ColCount() < cols)
+        page->SetColCount(cols);
+    if (kind == 17 || kind == 18 || kind == 12)
+        for (int c = kind == 17 ? 1 : 2; c < page->ColCount(); ++c)
+            page->SetCell(0, c, kind == 12 ? QStringLiteral("KEY%1").arg(c) : QStringLiteral("N%1").arg(c));
+    page->SetRowCount(2);
+    for (int c = 0; c < page->ColCount(); ++c)
+        page->SetCell(1, c, wholeRowCell(kind, c, picture));
+}
+
+TDataPage* dataPageOf(TDataDocument& doc)
+{
+    for (int i = 0; i < doc.PageCount(); ++i)
+        if (doc.Page(i)->Role == TPageRole::Data)
+            return doc.Page(i);
+    return nullptr;
+}
+
+// The compile of a document: its store's items, or "error N" when it stops.
+QStringList compiledItems(const TDataDocument& doc, const QString& folder, std::vector<TBinaryData::UnreadValue>* unread)
+{
+    TBinaryData store(false, 0, -100, 0, 0, 0);
+    const TStoreFillResult fill = FillStoreFromDocument(store, doc, folder);
+    if (!fill.ok)
+        return {QStringLiteral("error %1").arg(fill.errorCode)};
+    if (unread)
+        *unread = store.UnreadValues;
+    return itemsOf(store);
+}
+
+} // namespace
+
 // One rule for a number cell: what the editor takes for a number (a decimal
 // comma, blanks around it) is that number to the compile of its document and
 // of its saved file alike, and its Save writes it with '.'.
@@ -735,6 +812,93 @@ TEST(OneDataReader, ANumberCellReadsAlikeInTheEditorItsSaveAndTheCompile)
         EXPECT_DOUBLE_EQ(d, c.expectedDepth);
         EXPECT_DOUBLE_EQ(v, c.expectedValue);
     }
+    // Every column of every section kind, with a cell typed in forms the
+    // rule of number cells reads and forms it does not: the Save names the
+    // cell exactly when the compile cannot read it (the compile then stops
+    // at it or leaves it out and names it), a cell it does not name compiles
+    // as the number it shows, and the saved file compiles as the document.
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    const QString picture = dir.filePath(QStringLiteral("pic.bmp"));
+    {
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM");
+    }
+    int numberCells = 0, namedCells = 0;
+    for (const int kind : kEveryKind) {
+        for (int col = 0; col < generatedColumns(kind); ++col) {
+            if (kind == 15 && col == 4)
+                continue; // the picture's file
+            TDataDocument whole;
+            onePageDocument(whole, kind, picture);
+            const QString typed = wholeRowCell(kind, col, picture);
+            const QStringList wholeItems = compiledItems(whole, dir.path(), nullptr);
+            ASSERT_FALSE(wholeItems.value(0).startsWith(QLatin1String("error"))) << "kind " << kind;
+            const TGridCells cells = GridColumnCells(kind, col);
+            struct Form {
+                QString text;
+                bool reads; // by the rule of the column's cells
+            };
+            std::vector<Form> forms;
+            if (cells == TGridCells::Numbers)
+                forms = {{typed + QStringLiteral(",0"), true}, {QStringLiteral(" %1 ").arg(typed), true},
+                         {typed + QStringLiteral(".0"), true}, {QStringLiteral("1,000.5"), false},
+                         {QStringLiteral("n/a"), false}};
+            else if (cells == TGridCells::WholeNumbers)
+                forms = {{QStringLiteral(" %1 ").arg(typed), true}, {typed + QStringLiteral(".5"), false},
+                         {QStringLiteral("n/a"), false}};
+            else
+                forms = {{QStringLiteral("57,3"), true}, {QStringLiteral("n/a"), true}};
+            for (const Form& form : forms) {
+                SCOPED_TRACE(QStringLiteral("kind %1 column %2 \"%3\"").arg(kind).arg(col).arg(form.text).toStdString());
+                TDataDocument doc;
+                onePageDocument(doc, kind, picture);
+                TDataPage* page = dataPageOf(doc);
+                ASSERT_TRUE(page);
+                page->SetCell(1, col, form.text);
+                const bool named = CellsTheCompileCannotRead(doc).contains(CellPlace(*page, 1, col));
+                EXPECT_EQ(named, !form.reads);
+                std::vector<TBinaryData::UnreadValue> unread;
+                const QStringList items = compiledItems(doc, dir.path(), &unread);
+                const bool stopped = items.value(0).startsWith(QLatin1String("error"));
+                if (cells != TGridCells::Text)
+                    ++numberCells;
+                if (named) {
+                    ++namedCells;
+                    // The compile stops at the cell, or leaves it out and names it.
+                    const bool leftOut = unread.size() == 1 && unread[0].row == 1 && unread[0].column == col + 1 &&
+                                         unread[0].text == form.text;
+                    EXPECT_TRUE(stopped || leftOut) << items.join(QLatin1Char('\n')).toStdString();
+                } else if (cells != TGridCells::Text) {
+                    // The number it shows, as the whole row's cell holds it.
+                    EXPECT_EQ(items, wholeItems);
+                    EXPECT_TRUE(unread.empty());
+                }
+                // The saved file compiles as the document, and names the same cells.
+                const QString path = dir.filePath(QStringLiteral("sweep.dat"));
+                ASSERT_TRUE(WriteDataFile(doc, path, false));
+                TBinaryData fromFile(true, 0, 0, 0, 0, 0);
+                TTextToBinary parser(path, &fromFile);
+                parser.Convert();
+                if (stopped) {
+                    EXPECT_EQ(QStringLiteral("error %1").arg(parser.ErrorCode), items.value(0));
+                    continue;
+                }
+                ASSERT_EQ(parser.ErrorCode, 0) << parser.ErrorLine;
+                EXPECT_EQ(itemsOf(fromFile), items);
+                ASSERT_EQ(fromFile.UnreadValues.size(), unread.size());
+                for (size_t i = 0; i < unread.size(); ++i) {
+                    EXPECT_EQ(fromFile.UnreadValues[i].row, unread[i].row);
+                    EXPECT_EQ(fromFile.UnreadValues[i].column, unread[i].column);
+                    EXPECT_EQ(fromFile.UnreadValues[i].text.trimmed(), unread[i].text.trimmed());
+                }
+            }
+        }
+    }
+    EXPECT_GT(numberCells, 100);
+    EXPECT_GT(namedCells, 50);
 }
 
 // A data file written by hand (or by another program) with such cells: the
@@ -1015,4 +1179,94 @@ TEST(OneDataReader, TheCompilesNumberColumnsAreNumberColumnsOfTheDataFile)
         for (int col = 0; col < 12; ++col)
             if (GridColumnReadsNumbers(kind, col))
                 EXPECT_TRUE(PageNumberColumn(kind, col)) << "kind " << kind << " column " << col;
+}
+
+namespace {
+
+// The picture files the BITMAP: page of a store names, in row order.
+QStringList pictureFiles(TBinaryData& store, const QString& page)
+{
+    QStringList out;
+    auto col = store.OpenColumnData(page, 15);
+    if (!col)
+        return out;
+    QByteArray rec;
+    while (col->readRecord(colfile::BitmapRecord::kSize, rec)) {
+        plat::ByteReader r(rec);
+        out << colfile::BitmapRecord::decode(r).fileName;
+    }
+    return out;
+}
+
+// Makes the folder and a picture file in it.
+void writePicture(const QString& folder, const QByteArray& bytes)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + QStringLiteral("/core.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+// A picture's file name typed without a folder stands for the file beside
+// the document: the compile of a document that has a file (the editor's, a
+// batch run's) and of its saved file take it from the document's folder,
+// never a file of that name in the working folder; a document without a file
+// (a new one) has only the working folder to take it from. A name found in
+// neither is not taken from the other.
+TEST(OneDataReader, APictureNamedWithoutAFolderIsTheFileBesideTheDocument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    const QString documents = dir.filePath(QStringLiteral("Site"));
+    const QString working = dir.filePath(QStringLiteral("Elsewhere"));
+    const QString empty = dir.filePath(QStringLiteral("Empty"));
+    QDir().mkpath(empty);
+    writePicture(working, "BM decoy");
+    const QString kept = QDir::currentPath();
+    struct Restore {
+        QString path;
+        ~Restore() { QDir::setCurrent(path); }
+    } restore{kept};
+    ASSERT_TRUE(QDir::setCurrent(working));
+    TDataDocument doc;
+    doc.Setup()->SetCell(1, 0, QStringLiteral("0"));
+    doc.Setup()->SetCell(1, 1, QStringLiteral("-100"));
+    TDataPage* pic = doc.CreateDataPage(15, QStringLiteral("CORE"));
+    ASSERT_TRUE(pic);
+    pic->SetCell(1, 0, QStringLiteral("0"));
+    pic->SetCell(1, 1, QStringLiteral("-10"));
+    pic->SetCell(1, 4, QStringLiteral("core.bmp"));
+    const auto compileDocument = [&](const QString& base, QStringList& files) {
+        TBinaryData store(false, 0, -100, 0, 0, 0);
+        store.Quiet = true; // a picture not found stops the compile with error 40
+        const TStoreFillResult fill = FillStoreFromDocument(store, doc, base);
+        files = pictureFiles(store, QStringLiteral("CORE"));
+        return fill.ok ? 0 : fill.errorCode;
+    };
+    QStringList files;
+    // Beside the document, with a decoy in the working folder.
+    writePicture(documents, "BM beside");
+    const QString beside = QFileInfo(documents + QStringLiteral("/core.bmp")).absoluteFilePath();
+    ASSERT_EQ(compileDocument(documents, files), 0);
+    EXPECT_EQ(files, QStringList{beside});
+    const QString dat = documents + QStringLiteral("/site.dat");
+    ASSERT_TRUE(WriteDataFile(doc, dat, false));
+    {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        TTextToBinary parser(dat, &store);
+        parser.Convert();
+        ASSERT_EQ(parser.ErrorCode, 0);
+        EXPECT_EQ(pictureFiles(store, QStringLiteral("CORE")), QStringList{beside});
+    }
+    // A document whose folder lacks the picture: the decoy is not taken.
+    EXPECT_EQ(compileDocument(empty, files), 40);
+    EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+    // A new document (no file): the working folder.
+    ASSERT_EQ(compileDocument(QString(), files), 0);
+    EXPECT_EQ(files, QStringList{QFileInfo(working + QStringLiteral("/core.bmp")).absoluteFilePath()});
 }

@@ -925,32 +925,61 @@ TEST_F(WritersByReaders, PagesThatOnlyAFullCaseMappingMakesOneAreApartInEveryCom
     EXPECT_NE(store.OpenColumnData(QStringLiteral("lith"), 11), nullptr);
 }
 
-// A depth typed as "<5" (or ":5") is a row of the page: the editor reads it
-// back in its row, and every compile of the file refuses it at that row, as
-// the editor's own compile does, instead of passing over it.
+// A depth typed as "<5" (or ":5") is a row of the page, in a curve page as
+// in a TEXT-COLUMN or lithology page: the editor reads it back in its row,
+// and every compile of the file refuses it at that row, as the editor's own
+// compile does, instead of passing over it. The empty row before it is an
+// empty row to every reader.
 TEST_F(WritersByReaders, ARowWhoseDepthStartsWithATagOrCommentSignIsRefusedAtItsRow)
 {
-    for (const char* depth : {"<5", ":5"}) {
-        SCOPED_TRACE(depth);
-        TDataDocument doc;
-        doc.Setup()->SetCell(1, 0, "0");
-        doc.Setup()->SetCell(1, 1, "-100");
-        TDataPage* p = doc.CreateDataPage(8, "GAMMA");
-        p->SetCell(1, 0, "0");
-        p->SetCell(1, 1, "10");
-        p->SetCell(3, 0, QString::fromLatin1(depth));
-        p->SetCell(3, 1, "20");
-        const QString file = dir.filePath(QStringLiteral("tag.dat"));
-        QFile::remove(file);
-        ASSERT_TRUE(WriteDataFile(doc, file, false));
-        TDataDocument back;
-        ReadDataFile(back, file);
-        const TDataPage* q = back.FindDataPage(8, "GAMMA");
-        ASSERT_NE(q, nullptr);
-        EXPECT_EQ(q->Cell(3, 0), QString::fromLatin1(depth));
-        const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("tag.qnt")));
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.errorCode, 32);
-        EXPECT_EQ(r.row, 3) << r.message.toStdString();
-    }
+    const struct {
+        int kind;
+        const char* name;
+        QStringList first; // row 1; row 3 is the same with the depth below
+    } pages[] = {
+        {8, "GAMMA", {"0", "10"}},
+        {11, "COMMENTS", {"0", "a note"}},
+        {5, "LITHO", {"0", "-10", "SAND"}},
+    };
+    for (const auto& page : pages)
+        for (const char* depth : {"<5", ":5"}) {
+            SCOPED_TRACE(std::string(page.name) + " " + depth);
+            TDataDocument doc;
+            doc.Setup()->SetCell(1, 0, "0");
+            doc.Setup()->SetCell(1, 1, "-100");
+            TDataPage* p = doc.CreateDataPage(page.kind, page.name);
+            ASSERT_NE(p, nullptr);
+            for (int c = 0; c < page.first.size(); ++c) {
+                p->SetCell(1, c, page.first[c]);
+                p->SetCell(3, c, c == 0 ? QString::fromLatin1(depth) : page.first[c]);
+            }
+            const QString file = dir.filePath(QStringLiteral("tag.dat"));
+            QFile::remove(file);
+            ASSERT_TRUE(WriteDataFile(doc, file, false));
+            TDataDocument back;
+            const TDataFileReadResult read = ReadDataFile(back, file);
+            EXPECT_TRUE(read.passedLines.empty()) << read.errorLines.join('\n').toStdString();
+            const TDataPage* q = back.FindDataPage(page.kind, page.name);
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(q->Cell(3, 0), QString::fromLatin1(depth));
+            const TCompileOutcome r = CompileDataFile(file, dir.filePath(QStringLiteral("tag.qnt")));
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.errorCode, 32);
+            EXPECT_EQ(r.row, 3) << r.message.toStdString();
+            EXPECT_EQ(r.passedLines, 0) << r.notes.toStdString();
+            // With a depth that reads, the page compiles from the file as
+            // from the document: the empty row stops neither.
+            p->SetCell(3, 0, QStringLiteral("-5"));
+            ASSERT_TRUE(WriteDataFile(doc, file, false));
+            TBinaryData store(true, 0, 0, 0, 0, 0);
+            const TCompileOutcome whole = ParseDataFile(store, file);
+            EXPECT_TRUE(whole.ok) << whole.message.toStdString();
+            EXPECT_EQ(whole.passedLines, 0) << whole.notes.toStdString();
+            TBinaryData fromDocument(false, 0, -100, 0, 0, 0);
+            ASSERT_TRUE(FillStoreFromDocument(fromDocument, doc, dir.path()).ok);
+            auto fileRows = store.OpenColumnData(QString::fromLatin1(page.name), page.kind);
+            auto documentRows = fromDocument.OpenColumnData(QString::fromLatin1(page.name), page.kind);
+            ASSERT_TRUE(fileRows && documentRows);
+            EXPECT_EQ(fileRows->recordCount(1), documentRows->recordCount(1));
+        }
 }
