@@ -1,7 +1,8 @@
 // A metafile's bitmap records are drawn at the size they reach the device:
 // a picture of 8192 x 8192 drawn into a few hundred pixels, or a part of it
 // drawn enlarged into a window, makes the pixels drawn, never the picture
-// whole (the decoders' record of the largest picture they made tells).
+// whole (the decoders' record of the largest picture they made tells), also
+// where the picture has a few million pixels and is drawn at a zoom.
 #include <gtest/gtest.h>
 
 #include "platform/MetafileCommon.h"
@@ -72,6 +73,14 @@ TEST(MetafileBitmapRecords, AreMadeAtTheSizeTheyReachTheDevice)
          Size{400, 400}, Rect{0, 0, 8192, 8192}, Rect{300, 250, 400, 400}},
         {"8-bit top-down 3000 x 3000 into 150 x 300", 3000, 200, Rows::PlainTopDown, 1, Size{150, 300},
          Rect{0, 0, 150, 300}, {}},
+        // Pictures of a few million pixels drawn at a zoom or at their own
+        // size into a window that shows a part of them.
+        {"run-length 2000 x 2000 enlarged 7 / 4, a window onto its middle", 2000, 125, Rows::RunLengthBottomUp, 1,
+         Size{200, 160}, Rect{-1650, -1670, 1850, 1830}, {}},
+        {"8-bit top-down 1500 x 1500 at its own size, a window onto its corner", 1500, 100, Rows::PlainTopDown, 1,
+         Size{300, 200}, Rect{-1100, -1200, 400, 300}, {}},
+        {"8-bit top-down 1500 x 1500 at its own size, clipped to a corner", 1500, 100, Rows::PlainTopDown, 1,
+         Size{400, 400}, Rect{0, 0, 1500, 1500}, Rect{300, 250, 400, 400}},
     };
     for (const BitmapCase& c : cases) {
         SCOPED_TRACE(c.name);
