@@ -46,6 +46,13 @@ QImage ReadBmpResampled(const QByteArray& data, int width, int height, const QSt
     const quint32 headerSize = le32(data, 14);
     if (headerSize != 12 && (headerSize < 40 || headerSize > 124))
         return LeaveToWholeReader(source, 0, 0, QStringLiteral("a bitmap header of %1 bytes").arg(headerSize));
+    // Depths no device-independent bitmap has are the whole reader's.
+    const int bpp = headerSize == 12 ? le16(data, 24) : data.size() >= 30 ? le16(data, 28) : 0;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
+        const QSize stated = BmpHeaderSize(data);
+        return LeaveToWholeReader(source, stated.width(), stated.height(),
+                                  QStringLiteral("A bitmap of %1 bits").arg(bpp));
+    }
     const auto fail = [&source](const QString& why) { FailPicture(source, why); };
     const QByteArrayView file(data);
     const QByteArrayView info = file.sliced(14);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
 #include <utility>
 
 namespace plat {
@@ -265,12 +266,6 @@ const QRgb* DibRows::next(bool make)
     if (m_codeRow == row)
         runLengthRow(row, make);
     return make ? m_row.data() : nullptr;
-}
-
-void DibRows::skipTo(int fileRow)
-{
-    while (m_next < std::min(fileRow, m_height))
-        next(false);
 }
 
 } // namespace plat

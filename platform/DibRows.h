@@ -102,9 +102,6 @@ public:
     // the next call) when `make` is set, else nullptr: the row is read over
     // without making a pixel. Past the last row, nullptr.
     const QRgb* next(bool make);
-    int nextRow() const { return m_next; }
-    // Reads over the file rows up to `fileRow`.
-    void skipTo(int fileRow);
 
 private:
     const uchar* data() const { return reinterpret_cast<const uchar*>(m_bits.data()); }
