@@ -230,12 +230,15 @@ bool TWorldOptionsFrm::Apply()
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Names typed without a folder are the files beside the page's document
-    // (shown so, the scale left as it is).
-    m_loading = true;
-    for (QLineEdit* edit : {PictureEdit, WorldEdit})
-        if (const QString file = TypedBesideDocument(edit->text()); file != edit->text())
-            edit->setText(file);
-    m_loading = false;
+    // (shown so, the scale left as it is); the names of files embedded
+    // already stay as they are.
+    if (!(Embed->isChecked() && m_object.WorldEmbedded)) {
+        m_loading = true;
+        for (QLineEdit* edit : {PictureEdit, WorldEdit})
+            if (const QString file = TypedBesideDocument(edit->text()); file != edit->text())
+                edit->setText(file);
+        m_loading = false;
+    }
     m_object.PictureName = PictureEdit->text();
     m_object.WorldName = WorldEdit->text();
     if (!m_object.WorldEmbedded) {
