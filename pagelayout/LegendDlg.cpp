@@ -83,7 +83,9 @@ TLegendDlg::TLegendDlg(const QString& kind, TQWLegend& legend, const TLayerTree*
         return AskOpenFileName(this, QString(), current, QString::fromLatin1(kLegendTableFilter));
     };
     connect(BrowseBtn, &QPushButton::clicked, this, [this] {
-        const QString chosen = ChooseFile ? ChooseFile(FileEdit->text()) : QString();
+        // The dialog starts beside the page's document, where a name typed
+        // into the field lies.
+        const QString chosen = ChooseFile ? ChooseFile(FileDialogStart(FileEdit->text())) : QString();
         if (chosen.isEmpty() || !QFileInfo::exists(chosen))
             return;
         // A device or a pipe is never a table: it is refused by name.
@@ -120,7 +122,7 @@ void TLegendDlg::LoadFromObject()
 
 bool TLegendDlg::valid() const
 {
-    if (Link->isChecked() && !plat::IsRegularFile(FileEdit->text()))
+    if (Link->isChecked() && !plat::IsRegularFile(TypedBesideDocument(FileEdit->text())))
         return false;
     return Columns->value() > 0 && EntryWidth->value() > 0 && EntryHeight->value() > 0 && VMargin->value() >= 0 &&
            HMargin->value() >= 0;
@@ -138,6 +140,13 @@ bool TLegendDlg::Validate()
         ShowWarning(QString::fromLatin1(text));
         return false;
     };
+    // A table named without a folder is the file beside the page's
+    // document.
+    if (Link->isChecked()) {
+        const QString file = TypedBesideDocument(FileEdit->text());
+        if (file != FileEdit->text())
+            FileEdit->setText(file);
+    }
     QString why;
     if (Link->isChecked() && QFileInfo::exists(FileEdit->text()) && !plat::IsRegularFile(FileEdit->text(), &why)) {
         Pages->setCurrentIndex(0);

@@ -20,6 +20,7 @@
 #include "pagelayout/ScaleBarFrm.h"
 #include "pagelayout/SymbolFrm.h"
 #include "pagelayout/WorldOptionsFrm.h"
+#include "platform/Folders.h"
 #include "platform/Printers.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -130,6 +132,23 @@ void SetPatternPicker(TPatternPicker picker) { Picker() = std::move(picker); }
 void SetOptionsHost(TOptionsHost host) { Host() = std::move(host); }
 const TOptionsHost& OptionsHost() { return Host(); }
 TQWPage* OptionsHostPage() { return Host().Page ? Host().Page() : nullptr; }
+
+QString TypedBesideDocument(const QString& typed)
+{
+    // The rule of a file a document names: the name the field gives is the
+    // link the document keeps.
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return name;
+    return QDir::cleanPath(plat::NamedFileIn(name, Host().DocumentFolder ? Host().DocumentFolder() : QString()));
+}
+
+QString FileDialogStart(const QString& typed)
+{
+    if (typed.trimmed().isEmpty())
+        return Host().DocumentFolder ? Host().DocumentFolder() : QString();
+    return TypedBesideDocument(typed);
+}
 
 std::function<void()> RedrawPageAndObject(TQWGObject& object)
 {

@@ -242,6 +242,14 @@ void SetOptionsHost(TOptionsHost host);
 const TOptionsHost& OptionsHost();
 // The page of the options host, or none.
 TQWPage* OptionsHostPage();
+// A file name typed into an options dialog's field, the link its object
+// keeps: without a folder (or with a relative one) it is the file beside the
+// window's document, as a link the document names is (plat::NamedFileIn),
+// never one in the folder the program runs in; as typed without a window.
+QString TypedBesideDocument(const QString& typed);
+// Where the "..." button's file dialog of such a field starts: the typed
+// file beside the document, or the document's folder for an empty field.
+QString FileDialogStart(const QString& typed);
 // What an options dialog's Apply shows: the page redrawn, then the object,
 // which a new object needs since it is not on the page yet.
 std::function<void()> RedrawPageAndObject(TQWGObject& object);

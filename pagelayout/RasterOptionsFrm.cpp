@@ -167,8 +167,8 @@ TRasterOptionsFrm::TRasterOptionsFrm(TQWRaster& object, const TLayerTree& layers
 
     connect(Embed, &QRadioButton::toggled, this, [this] { updateEnabled(); });
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
-        const QString f = AskOpenFileName(this, QStringLiteral("Open Picture"), FileEdit->text(),
-                                                       DialogFilter(kRasterFilter));
+        const QString f = AskOpenFileName(this, QStringLiteral("Open Picture"), FileDialogStart(FileEdit->text()),
+                                          DialogFilter(kRasterFilter));
         if (!f.isEmpty()) {
             FileEdit->setText(f);
             Apply();
@@ -195,11 +195,14 @@ void TRasterOptionsFrm::updateEnabled()
 
 bool TRasterOptionsFrm::Apply()
 {
-    const QString file = FileEdit->text().trimmed();
     // Whichever is chosen, the object needs a picture: a file on disk, or
     // the picture it already holds embedded.
-    const bool keepsEmbedded =
-        Embed->isChecked() && m_object.Embedded && file == m_object.PictureName && m_object.HasFile();
+    const bool keepsEmbedded = Embed->isChecked() && m_object.Embedded &&
+                               FileEdit->text().trimmed() == m_object.PictureName && m_object.HasFile();
+    // A name typed without a folder is the file beside the page's document.
+    const QString file = keepsEmbedded ? m_object.PictureName : TypedBesideDocument(FileEdit->text());
+    if (!keepsEmbedded && file != FileEdit->text())
+        FileEdit->setText(file);
     const QString unreadable = keepsEmbedded ? QString() : qw::FileCannotBeRead(file);
     if (!keepsEmbedded && (!unreadable.isEmpty() || !QFileInfo(file).isFile())) {
         Pages->setCurrentIndex(0);

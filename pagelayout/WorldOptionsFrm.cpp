@@ -113,14 +113,14 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
     connect(PictureEdit, &QLineEdit::textChanged, this, [this] { filesChanged(); });
     connect(WorldEdit, &QLineEdit::textChanged, this, [this] { filesChanged(); });
     connect(pictureBrowse, &QPushButton::clicked, this, [this] {
-        const QString f = AskOpenFileName(this, QStringLiteral("Open Picture"), PictureEdit->text(),
-                                                       DialogFilter(kRasterFilter));
+        const QString f = AskOpenFileName(this, QStringLiteral("Open Picture"), FileDialogStart(PictureEdit->text()),
+                                          DialogFilter(kRasterFilter));
         if (!f.isEmpty())
             PictureEdit->setText(f);
     });
     connect(worldBrowse, &QPushButton::clicked, this, [this] {
-        const QString f = AskOpenFileName(this, QStringLiteral("Open World File"), WorldEdit->text(),
-                                                       DialogFilter(kWorldFilter));
+        const QString f = AskOpenFileName(this, QStringLiteral("Open World File"), FileDialogStart(WorldEdit->text()),
+                                          DialogFilter(kWorldFilter));
         if (!f.isEmpty())
             WorldEdit->setText(f);
     });
@@ -137,12 +137,12 @@ TWorldOptionsFrm::TWorldOptionsFrm(TQWWorldRaster& object, const TLayerTree& lay
 
 QString TWorldOptionsFrm::workingPicture() const
 {
-    return Embed->isChecked() && m_object.WorldEmbedded ? m_object.WorkingFile : PictureEdit->text().trimmed();
+    return Embed->isChecked() && m_object.WorldEmbedded ? m_object.WorkingFile : TypedBesideDocument(PictureEdit->text());
 }
 
 QString TWorldOptionsFrm::workingWorld() const
 {
-    return Embed->isChecked() && m_object.WorldEmbedded ? m_object.WorkingWorld : WorldEdit->text().trimmed();
+    return Embed->isChecked() && m_object.WorldEmbedded ? m_object.WorkingWorld : TypedBesideDocument(WorldEdit->text());
 }
 
 void TWorldOptionsFrm::updateEnabled()
@@ -202,11 +202,11 @@ bool TWorldOptionsFrm::check()
     };
     // A file named that is there but cannot be read is named first.
     for (QLineEdit* edit : {PictureEdit, WorldEdit})
-        if (const QString why = qw::FileCannotBeRead(edit->text().trimmed()); !why.isEmpty())
+        if (const QString why = qw::FileCannotBeRead(TypedBesideDocument(edit->text())); !why.isEmpty())
             return refuse(edit, why);
-    if (Link->isChecked() && !IsFile(PictureEdit->text().trimmed()))
+    if (Link->isChecked() && !IsFile(TypedBesideDocument(PictureEdit->text())))
         return refuse(PictureEdit, QStringLiteral("You must select a valid image file."));
-    if (Link->isChecked() && !IsFile(WorldEdit->text().trimmed()))
+    if (Link->isChecked() && !IsFile(TypedBesideDocument(WorldEdit->text())))
         return refuse(WorldEdit, QStringLiteral("You must select a valid world file."));
     // Files that are there but cannot be read are named before they are used.
     if (IsFile(workingPicture()) && IsFile(workingWorld())) {
@@ -229,8 +229,18 @@ bool TWorldOptionsFrm::Apply()
     if (!check())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_object.PictureName = PictureEdit->text().trimmed();
-    m_object.WorldName = WorldEdit->text().trimmed();
+    // Names typed without a folder are the files beside the page's document
+    // (shown so, the scale left as it is); the names of files embedded
+    // already stay as they are.
+    if (!(Embed->isChecked() && m_object.WorldEmbedded)) {
+        m_loading = true;
+        for (QLineEdit* edit : {PictureEdit, WorldEdit})
+            if (const QString file = TypedBesideDocument(edit->text()); file != edit->text())
+                edit->setText(file);
+        m_loading = false;
+    }
+    m_object.PictureName = PictureEdit->text();
+    m_object.WorldName = WorldEdit->text();
     if (!m_object.WorldEmbedded) {
         m_object.WorkingFile = m_object.PictureName;
         m_object.WorkingWorld = m_object.WorldName;

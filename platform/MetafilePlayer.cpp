@@ -640,11 +640,9 @@ void MetafilePlayback::drawText(QPointF ref, const QString& text, std::vector<do
 namespace {
 
 // A bitmap record's source of at most this many pixels is made at its own
-// size and stretched by the canvas; so is one of at most kOwnSizeDibPixels
-// that is not drawn smaller than it is. Larger ones are made at the size
-// drawn.
+// size and stretched by the canvas. Larger ones are made at the size drawn
+// (never above their own), only the part that reaches the device.
 constexpr qint64 kSmallDibPixels = qint64(256) * 256;
-constexpr qint64 kOwnSizeDibPixels = qint64(2048) * 2048;
 
 // The raster operation of a bitmap record on its picture: false when the
 // record draws nothing we can show.
@@ -701,11 +699,9 @@ void MetafilePlayback::drawDib(ByteReader& r, QRectF destLogical, const QByteArr
     const XForm& xf = m_c.worldTransform();
     const double devW = std::abs(double(pb.x) - pa.x) * std::hypot(xf.eM11, xf.eM12);
     const double devH = std::abs(double(pb.y) - pa.y) * std::hypot(xf.eM21, xf.eM22);
-    const qint64 srcPixels = qint64(s.width()) * s.height();
-    const bool reduced = s.width() > devW + 0.5 || s.height() > devH + 0.5;
-    if (srcPixels <= kSmallDibPixels || (!reduced && srcPixels <= kOwnSizeDibPixels)) {
-        // Small, or no larger than drawn: the source rectangle at its own
-        // size, stretched by the canvas.
+    if (qint64(s.width()) * s.height() <= kSmallDibPixels) {
+        // Small: the source rectangle at its own size, stretched by the
+        // canvas.
         QImage img = DecodeDib(r, info, bits, useAlpha, false, nullptr, s);
         if (adjust)
             adjust(img);
@@ -714,7 +710,8 @@ void MetafilePlayback::drawDib(ByteReader& r, QRectF destLogical, const QByteArr
     }
     // Made at the size drawn, but never above the source's own (the canvas
     // enlarges it), and only the part that reaches the device and its clip
-    // where the canvas only moves what it draws.
+    // where the canvas only moves what it draws: a record drawn at a zoom
+    // makes the few source pixels the window shows.
     if (!(devW < 1e9 && devH < 1e9))
         r.fail(QStringLiteral("Bitmap drawn too large"));
     const int tw = std::max(1, int(std::lround(devW))), th = std::max(1, int(std::lround(devH)));

@@ -210,8 +210,10 @@ TGeomiraFrm::TGeomiraFrm(TQWGeomira& object, const TLayerTree* layers, int pageU
         }
     });
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString f = AskOpenFileName(this, QString(), PfwFilenameEd->text(),
-                                                       QStringLiteral("Geomira (*.gm6);;All Files (*.*)"));
+        // The dialog starts beside the page's document, where a name typed
+        // into the field lies.
+        const QString f = AskOpenFileName(this, QString(), qw::FileDialogStart(PfwFilenameEd->text()),
+                                          QStringLiteral("Geomira (*.gm6);;All Files (*.*)"));
         if (!f.isEmpty()) {
             PfwFilenameEd->setText(f);
             Apply();
@@ -338,9 +340,7 @@ bool TGeomiraFrm::Apply()
     // A plot file name typed without a folder lies beside the page's
     // document, as the name the "..." button's dialog gives has its folder.
     if (NamesAnotherPlot()) {
-        const TOptionsHost& host = OptionsHost();
-        const QString file =
-            TypedFileName(PfwFilenameEd->text(), host.DocumentFolder ? host.DocumentFolder() : QString());
+        const QString file = qw::TypedBesideDocument(PfwFilenameEd->text());
         if (file != PfwFilenameEd->text())
             PfwFilenameEd->setText(file);
     }

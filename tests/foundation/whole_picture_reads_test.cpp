@@ -40,7 +40,7 @@ const std::vector<sourcescan::Exception> kAllowed = {
     // A metafile's bitmap records: made at the size drawn (DecodeDibAt),
     // but for these.
     {"platform/MetafilePlayer.cpp", "QImage img = DecodeDib(r, info, bits, useAlpha, false, nullptr, s);",
-     "a bitmap record's source rectangle, small or no larger than drawn, at its own size"},
+     "a bitmap record's small source rectangle (at most 256 x 256 pixels), at its own size"},
     {"platform/MetafilePlayer.cpp", "QImage img = DecodeDib(r, info, bits, false, true, &palette, QRect(0, 0, 256, 256));",
      "a brush's pattern: the first 256 x 256 pixels of its picture only"},
     {"platform/MetafilePlayer.cpp", "return RenderMetafileToImage(bytes, size, error, path);",

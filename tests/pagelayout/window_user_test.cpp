@@ -10,6 +10,7 @@
 #include "foundation/ui/Rulers.h"
 #include "foundation/ui/WindowUtils.h"
 #include "pagelayout/QWClipboard.h"
+#include "pagelayout/LegendDlg.h"
 #include "pagelayout/QWLegend.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
@@ -24,6 +25,7 @@
 #include "platform/SafeFile.h"
 #include "platform/TerminationSignals.h"
 #include "support/FileBytes.h"
+#include "support/FileDialogInput.h"
 #include "support/ModalDriver.h"
 #include "support/PipeFeeder.h"
 #include "support/PdfFilePrinter.h"
@@ -694,6 +696,124 @@ TEST_F(WindowUserTest, WorldOptionsTakeThePicturesSizeFromItsHeader)
     EXPECT_EQ(afterAutoScale, 0u) << All().toStdString();
     EXPECT_GT(wholeScale, 1.0); // 300 world units over the object's width
     EXPECT_DOUBLE_EQ(cutScale, wholeScale);
+}
+
+// A picture, world file or legend table named without a folder in Raster
+// Options, World Options or a legend's dialog, typed into its field or typed
+// into the file dialog the "..." button opens, is the file beside the page's
+// document: the dialog starts there, and a file of the same name in the
+// folder the program runs in is another file that never stands in for it.
+TEST_F(WindowUserTest, FileNamesWithoutAFolderInOptionsDialogsAreTheFilesBesideTheDocument)
+{
+    const QString docs = path("docs");
+    ASSERT_TRUE(QDir().mkpath(docs));
+    QImage own(40, 20, QImage::Format_RGB32), decoy(10, 10, QImage::Format_RGB32);
+    own.fill(Qt::darkGreen);
+    decoy.fill(Qt::red);
+    ASSERT_TRUE(own.save(docs + QStringLiteral("/map.png")));
+    testsupport::WriteBytes(docs + QStringLiteral("/map.tfw"), "1\n0\n0\n-1\n1000\n5000\n");
+    testsupport::WriteBytes(docs + QStringLiteral("/colours.tab"), "255\tRed\r\n65280\tGreen\r\n");
+    // The decoys, in the folder the program runs in.
+    ASSERT_EQ(QDir::currentPath(), QDir(dir.path()).absolutePath());
+    ASSERT_TRUE(decoy.save(path("map.png")));
+    testsupport::WriteBytes(path("map.tfw"), "2\n0\n0\n-2\n0\n0\n");
+    testsupport::WriteBytes(path("colours.tab"), "16711680\tBlue\r\n");
+    const QString doc = docs + QStringLiteral("/page.qw6");
+    {
+        TQWPage empty;
+        empty.Clear();
+        ASSERT_TRUE(empty.SaveToFile(doc));
+    }
+    Start({doc});
+    enum class Dialog { Raster, World, Legend };
+    struct Case {
+        const char* name;
+        Dialog dialog;
+        bool chosen; // in the file dialog, else typed into the field
+    };
+    const Case cases[] = {{"Raster Options, typed", Dialog::Raster, false},
+                          {"Raster Options, the file dialog", Dialog::Raster, true},
+                          {"World Options, typed", Dialog::World, false},
+                          {"World Options, the file dialogs", Dialog::World, true},
+                          {"a colour legend, typed", Dialog::Legend, false},
+                          {"a colour legend, the file dialog", Dialog::Legend, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.messages.clear();
+        const int before = page().Objects.Count();
+        QStringList startedIn;
+        // The name alone, typed where the user types it.
+        const auto nameIn = [&](QLineEdit* field, QPushButton* browse, const QString& name) {
+            if (c.chosen) {
+                test::WhenModalOpens<QFileDialog>([&startedIn, name](QFileDialog* f) {
+                    startedIn << f->directory().absolutePath();
+                    test::ChooseInFileDialog(f, QString(), name);
+                });
+                QTest::mouseClick(browse, Qt::LeftButton);
+            } else {
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, name);
+            }
+        };
+        switch (c.dialog) {
+        case Dialog::World:
+            test::WhenModalOpens<TWorldOptionsFrm>([&](TWorldOptionsFrm* d) {
+                Click(d->Link);
+                QList<QPushButton*> browse;
+                for (QPushButton* b : d->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("..."))
+                        browse << b;
+                ASSERT_EQ(browse.size(), 2);
+                nameIn(d->PictureEdit, browse[0], QStringLiteral("map.png"));
+                nameIn(d->WorldEdit, browse[1], QStringLiteral("map.tfw"));
+                Click(d->ApplyButton);
+                Click(d->CancelButton);
+            });
+            Click(window->ToolButton(taWorldRaster));
+            break;
+        case Dialog::Raster:
+            test::WhenModalOpens<TRasterOptionsFrm>([&](TRasterOptionsFrm* d) {
+                QTest::mouseClick(d->Link, Qt::LeftButton);
+                nameIn(d->FileEdit, d->BrowseButton, QStringLiteral("map.png"));
+                QTest::mouseClick(d->ApplyButton, Qt::LeftButton);
+                QTest::mouseClick(d->CloseButton, Qt::LeftButton);
+            });
+            Click(window->ToolButton(taRaster));
+            break;
+        case Dialog::Legend:
+            test::WhenModalOpens<TLegendDlg>([&](TLegendDlg* d) {
+                Click(d->Link);
+                nameIn(d->FileEdit, d->BrowseBtn, QStringLiteral("colours.tab"));
+                Click(d->ApplyBtn);
+                Click(d->CloseBtn);
+            });
+            Click(window->ToolButton(taColorLegend));
+            break;
+        }
+        Drag(100, 100, 300, 250);
+        test::DropPendingModalActions();
+        for (const QString& folder : startedIn)
+            EXPECT_EQ(folder.toStdString(), QDir(docs).absolutePath().toStdString());
+        EXPECT_EQ(startedIn.size(), !c.chosen ? 0 : c.dialog == Dialog::World ? 2 : 1);
+        ASSERT_EQ(page().Objects.Count(), before + 1) << All().toStdString();
+        TQWGObject* o = page().Objects.GetItem(before);
+        if (c.dialog == Dialog::Legend) {
+            auto* legend = dynamic_cast<TQWLegend*>(o);
+            ASSERT_NE(legend, nullptr);
+            EXPECT_EQ(legend->FileName.toStdString(), (docs + QStringLiteral("/colours.tab")).toStdString());
+        } else {
+            auto* r = dynamic_cast<TQWRaster*>(o);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->PictureName.toStdString(), (docs + QStringLiteral("/map.png")).toStdString());
+        }
+        if (c.dialog == Dialog::World) {
+            auto* w = dynamic_cast<TQWWorldRaster*>(o);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->WorldName.toStdString(), (docs + QStringLiteral("/map.tfw")).toStdString());
+        }
+        EXPECT_TRUE(user.messages.empty()) << All().toStdString();
+    }
 }
 
 TEST_F(WindowUserTest, AStoredPageNoDocumentCouldHoldIsNotUsed)

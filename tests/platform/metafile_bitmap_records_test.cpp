@@ -1,17 +1,23 @@
 // A metafile's bitmap records are drawn at the size they reach the device:
 // a picture of 8192 x 8192 drawn into a few hundred pixels, or a part of it
 // drawn enlarged into a window, makes the pixels drawn, never the picture
-// whole (the decoders' record of the largest picture they made tells).
+// whole (the decoders' record of the largest picture they made tells), also
+// where the picture has a few million pixels and is drawn at a zoom.
 #include <gtest/gtest.h>
 
 #include "platform/MetafileCommon.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/QPainterCanvas.h"
 #include "support/BitmapRecordMetafile.h"
+#include "support/ImageMagickDecode.h"
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 using namespace plat;
@@ -72,6 +78,14 @@ TEST(MetafileBitmapRecords, AreMadeAtTheSizeTheyReachTheDevice)
          Size{400, 400}, Rect{0, 0, 8192, 8192}, Rect{300, 250, 400, 400}},
         {"8-bit top-down 3000 x 3000 into 150 x 300", 3000, 200, Rows::PlainTopDown, 1, Size{150, 300},
          Rect{0, 0, 150, 300}, {}},
+        // Pictures of a few million pixels drawn at a zoom or at their own
+        // size into a window that shows a part of them.
+        {"run-length 2000 x 2000 enlarged 7 / 4, a window onto its middle", 2000, 125, Rows::RunLengthBottomUp, 1,
+         Size{200, 160}, Rect{-1650, -1670, 1850, 1830}, {}},
+        {"8-bit top-down 1500 x 1500 at its own size, a window onto its corner", 1500, 100, Rows::PlainTopDown, 1,
+         Size{300, 200}, Rect{-1100, -1200, 400, 300}, {}},
+        {"8-bit top-down 1500 x 1500 at its own size, clipped to a corner", 1500, 100, Rows::PlainTopDown, 1,
+         Size{400, 400}, Rect{0, 0, 1500, 1500}, Rect{300, 250, 400, 400}},
     };
     for (const BitmapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,5 +126,102 @@ TEST(MetafileBitmapRecords, AreMadeAtTheSizeTheyReachTheDevice)
             }
         EXPECT_GT(checked, shown / 2);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+namespace {
+
+void Le32(QByteArray& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+void Le16(QByteArray& b, std::uint32_t v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+// A run-length DIB of width x height pixels (8 or 4 bits, 16 colours, the
+// first a green no code draws) over the codes given.
+QByteArray RunLengthDib(int width, int height, bool rle8, const QByteArray& codes)
+{
+    QByteArray dib;
+    Le32(dib, 40);
+    Le32(dib, std::uint32_t(width));
+    Le32(dib, std::uint32_t(height));
+    Le16(dib, 1);
+    Le16(dib, rle8 ? 8 : 4);
+    Le32(dib, rle8 ? 1 : 2);
+    Le32(dib, std::uint32_t(codes.size()));
+    Le32(dib, 3780);
+    Le32(dib, 3780);
+    Le32(dib, 16);
+    Le32(dib, 0);
+    for (int i = 0; i < 16; ++i) {
+        const QRgb c = i == 0 ? qRgb(10, 200, 30) : qRgb(i * 15, 255 - i * 13, (i * 71) % 256);
+        dib.append(char(qBlue(c)));
+        dib.append(char(qGreen(c)));
+        dib.append(char(qRed(c)));
+        dib.append('\0');
+    }
+    return dib + codes;
+}
+
+} // namespace
+
+// A run-length bitmap record whose codes jump over pixels and rows and end
+// before its last row is drawn as ImageMagick decodes the same bitmap as a
+// file: what no code draws is the first colour, in a record as in a file,
+// since one reader reads both.
+TEST(MetafileBitmapRecords, PixelsNoRunLengthCodeDrawsAreTheFirstColourAsInABitmapFile)
+{
+    if (!imagemagick::Available())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the bitmaps have no reference";
+    const auto bytes = [](std::initializer_list<int> b) {
+        QByteArray a;
+        for (int v : b)
+            a.append(char(v));
+        return a;
+    };
+    struct Case {
+        const char* name;
+        bool rle8;
+        QByteArray codes;
+    };
+    const Case cases[] = {
+        // Bottom row: 3 of colour 1, 3 given as they are (5, 6, 7), then a
+        // jump of 2 across and 2 up, 4 of colour 3, the end of the bitmap.
+        {"8 bits", true, bytes({3, 1, 0, 3, 5, 6, 7, 0, 0, 2, 2, 2, 4, 3, 0, 1})},
+        // Bottom row: 5 alternating 1 and 2, the row's end; a jump of 3
+        // across and 1 up; 3 given as they are (4, 5, 6); the end.
+        {"4 bits", false, bytes({5, 0x12, 0, 0, 0, 2, 3, 1, 0, 3, 0x45, 0x60, 0, 1})},
+    };
+    QTemporaryDir dir;
+    const int width = 12, height = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // ImageMagick wants the bytes the header promises: a few more after
+        // the end of the bitmap.
+        const QByteArray dib = RunLengthDib(width, height, c.rle8, c.codes + QByteArray(32, '\0'));
+        QByteArray bmp("BM");
+        Le32(bmp, std::uint32_t(14 + dib.size()));
+        Le32(bmp, 0);
+        Le32(bmp, 14 + 40 + 16 * 4);
+        bmp += dib;
+        const QString file = dir.filePath(QStringLiteral("jumps.bmp"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bmp) == bmp.size());
+        f.close();
+        QString why;
+        const QImage reference = imagemagick::Decode(file, &why);
+        ASSERT_FALSE(reference.isNull()) << why.toStdString();
+        MetafilePlayer player;
+        QString error;
+        ASSERT_TRUE(player.load(DibRecordMetafile(dib, width, height, 1), QStringLiteral("jumps.wmf"), &error))
+            << error.toStdString();
+        BitmapCanvas canvas(width, height, 96, QImage::Format_RGB32, clWhite);
+        ASSERT_TRUE(player.play(canvas, Rect{0, 0, width, height}, &error)) << error.toStdString();
+        EXPECT_TRUE(imagemagick::Within(canvas.image(), reference, 0));
     }
 }

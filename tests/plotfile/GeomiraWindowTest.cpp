@@ -15,12 +15,14 @@
 #include "foundation/ui/Rulers.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "platform/Registry.h"
+#include "support/FileDialogInput.h"
 #include "support/ModalDriver.h"
 #include "support/PaintBoxInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -641,4 +643,53 @@ TEST_F(PlotWindowTest, ATypedPlotNameIsReadBesideTheDocumentAndAFolderIsRefusedB
         EXPECT_EQ(shownAfter, full);
     }
     QDir::setCurrent(keepFolder);
+}
+
+// The "..." button of the plot tool's dialog opens its file dialog beside
+// the page's document, where a name typed into the field lies: a plot file
+// chosen there by its name alone is the document's, never one of the same
+// name in the folder the program runs in.
+TEST_F(PlotWindowTest, TheFileDialogOfThePlotToolStartsBesideTheDocument)
+{
+    test::ScopedInteractiveResponder rec;
+    start({});
+    const QString docs = dir.filePath(QStringLiteral("docs"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(docs));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::copy(plot, docs + QStringLiteral("/blue.gm6")));
+    ASSERT_TRUE(RedPlot(100, 50).save(elsewhere + QStringLiteral("/blue.gm6"))); // the decoy
+    const QString doc = docs + QStringLiteral("/page.qw6");
+    window->Dialogs.SaveDocument = [&](QWidget*) { return doc; };
+    ASSERT_TRUE(window->SaveAs1Click());
+    const QString keepFolder = QDir::currentPath();
+    QDir::setCurrent(elsewhere);
+    QString startedIn;
+    bool chosen = false;
+    QTest::mouseClick(window->ToolButton(qw::taGeomira), Qt::LeftButton);
+    test::WhenModalOpens<qw::TGeomiraFrm>([&](qw::TGeomiraFrm* d) {
+        QTest::mouseClick(d->LinkRb, Qt::LeftButton, {}, QPoint(4, d->LinkRb->height() / 2));
+        QToolButton* browse = nullptr;
+        for (QToolButton* b : d->findChildren<QToolButton*>())
+            if (b->text() == QStringLiteral("..."))
+                browse = b;
+        ASSERT_NE(browse, nullptr);
+        test::WhenModalOpens<QFileDialog>([&](QFileDialog* f) {
+            startedIn = f->directory().absolutePath();
+            chosen = test::ChooseInFileDialog(f, QString(), QStringLiteral("blue.gm6"));
+        });
+        QTest::mouseClick(browse, Qt::LeftButton);
+        Click(d->CloseBtn);
+    });
+    drag(100, 100, 300, 300);
+    QApplication::processEvents();
+    test::DropPendingModalActions();
+    QDir::setCurrent(keepFolder);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(startedIn.toStdString(), QDir(docs).absolutePath().toStdString());
+    EXPECT_TRUE(rec.messages.empty()) << rec.messages.front().text.toStdString();
+    ASSERT_EQ(page().Objects.Count(), 1);
+    auto* o = dynamic_cast<qw::TQWGeomira*>(page().Objects.GetItem(0));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->PlotName.toStdString(), (docs + QStringLiteral("/blue.gm6")).toStdString());
 }

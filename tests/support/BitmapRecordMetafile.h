@@ -102,12 +102,12 @@ inline QByteArray BitmapRecordDib(int side, int square, Rows rows)
     return dib + bits;
 }
 
-// `records` StretchDIB records of the same picture, each drawn over the
-// whole frame of side x side units (at `unitsPerInch`).
-inline QByteArray BitmapRecordMetafile(int side, int records, int square, Rows rows, int unitsPerInch = 96)
+// `records` StretchDIB records of one DIB (header, colours and bits) of
+// width x height pixels, each drawn over the whole frame of width x height
+// units (at `unitsPerInch`).
+inline QByteArray DibRecordMetafile(const QByteArray& dib, int width, int height, int records, int unitsPerInch = 96)
 {
     using namespace detail;
-    const QByteArray dib = BitmapRecordDib(side, square, rows);
     QByteArray body;
     std::uint32_t largest = 0;
     auto record = [&](std::uint16_t function, const QByteArray& params) {
@@ -122,19 +122,19 @@ inline QByteArray BitmapRecordMetafile(int side, int records, int square, Rows r
     u16(p, 0);
     record(0x020B, p); // SetWindowOrg 0, 0
     p.clear();
-    u16(p, std::uint32_t(side));
-    u16(p, std::uint32_t(side));
+    u16(p, std::uint32_t(height));
+    u16(p, std::uint32_t(width));
     record(0x020C, p); // SetWindowExt
     for (int i = 0; i < records; ++i) {
         p.clear();
         u32(p, 0x00CC0020); // SRCCOPY
         u16(p, 0);          // colours from the table
-        u16(p, std::uint32_t(side)); // source height, width, y, x
-        u16(p, std::uint32_t(side));
+        u16(p, std::uint32_t(height)); // source height, width, y, x
+        u16(p, std::uint32_t(width));
         u16(p, 0);
         u16(p, 0);
-        u16(p, std::uint32_t(side)); // destination height, width, y, x
-        u16(p, std::uint32_t(side));
+        u16(p, std::uint32_t(height)); // destination height, width, y, x
+        u16(p, std::uint32_t(width));
         u16(p, 0);
         u16(p, 0);
         p.append(dib);
@@ -151,7 +151,14 @@ inline QByteArray BitmapRecordMetafile(int side, int records, int square, Rows r
     u16(head, 0); // objects
     u32(head, largest);
     u16(head, 0);
-    return plat::AddPlaceableHeader(head + body, plat::Rect{0, 0, side, side}, unitsPerInch);
+    return plat::AddPlaceableHeader(head + body, plat::Rect{0, 0, width, height}, unitsPerInch);
+}
+
+// `records` StretchDIB records of the same picture, each drawn over the
+// whole frame of side x side units (at `unitsPerInch`).
+inline QByteArray BitmapRecordMetafile(int side, int records, int square, Rows rows, int unitsPerInch = 96)
+{
+    return DibRecordMetafile(BitmapRecordDib(side, square, rows), side, side, records, unitsPerInch);
 }
 
 } // namespace bitmaprecords
