@@ -655,6 +655,7 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         if (rows.match(d.dialog).hasMatch())
             return QStringLiteral("a row command acts once; each opening starts from one row and the current row");
         if (d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Interval Column\"") ||
+            d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Depth Column\"") ||
             (d.dialog == QLatin1String("dialog TResampleFrm \"Resample Data\"") && caption == QLatin1String("Interval")))
             return QStringLiteral("each opening starts from the page's own depths and step");
         if (d.dialog == QLatin1String("dialog TLASExportFrm \"LAS Export\"") && caption == QLatin1String("Ending Depth"))
@@ -699,6 +700,8 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
                        "dialog TEntLstDlg \"Entity Listing\" // row Curve of EList)"),
         QStringLiteral("dialog QDialog \"Well Construction Setup\" (from main window, designer tab // Edit > View Entity List "
                        "// dialog TEntLstDlg \"Entity Listing\" // row Well-Column of EList)"),
+        QStringLiteral("dialog QDialog \"Crossplot Curves Options\" (from main window, designer tab // Edit > View Entity "
+                       "List // dialog TEntLstDlg \"Entity Listing\" // row Cross Plot of EList)"),
     };
     QStringList faults;
     for (const QString& f : dialogChecks.Check(mine)) {

@@ -1679,7 +1679,12 @@ struct Tick {
             return;
         Watch watch(walk, nullptr, {}, walk.maxDepth);
         ClickStep(DialogStep{DialogStep::Kind::Tick, b, -1, {}, QString()});
-        Settle(watch, walk.actionLimitMs);
+        // (The tick was given its time to open what it opens; the way back
+        // is not waited for beyond what it opens at once.)
+        RunUntil([&] { return watch.settled(); }, walk.actionLimitMs);
+        if (!watch.settled())
+            watch.forceClose();
+        watch.closeNewWindows();
     }
 };
 
