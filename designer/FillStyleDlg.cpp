@@ -131,6 +131,8 @@ TFillPicker::TFillPicker(int width, int height, QWidget* parent) : QFrame(parent
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setLineWidth(2);
     setToolTip(QStringLiteral("Select a fill style and color."));
+    // A click opens the fill choice: the hand shows it, as on the other pickers.
+    setCursor(Qt::PointingHandCursor);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);
     m_image = new QLabel(this);

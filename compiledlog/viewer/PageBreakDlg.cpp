@@ -95,8 +95,10 @@ TGotoDLG::TGotoDLG(QWidget* parent, int maximum, int value) : QDialog(parent)
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Go to page:"), this));
     PageSE = new TIntSpinBox(this);
-    // The typed value is brought into range on OK, not while typing.
-    PageSE->setRange(INT_MIN, INT_MAX);
+    // The pages there are, as the field's bounds: a number beyond them is
+    // shown red as it is typed and OK refuses it by name, so the page shown
+    // is the one the field shows.
+    PageSE->setRange(1, std::max(1, maximum));
     PageSE->setProperty("maximumPage", maximum);
     PageSE->setValue(value);
     row->addWidget(PageSE);

@@ -89,16 +89,12 @@ const QMap<QString, QString> kNotReached = {
     {"TQN2007MainFrm | Preview", "the file tree's Preview, offered on a design file's node only"},
     {"TUpdateForm", "opened by Check for Updates, which reaches the network and is not run"},
     {"TNotifierForm", "the interactive responder's message window; the walk answers every message as its careful user"},
-    {"TCurveSymbolFrm", "the symbol panel of a curve's setup, on only when the setup's Symbols box is ticked; the walk "
-                        "clicks buttons, tabs, panels and list rows, and leaves the boxes as they are"},
-    {"TFillStyleFrm", "the fill choice of a cross-fill entity's setup; the sample design holds no cross-fill entity"},
-    {"TPatIndexFrm", "the choosers' Create Printable Index asks first whether to save the library and make it the "
-                     "system file, and the walk's careful user answers Cancel"},
-    {"TPatPercFrm", "the pattern percentage headers of a percent page; the sample data file holds no percent page"},
-    {"TLogCalForm", "the calibrator of a bitmap page's picture; the sample data file holds no bitmap page"},
-    {"TGetStubForm", "the depth prompt inside the calibrator of a bitmap page; the sample data file holds none"},
-    {"TLogClipFrm", "the clip choice inside the calibrator of a bitmap page; the sample data file holds none"},
-    {"TGotoDLG", "the viewer's Go to page, which is off for the walk's log: the viewer shows it without pages"},
+    {"TLogCalForm", "the calibrator of a bitmap page's picture, which opens once a picture is chosen in the page's "
+                    "file dialog; the walk leaves every file dialog with Cancel"},
+    {"TGetStubForm", "the depth prompt of a point clicked on the calibrator's picture, which opens once a picture is "
+                     "chosen in a bitmap page's file dialog; the walk leaves every file dialog with Cancel"},
+    {"TLogClipFrm", "the clip choice of the calibrator, asked after two points were each given a depth with OK; the "
+                    "calibrator opens once a picture is chosen in a file dialog, which the walk leaves with Cancel"},
     {"TResourceBox", "the viewer's report of the resources a log needs, shown only when its view screen cannot be "
                      "made"},
     {"TQN2007MainFrm | Text (ASCII)", "an import of a second data editor the walk opened; the one walked has its twin"},
@@ -121,9 +117,80 @@ protected:
     std::unique_ptr<test::CarefulUser> user;
     test::ActionWalk walk;
 
+    // Puts `text` into a file of the site before the line `before`.
+    void insertIntoSiteFile(const QString& file, const QByteArray& before, QByteArray text)
+    {
+        QFile f(site + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        QByteArray bytes = f.readAll();
+        f.close();
+        const qsizetype at = bytes.indexOf(before);
+        ASSERT_GE(at, 0) << file.toStdString() << " holds no " << before.constData();
+        bytes.insert(at, text.replace("\n", "\r\n"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    void replaceInSiteFile(const QString& file, const QByteArray& what, const QByteArray& by)
+    {
+        QFile f(site + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        QByteArray bytes = f.readAll();
+        f.close();
+        ASSERT_TRUE(bytes.contains(what)) << file.toStdString() << " holds no " << what.constData();
+        bytes.replace(what, by);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ProgramAtASite::SetUp());
+        // The walk's design holds a cross-fill column (in the gap left of the
+        // lithology), and its data file a percent page and a bitmap page
+        // whose picture lies beside it: what only those offer is walked too.
+        ASSERT_NO_FATAL_FAILURE(insertIntoSiteFile(
+            QStringLiteral("lithology1.ldfx"), "  </BODY>",
+            "    <CROSSPLOT>\n"
+            "      <LOCATION LEFT=\"0.3\" TOP=\"0\" RIGHT=\"0.75\" BOTTOM=\"1\" LOCID=\"0\"/>\n"
+            "      <Border>true</Border>\n"
+            "      <ONTOP>false</ONTOP>\n"
+            "      <BRUSH STYLE=\"6\"><COLOR RED=\"255\" GREEN=\"0\" BLUE=\"255\"/></BRUSH>\n"
+            "      <ENTNAME_1>GAMMA</ENTNAME_1>\n"
+            "      <LEFT_1>0</LEFT_1>\n"
+            "      <RIGHT_1>150</RIGHT_1>\n"
+            "      <LINEAR_1>true</LINEAR_1>\n"
+            "      <LINE_1>true</LINE_1>\n"
+            "      <PEN_1 Width=\"0\" STYLE=\"0\"><COLOR RED=\"0\" GREEN=\"0\" BLUE=\"255\"/></PEN_1>\n"
+            "      <BRUSH_1 STYLE=\"0\"><COLOR RED=\"200\" GREEN=\"200\" BLUE=\"0\"/></BRUSH_1>\n"
+            "      <L2R_1>true</L2R_1>\n"
+            "      <SCALE_1>0</SCALE_1>\n"
+            "      <ENTNAME_2>RESISTIVITY</ENTNAME_2>\n"
+            "      <LEFT_2>0</LEFT_2>\n"
+            "      <RIGHT_2>200</RIGHT_2>\n"
+            "      <LINEAR_2>true</LINEAR_2>\n"
+            "      <LINE_2>true</LINE_2>\n"
+            "      <PEN_2 Width=\"0\" STYLE=\"0\"><COLOR RED=\"255\" GREEN=\"0\" BLUE=\"0\"/></PEN_2>\n"
+            "      <BRUSH_2 STYLE=\"4\"><COLOR RED=\"0\" GREEN=\"200\" BLUE=\"200\"/></BRUSH_2>\n"
+            "      <L2R_2>false</L2R_2>\n"
+            "      <SCALE_2>0</SCALE_2>\n"
+            "    </CROSSPLOT>\n"));
+        ASSERT_NO_FATAL_FAILURE(insertIntoSiteFile(QStringLiteral("Borehole 1.dat"), "END-LOG:",
+                                                   "PERCENT:\tCUTTINGS\n"
+                                                   "\"LIMESTONE\"\t\"SHALE\"\n"
+                                                   "-40\t-50\t40\t60\n"
+                                                   "-50\t-60\t75.5\t24.5\n"
+                                                   "END-DATA:\n"
+                                                   "\n"
+                                                   "BITMAP:\tCORE PHOTO\n"
+                                                   "-50\t-60\tGRANITE.bmp\t0\t8\t\n"
+                                                   "END-DATA:\n"
+                                                   "\n"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/GRANITE.bmp"),
+                                site + QStringLiteral("GRANITE.bmp")));
+        // The log is compiled to 700 m, on more pages than one, so that the
+        // viewer's page commands are on.
+        ASSERT_NO_FATAL_FAILURE(replaceInSiteFile(QStringLiteral("Borehole 1.dat"), "SETUP:\t0\t-100\t", "SETUP:\t0\t-700\t"));
         // Help pages are asked for, not shown in a browser.
         SetHelpOpener([](const QUrl&) { return true; });
         const QString temp = dir.path();
@@ -145,6 +212,15 @@ protected:
         // be looked up.
         gHelpFolder = QStringLiteral(CORVANE_SOURCE_DIR "/resources/Help/");
         user = std::make_unique<test::CarefulUser>();
+        // The choosers' printable index first saves the library they show
+        // and makes it the system file: that is the site's own copy, already
+        // the program's library, so the user goes on to the index.
+        user->answer = [](const plat::Message& m) {
+            return m.text.startsWith(QLatin1String("The preview function will save changes and make the current file "
+                                                   "the system"))
+                       ? plat::ansOk
+                       : test::CarefulUser::Careful(m);
+        };
     }
     void TearDown() override
     {
@@ -359,13 +435,22 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     // editor's, walked above).
     walk.takesWidget = [](const QWidget* w) { return w->inherits("TDataGrid"); };
     walk.takesRoute = [](const test::ActionRoute& r) { return r.gesture == QLatin1String("double click"); };
+    // A command of the editor that was off above (one for a kind of page
+    // the page in front was not) is walked on the first page where it is on.
     walk.walkKeys = false;
+    QSet<QString> off;
+    for (const test::WalkedAction& e : walk.entries)
+        if (e.window == kEditorTab && e.opened == QStringList{QStringLiteral("(disabled)")})
+            off << e.path;
     for (const QString& page : editorPages()) {
         ASSERT_NE(bring(kEditorPage + page), nullptr) << page.toStdString();
         QSet<QAction*> commands;
         for (const test::ActionRoute& r : test::CollectRoutes(window.get()))
-            if (!r.chain.isEmpty() && r.chain.back())
+            if (!r.chain.isEmpty() && r.chain.back()) {
+                if (r.chain.back()->isEnabled() && off.remove(walk.normalise(r.path)))
+                    continue;
                 commands << r.chain.back().data();
+            }
         ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorPage + page, commands));
     }
     walk.takesRoute = {};
@@ -570,6 +655,7 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         if (rows.match(d.dialog).hasMatch())
             return QStringLiteral("a row command acts once; each opening starts from one row and the current row");
         if (d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Interval Column\"") ||
+            d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Depth Column\"") ||
             (d.dialog == QLatin1String("dialog TResampleFrm \"Resample Data\"") && caption == QLatin1String("Interval")))
             return QStringLiteral("each opening starts from the page's own depths and step");
         if (d.dialog == QLatin1String("dialog TLASExportFrm \"LAS Export\"") && caption == QLatin1String("Ending Depth"))

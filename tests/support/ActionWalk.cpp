@@ -26,6 +26,10 @@
 #include <QShortcut>
 #include <QTest>
 #include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -300,8 +304,11 @@ plat::Answer CarefulUser::ask(const plat::Message& m)
     messages.push_back(m);
     if (Watch* w = Watch::Current())
         w->note(QStringLiteral("message ") + QString::fromLatin1(KindName(m.kind)));
-    if (answer)
-        return answer(m);
+    return answer ? answer(m) : Careful(m);
+}
+
+plat::Answer CarefulUser::Careful(const plat::Message& m)
+{
     for (plat::Answer a : {plat::ansNo, plat::ansCancel})
         if (m.buttons & a)
             return a;
@@ -571,12 +578,14 @@ const QString kPage = QStringLiteral("page ");
 const QString kRow = QStringLiteral("row ");
 const QString kRowOf = QStringLiteral(" of ");
 const QString kPanel = QStringLiteral("panel ");
+const QString kTick = QStringLiteral("tick ");
+const QString kChoose = QStringLiteral("choose ");
 
 // One thing a user clicks in a dialog: a button, the tab of a page not in
 // front, or a row of a list double-clicked. Its name is the button's, "page
 // <tab>" or "row <text> of <list>".
 struct DialogStep {
-    enum class Kind { Button, Page, Row, Panel };
+    enum class Kind { Button, Page, Row, Panel, Tick };
     Kind kind = Kind::Button;
     QPointer<QWidget> widget; // the button, the tab bar, the list
     int index = -1;           // the tab
@@ -614,8 +623,28 @@ QString ListName(const QWidget* v)
     return v->objectName().isEmpty() ? QString::fromLatin1(v->metaObject()->className()) : v->objectName();
 }
 
+// The check boxes of a dialog not ticked and its radio buttons not chosen,
+// those a user can click now: "tick <text>" and "choose <text>".
+QList<DialogStep> TickSteps(QWidget* dialog)
+{
+    QList<DialogStep> out;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        const bool box = qobject_cast<QCheckBox*>(b) != nullptr;
+        if ((!box && !qobject_cast<QRadioButton*>(b)) || b->isChecked() || !b->isVisible() || !b->isEnabled() ||
+            b->window() != dialog)
+            continue;
+        QString name = PlainMenuTitle(b->text()).simplified();
+        if (name.isEmpty())
+            name = b->toolTip().simplified();
+        if (name.isEmpty())
+            name = b->objectName();
+        out << DialogStep{DialogStep::Kind::Tick, b, -1, {}, (box ? kTick : kChoose) + name};
+    }
+    return out;
+}
+
 // Everything a user may click in a dialog now: its buttons, the tabs of its
-// pages not in front, and the rows of its lists.
+// pages not in front, the rows of its lists and its boxes not ticked.
 QList<DialogStep> DialogSteps(QWidget* dialog)
 {
     QList<DialogStep> out;
@@ -664,6 +693,8 @@ QList<DialogStep> DialogSteps(QWidget* dialog)
             add(DialogStep{DialogStep::Kind::Row, v, -1, QPersistentModelIndex(i.siblingAtColumn(0)),
                            kRow + i.data().toString().simplified() + kRowOf + ListName(v)});
     }
+    for (const DialogStep& s : TickSteps(dialog))
+        add(s);
     return out;
 }
 
@@ -686,6 +717,14 @@ bool ClickStep(const DialogStep& s)
     case DialogStep::Kind::Button:
         QTest::mouseClick(s.widget, Qt::LeftButton, {}, s.widget->rect().center());
         return true;
+    case DialogStep::Kind::Tick: {
+        // On the box or the circle, where a click takes on any width.
+        const bool box = qobject_cast<QCheckBox*>(s.widget.data()) != nullptr;
+        const int side = s.widget->style()->pixelMetric(box ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
+                                                        nullptr, s.widget);
+        QTest::mouseClick(s.widget, Qt::LeftButton, {}, QPoint(side / 2 + 1, s.widget->height() / 2));
+        return true;
+    }
     case DialogStep::Kind::Page: {
         auto* bar = static_cast<QTabBar*>(s.widget.data());
         if (s.index >= bar->count())
@@ -715,7 +754,7 @@ bool ClickStep(const DialogStep& s)
 // The names of a path of dialog steps ("button A > page B > row C of D").
 QStringList StepNames(const QString& path)
 {
-    static const QRegularExpression split(QStringLiteral(" > (?=(button|page|row|panel) )"));
+    static const QRegularExpression split(QStringLiteral(" > (?=(button|page|row|panel|tick|choose) )"));
     QStringList names;
     for (const QString& part : path.split(split))
         names << (part.startsWith(kButton) ? part.mid(kButton.size()) : part);
@@ -753,13 +792,17 @@ QString ButtonPath(const QStringList& names)
 {
     QStringList parts;
     for (const QString& n : names)
-        parts << (n.startsWith(kPage) || n.startsWith(kRow) || n.startsWith(kPanel) ? n : kButton + n);
+        parts << (n.startsWith(kPage) || n.startsWith(kRow) || n.startsWith(kPanel) || n.startsWith(kTick) ||
+                          n.startsWith(kChoose)
+                      ? n
+                      : kButton + n);
     return parts.join(QStringLiteral(" > "));
 }
 
 bool IsButtonPath(const QString& path)
 {
-    return path.startsWith(kButton) || path.startsWith(kPage) || path.startsWith(kRow) || path.startsWith(kPanel);
+    return path.startsWith(kButton) || path.startsWith(kPage) || path.startsWith(kRow) || path.startsWith(kPanel) ||
+           path.startsWith(kTick) || path.startsWith(kChoose);
 }
 
 namespace {
@@ -1581,6 +1624,72 @@ bool ActionWalk::Reach(QWidget* w, QStringList levels, const std::function<void(
     return ok;
 }
 
+namespace {
+
+// A box of a dialog ticked (or a radio button chosen) as a step of the walk:
+// what could be clicked before, so that what the tick brings into view or
+// enables is clicked after it, and the way back, so that the dialog is as
+// it was for the steps that follow.
+struct Tick {
+    QPointer<QAbstractButton> box;
+    QPointer<QAbstractButton> chosen; // the radio button of its group chosen before
+    QSet<QWidget*> enabled;
+
+    static Tick Of(QWidget* dialog, const QString& step)
+    {
+        Tick t;
+        if (!dialog || !(step.startsWith(kTick) || step.startsWith(kChoose)))
+            return t;
+        for (const DialogStep& s : DialogSteps(dialog))
+            if (s.kind == DialogStep::Kind::Tick && s.name == step)
+                t.box = qobject_cast<QAbstractButton*>(s.widget.data());
+        if (!t.box)
+            return t;
+        if (auto* radio = qobject_cast<QRadioButton*>(t.box.data())) {
+            QList<QAbstractButton*> group = radio->group() ? radio->group()->buttons() : QList<QAbstractButton*>{};
+            if (group.isEmpty() && radio->autoExclusive() && radio->parentWidget())
+                for (QRadioButton* r : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                    if (r->autoExclusive())
+                        group << r;
+            for (QAbstractButton* b : group)
+                if (b != radio && b->isChecked())
+                    t.chosen = b;
+        }
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled())
+                t.enabled << w;
+        return t;
+    }
+    bool Is() const { return !box.isNull(); }
+    // The steps the tick brought into view or enabled.
+    QStringList Brought(QWidget* dialog) const
+    {
+        QStringList out;
+        for (const DialogStep& s : DialogSteps(dialog))
+            if (s.widget && s.widget->isEnabled() && !enabled.contains(s.widget.data()))
+                out << s.name;
+        return out;
+    }
+    // The box clicked again, or the radio button chosen before chosen
+    // again; what that opens is left.
+    void Undo(ActionWalk& walk) const
+    {
+        QAbstractButton* b = qobject_cast<QCheckBox*>(box.data()) ? box.data() : chosen.data();
+        if (!b || !box || !box->isChecked() || !b->isVisible() || !b->isEnabled() || (b != box && b->isChecked()))
+            return;
+        Watch watch(walk, nullptr, {}, walk.maxDepth);
+        ClickStep(DialogStep{DialogStep::Kind::Tick, b, -1, {}, QString()});
+        // (The tick was given its time to open what it opens; the way back
+        // is not waited for beyond what it opens at once.)
+        RunUntil([&] { return watch.settled(); }, walk.actionLimitMs);
+        if (!watch.settled())
+            watch.forceClose();
+        watch.closeNewWindows();
+    }
+};
+
+} // namespace
+
 void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring)
 {
     // A dialog a click opens (a chooser, a library window, a row's setup)
@@ -1681,10 +1790,22 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     QSet<QWidget*> before;
                     for (const DialogStep& s : DialogSteps(dialog))
                         before << s.widget.data();
+                    const Tick tick = Tick::Of(dialog, p.chain.back());
                     const QString reason = notRun ? notRun(name, r.path) : QString();
                     clickRoute = name + level + r.path;
                     QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
                     clickRoute.clear();
+                    if (tick.Is() && dialog && dialog->isVisible()) {
+                        // What the tick brought is clicked after it, the
+                        // dialog ticked again; here the tick is undone.
+                        const QString shown = ButtonsShown(dialog);
+                        if (p.chain.size() < maxButtonClicks && !states.contains(shown)) {
+                            states << shown;
+                            for (const QString& step : tick.Brought(dialog))
+                                pending << Pending{p.chain + QStringList{step}, shown};
+                        }
+                        tick.Undo(*this);
+                    }
                     for (QString& o : opened)
                         o = normalise(o);
                     const QString all = opened.join(QLatin1Char(' '));
@@ -1696,7 +1817,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                         entries.push_back(entry);
                     }
                     consider(name, r.path, opened);
-                    if (dialog && dialog->isVisible() && p.chain.size() < maxButtonClicks) {
+                    if (dialog && dialog->isVisible() && p.chain.size() < maxButtonClicks && !tick.Is()) {
                         const QString shown = ButtonsShown(dialog);
                         if (shown != p.shownBefore && !states.contains(shown)) {
                             states << shown;

@@ -114,6 +114,8 @@ public:
     std::vector<plat::Message> messages;
     // When set, the answer to every question instead.
     std::function<plat::Answer(const plat::Message&)> answer;
+    // The careful answer to a question (No, else Cancel, else the default).
+    static plat::Answer Careful(const plat::Message& m);
 
 private:
     plat::Responder* m_previous;

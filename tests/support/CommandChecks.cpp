@@ -25,6 +25,7 @@
 #include <QTabWidget>
 
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 using testsupport::PdfBytes;
@@ -329,7 +330,9 @@ QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& invento
             bool typed = false, stayed = false, skipped = false, target = false, filled = false;
             m_user.messages.clear();
             // Questions before the load (edits to drop) are answered No, so
-            // the load goes on; the others get their default.
+            // the load goes on; the others get their default. (The user's own
+            // answers come back after.)
+            const auto ownAnswer = std::exchange(m_user.answer, {});
             m_user.answer = [](const plat::Message& m) { return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer; };
             QString beforeLists, afterLists;
             if (bring)
@@ -417,7 +420,7 @@ QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& invento
                 // left: the bits apply until the command is over.)
             });
             permissions.reset();
-            m_user.answer = {};
+            m_user.answer = ownAnswer;
             if (skipped)
                 continue;
             const QString head = kind + QStringLiteral(" (") + QFileInfo(given.path).fileName() + QStringLiteral("): ");
@@ -480,7 +483,9 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
             m_user.messages.clear();
             const bool replaceAnswer = kind != kinds[0];
             // The first target's question is answered No; the others' Yes,
-            // so the refusal must come from the writing itself.
+            // so the refusal must come from the writing itself. (The user's
+            // own answers come back after.)
+            const auto ownAnswer = std::exchange(m_user.answer, {});
             m_user.answer = [replaceAnswer](const plat::Message& m) {
                 if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
                     return replaceAnswer ? plat::ansYes : plat::ansNo;
@@ -530,7 +535,7 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
                     throughAField = true;
             });
             permissions.reset();
-            m_user.answer = {};
+            m_user.answer = ownAnswer;
             const QString head = kind + QStringLiteral(" (") + QFileInfo(target).fileName() + QStringLiteral("): ");
             if (!ran || !typed) {
                 faults << head + QStringLiteral("the command did not open its file dialog (") + opened.join(" > ") + ')';

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <utility>
@@ -461,6 +462,9 @@ QString HelpAsked(QWidget* dialog, ActionWalk& walk, const QList<QUrl>& asked, c
 
 void PressF1(QWidget* dialog)
 {
+    // The key goes to the window in front, as a user's does: a dialog just
+    // shown is waited for until it is the active window.
+    RunUntil([dialog] { return QApplication::activeWindow() == dialog->window(); }, 2000);
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != dialog)
         target = dialog;
@@ -770,7 +774,12 @@ bool DialogChecks::PressOkUntouched(QWidget* dialog, const KeptDialog& kept, con
             if (f.kind.endsWith(QLatin1String("number")) && f.widget && focus &&
                 (focus == f.widget || f.widget->isAncestorOf(focus)))
                 refusedField = f.caption;
-        if (!asked && (said.isEmpty() || !refusedField.isEmpty()))
+        // (An OK that goes on to a print or file dialog, left here as a
+        // user leaves it, ends in the dialog again.)
+        const bool declined = std::any_of(others.begin(), others.end(), [](const QString& o) {
+            return o.startsWith(QLatin1String("print dialog")) || o.startsWith(QLatin1String("file dialog"));
+        });
+        if (!asked && !declined && (said.isEmpty() || !refusedField.isEmpty()))
             faults << head + QStringLiteral("the dialog refused its own values") +
                           (refusedField.isEmpty() ? QString() : QStringLiteral(" (") + Quoted(refusedField) + ')') +
                           (said.isEmpty() ? QString() : QStringLiteral(": ") + said.join(QStringLiteral(" / ")));
