@@ -248,6 +248,15 @@ bool RenameOver(const QString& from, const QString& to, int& err)
         return false;
     }
     ForgetTemporary(from);
+    // A temporary file of another part of the program rewritten whole is
+    // still that part's file under its new identity.
+    PendingTemporaries& p = Pending();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    if (const auto it = p.others.find(QFile::encodeName(to)); it != p.others.end()) {
+        struct stat st {};
+        if (::lstat(it->first.constData(), &st) == 0)
+            it->second = {st.st_dev, st.st_ino};
+    }
     return true;
 }
 } // namespace

@@ -898,7 +898,8 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
 // Each program holding a modified document while a long job runs or the
 // mouse button is held, and then SIGTERM, SIGINT, SIGHUP or the display
 // lost, as in the table above: a compile of a large data file (its
-// progress window shown), a batch run printing a log of hundreds of pages
+// progress window shown), its log shown and not saved (kept as well, with
+// no work file left), a batch run printing a log of hundreds of pages
 // to a PDF file (its compile file made; nothing modified, so nothing kept),
 // a drag across the data editor's cells and a drag across the page, the
 // button held. A printed file is there whole or not at all.
@@ -930,6 +931,8 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
     const std::vector<EndState> states = {
         {"a compile running", kProgram, {data}, "KeptData",
          kTypeIntoCell + QStringList{"key alt+l c", "window Top - Bottom", "key Return", "window Processing"}},
+        {"a compiled log shown and not saved", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+l c", "window Top - Bottom", "key Return", "window Corscope"}},
         {"a batch run printing", kProgram, {"BATCH=" + job}, "", {"file ~Qn*.TMP"}, false, 1},
         {"a drag across the cells", kProgram, {data}, "KeptData",
          kTypeIntoCell + QStringList{"press 520 109", "move 60 0", "move 60 0"}},
