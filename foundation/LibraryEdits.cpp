@@ -165,24 +165,31 @@ void SaveLibraryRecordsAs(const QString& source, const QString& target, int reco
     WriteWholeLibrary(target, library);
 }
 
-QString KeepLibraryRecordForRecovery(const QString& fileName, const QString& suffix, int recordSize, int index,
-                                     const QByteArray& bytes)
+namespace {
+
+// The recovery copy of a pending edit: the library with the edit, under a
+// new name in the recovery folder; the copy's name, or an empty text when
+// it could not be written (the reason shown).
+QString KeepPendingEdit(const TPendingLibraryEdit& edit)
 {
     // The copy is named as the library, with the suffix of its kind
     // whatever the library is called, so that the next start knows it.
-    const QFileInfo library(fileName);
+    const QFileInfo library(edit.fileName);
     QString name = library.fileName();
-    if (library.suffix().compare(suffix, Qt::CaseInsensitive) != 0)
+    if (library.suffix().compare(edit.suffix, Qt::CaseInsensitive) != 0)
         name = (library.completeBaseName().isEmpty() ? QStringLiteral("Library") : library.completeBaseName()) +
-               QLatin1Char('.') + suffix;
+               QLatin1Char('.') + edit.suffix;
     QString error;
-    const QString copy = programend::RecoveryCopyName(name, QLatin1Char('.') + suffix, &error);
+    const QString copy = programend::RecoveryCopyName(name, QLatin1Char('.') + edit.suffix, &error);
     if (copy.isEmpty()) {
         ShowWarning(error);
         return QString();
     }
     try {
-        SaveLibraryRecordsAs(fileName, copy, recordSize, {{index, bytes}});
+        if (edit.recordSize > 0)
+            SaveLibraryRecordsAs(edit.fileName, copy, edit.recordSize, {{edit.index, edit.bytes}});
+        else
+            WriteWholeLibrary(copy, edit.bytes);
     } catch (const ESilentAbort&) {
         return QString();
     } catch (const std::exception& e) {
@@ -190,6 +197,30 @@ QString KeepLibraryRecordForRecovery(const QString& fileName, const QString& suf
         return QString();
     }
     return copy;
+}
+
+} // namespace
+
+void KeepLibraryEditsAtTheEnd(QObject* owner, std::function<std::optional<TPendingLibraryEdit>()> pending)
+{
+    programend::SetWorkKeeper(owner, [pending = std::move(pending)](bool, QStringList& kept) {
+        std::optional<TPendingLibraryEdit> edit;
+        try {
+            edit = pending();
+        } catch (const ESilentAbort&) {
+            return false;
+        } catch (const std::exception& e) {
+            ShowWarning(ExceptionMessage(e));
+            return false;
+        }
+        if (!edit)
+            return true;
+        const QString copy = KeepPendingEdit(*edit);
+        if (copy.isEmpty())
+            return false;
+        kept << copy;
+        return true;
+    });
 }
 
 void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record)

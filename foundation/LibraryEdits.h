@@ -13,8 +13,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
+
+class QObject;
 
 // Replaces records of the library `fileName` (records of `recordSize` bytes;
 // each value holds exactly that many bytes). The library is first expanded
@@ -27,13 +31,23 @@ void SaveLibraryRecords(const QString& fileName, int recordSize,
 // as `target` (source unchanged).
 void SaveLibraryRecordsAs(const QString& source, const QString& target, int recordSize,
                           const std::vector<std::pair<int, QByteArray>>& records);
-// The library `fileName` with record `index` replaced by `bytes`, written as
-// a recovery copy (programend::RecoveryCopyName, its name ending in
-// `suffix`, no dot) and never over the library itself: an editor's record
-// not yet written when the program ends without its user. The copy's name,
-// or an empty text when it could not be written (the reason shown).
-QString KeepLibraryRecordForRecovery(const QString& fileName, const QString& suffix, int recordSize, int index,
-                                     const QByteArray& bytes);
+// An edit of a library that no file holds yet: record `index` (of
+// `recordSize` bytes) of the library `fileName` replaced by `bytes`, or,
+// with `recordSize` 0, the whole library in `bytes`. `suffix` (no dot) names
+// the library's kind: "Pat", "Sym", "Rsf".
+struct TPendingLibraryEdit {
+    QString fileName;
+    QString suffix;
+    int recordSize = 0;
+    int index = 0;
+    QByteArray bytes;
+};
+// The keeper of a library editor's edits while `owner` lives: when the
+// program ends without its user, `pending` gives the edit not yet written
+// (nothing when there is none; what it throws is shown), and the edit is
+// written as a recovery copy named as the library with the suffix of its
+// kind (programend::RecoveryCopyName), never over the library itself.
+void KeepLibraryEditsAtTheEnd(QObject* owner, std::function<std::optional<TPendingLibraryEdit>()> pending);
 void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record);
 // SaveLibraryRecords of one record for a library object that holds the file
 // open for reading (its WriteSymbol, WritePattern): `file` is then opened

@@ -9,7 +9,6 @@
 #include "foundation/NumberText.h"
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
-#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/UnitCellImage.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Screen.h"
@@ -114,7 +113,12 @@ TPatternEditorForm::TPatternEditorForm(const QString& fileName, int number, QWid
     Changed();
     // An end without the user keeps the edited pattern in a recovery copy
     // of the library.
-    programend::SetWorkKeeper(this, [this](bool, QStringList& kept) { return KeepForRecovery(kept); });
+    KeepLibraryEditsAtTheEnd(this, [this]() -> std::optional<TPendingLibraryEdit> {
+        if (!m_modified)
+            return std::nullopt;
+        return TPendingLibraryEdit{m_fileName, QStringLiteral("Pat"), kPatternRecordSize, m_number,
+                                   EditedRecord().toBytes()};
+    });
 }
 
 TPatternEditorForm::~TPatternEditorForm() = default;
@@ -318,25 +322,6 @@ TPatternRecord TPatternEditorForm::EditedRecord() const
                                           std::int8_t(RoundTen(s[2])), std::int8_t(RoundTen(s[3]))};
     }
     return rec;
-}
-
-bool TPatternEditorForm::KeepForRecovery(QStringList& kept)
-{
-    if (!m_modified)
-        return true;
-    QByteArray record;
-    try {
-        record = EditedRecord().toBytes();
-    } catch (const std::exception& e) {
-        ShowWarning(ExceptionMessage(e));
-        return false;
-    }
-    const QString copy =
-        KeepLibraryRecordForRecovery(m_fileName, QStringLiteral("Pat"), kPatternRecordSize, m_number, record);
-    if (copy.isEmpty())
-        return false;
-    kept << copy;
-    return true;
 }
 
 bool ShowPatternEditor(int number, const QString& fileName, QWidget* parent)

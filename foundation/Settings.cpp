@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Utils.h"
+#include "platform/SafeFile.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
 #include "platform/Printers.h"
@@ -542,6 +543,8 @@ QString MakeTempFileName()
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            // An end that cannot wait for its owner removes it as well.
+            plat::NoteTemporaryFile(name);
             return name;
         }
         if (errno != EEXIST)

@@ -313,6 +313,23 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     UpdateVectorButtons();
     UpdateCaption();
     resize(640, 420);
+    // An end without the user keeps the raster symbols the dialog changed
+    // and did not save (a rename being typed with them) as a recovery copy
+    // of the raster library.
+    KeepLibraryEditsAtTheEnd(this, [this]() -> std::optional<TPendingLibraryEdit> {
+        if (!gRasterSymbols)
+            return std::nullopt;
+        if (m_renaming >= 0) {
+            TBMPList renamed;
+            renamed.Assign(*gRasterSymbols);
+            const QString name = RenameEd->text().trimmed();
+            if (renamed.Name(m_renaming) != name && renamed.RenameBitmap(m_renaming, name) >= 0)
+                return TPendingLibraryEdit{m_rasterFile, QStringLiteral("Rsf"), 0, 0, renamed.SaveToStream()};
+        }
+        if (!m_rasterEdited)
+            return std::nullopt;
+        return TPendingLibraryEdit{m_rasterFile, QStringLiteral("Rsf"), 0, 0, gRasterSymbols->SaveToStream()};
+    });
 }
 
 TSymbolDialog::~TSymbolDialog() = default;
@@ -606,19 +623,26 @@ void TSymbolDialog::RsfOpenClick()
         return;
     const QStringList files = LibraryWindowHooks().openFiles(this, QStringLiteral("Open a Raster Symbol File"),
                                                              kRasterFilter, m_rasterFile, false);
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        OpenRaster(files.front());
+}
+
+bool TSymbolDialog::OpenRaster(const QString& file)
+{
+    if (!gRasterSymbols)
+        return false;
     // The file is read into a list of its own: a file that fails to load
     // (its error shown) leaves the library and its file name as they were.
     TBMPList opened;
-    if (!opened.LoadFromFile(files.front()))
-        return;
+    if (!opened.LoadFromFile(file))
+        return false;
     gRasterSymbols->Assign(opened);
-    m_rasterFile = files.front();
+    m_rasterFile = file;
     m_rasterEdited = false;
     FillThumbnails();
     SelectRaster(-1);
     UpdateCaption();
+    return true;
 }
 
 void TSymbolDialog::RsfSaveClick()
@@ -769,4 +793,25 @@ bool ShowSymbolLibrary(QString& vectorFile, bool noCancel)
         return false;
     vectorFile = dlg.VectorFile();
     return true;
+}
+
+void ShowRasterSymbolLibrary(const QString& vectorFile, const QString& rasterFile)
+{
+    if (!gRasterSymbols)
+        return;
+    const QString programFile = gRasterSymbols->FileName();
+    {
+        TSymbolDialog dlg(vectorFile, QStringLiteral("1\\0"), false, false, QApplication::activeWindow());
+        dlg.Pages->setCurrentIndex(1);
+        if (!dlg.OpenRaster(rasterFile))
+            return;
+        ExecModal(dlg);
+    }
+    // The program's raster library stays the one it had: read again, as
+    // the dialog may have saved over it.
+    if (gRasterSymbols && !programFile.isEmpty() && QFileInfo(gRasterSymbols->FileName()) != QFileInfo(programFile)) {
+        gRasterSymbols->Clear();
+        gRasterSymbols->LoadFromFile(programFile);
+        RepaintLibraryViews();
+    }
 }

@@ -73,6 +73,10 @@ public:
     void RenameStart();
     void RenameEnd();
     void RsfOpenClick();
+    // Shows the raster library `file` in place of the one shown (as Open
+    // does, without its question); false, the library as it was, when the
+    // file cannot be read (the reason shown).
+    bool OpenRaster(const QString& file);
     void RsfSaveClick();
     void RsfSaveAsClick();
     // Adds the pictures as raster symbols; false when one was refused.
@@ -114,3 +118,8 @@ bool SelectSymbol(QString& vectorFile, QString& reference, bool showColor, bool 
 // Library maintenance: the reference "1\0" and no colour panel; on OK only
 // the chosen vector file is returned.
 bool ShowSymbolLibrary(QString& vectorFile, bool noCancel);
+// Library maintenance on the page "Bitmap Symbols", showing the raster
+// library `rasterFile` (a recovery copy) in place of the program's; the
+// program's raster library is the one it had once the dialog closes
+// (read again from its file when the dialog showed another).
+void ShowRasterSymbolLibrary(const QString& vectorFile, const QString& rasterFile);

@@ -9,7 +9,6 @@
 #include "foundation/Messages.h"
 #include "foundation/ui/LibraryGrid.h"
 #include "foundation/ui/LibraryWindowHooks.h"
-#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/UnitCellImage.h"
 #include "platform/QPainterCanvas.h"
 
@@ -93,7 +92,12 @@ TSymbolEditorForm::TSymbolEditorForm(const QString& fileName, int number, QWidge
     Changed();
     // An end without the user keeps the edited symbol in a recovery copy of
     // the library.
-    programend::SetWorkKeeper(this, [this](bool, QStringList& kept) { return KeepForRecovery(kept); });
+    KeepLibraryEditsAtTheEnd(this, [this]() -> std::optional<TPendingLibraryEdit> {
+        if (!m_modified)
+            return std::nullopt;
+        return TPendingLibraryEdit{m_fileName, QStringLiteral("Sym"), kSymbolRecordSize, m_number,
+                                   EditedRecord().toBytes()};
+    });
 }
 
 void TSymbolEditorForm::LoadRecord(int number)
@@ -198,27 +202,6 @@ void TSymbolEditorForm::OkClick()
     m_modified = false;
     RepaintLibraryViews();
     accept();
-}
-
-bool TSymbolEditorForm::KeepForRecovery(QStringList& kept)
-{
-    if (!m_modified)
-        return true;
-    QByteArray record;
-    try {
-        record = EditedRecord().toBytes();
-    } catch (const ESilentAbort&) {
-        return false;
-    } catch (const std::exception& e) {
-        ShowWarning(ExceptionMessage(e));
-        return false;
-    }
-    const QString copy =
-        KeepLibraryRecordForRecovery(m_fileName, QStringLiteral("Sym"), kSymbolRecordSize, m_number, record);
-    if (copy.isEmpty())
-        return false;
-    kept << copy;
-    return true;
 }
 
 bool ShowSymbolEditor(int number, const QString& fileName, QWidget* parent)

@@ -33,10 +33,6 @@ public:
     // True once the segments were edited (drawn, undone, cleared or
     // imported) and not yet written by OK.
     bool Modified() const { return m_modified; }
-    // Writes the edited symbol, when modified, into a recovery copy of the
-    // library (an end without the user; never over the library itself) and
-    // adds the copy's name to `kept`; false when it could not be written.
-    bool KeepForRecovery(QStringList& kept);
 
 private:
     void LoadRecord(int number);

@@ -89,6 +89,13 @@ const char* kindName(MessageKind k)
     }
     return "Message";
 }
+// A closing window's "save the changes?" (Yes, No and Cancel) while the end
+// has kept every modified document: No.
+bool SaveQuestionOfKeptWork(const Message& m)
+{
+    constexpr unsigned kSaveQuestion = ansYes | ansNo | ansCancel;
+    return g_workKept && (m.buttons & kSaveQuestion) == kSaveQuestion;
+}
 } // namespace
 
 Answer UnattendedResponder::ask(const Message& m)
@@ -102,9 +109,21 @@ Answer UnattendedResponder::ask(const Message& m)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     if (g_logSink)
         g_logSink(line);
-    constexpr unsigned kSaveQuestion = ansYes | ansNo | ansCancel;
-    if (g_workKept && (m.buttons & kSaveQuestion) == kSaveQuestion)
+    if (SaveQuestionOfKeptWork(m))
         return ansNo;
+    return m.defaultAnswer;
+}
+
+Answer AnswerOfABoxTheEndClosed(const Message& m)
+{
+    if (SaveQuestionOfKeptWork(m))
+        return ansNo;
+    if (m.kind == MessageKind::Confirmation || (m.buttons & ansYes)) {
+        if (m.buttons & ansCancel)
+            return ansCancel;
+        if (m.buttons & ansNo)
+            return ansNo;
+    }
     return m.defaultAnswer;
 }
 

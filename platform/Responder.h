@@ -64,9 +64,15 @@ Responder* InstalledResponder();
 // From now on every message is answered as the unattended responder answers
 // it, whatever is installed: the program is ending and nobody is assumed to
 // be at the screen (a termination signal). A box that is open when this is
-// set is answered with its message's default answer once it closes.
+// set is answered with AnswerOfABoxTheEndClosed once it closes.
 void SetAnswerUnattended(bool on);
 bool AnsweringUnattended();
+// The answer of a box that was waiting for the user when the program's end
+// closed it: nobody chose, so a question is declined (Cancel where the box
+// offers it, else No) and nothing new starts on the way out; the save
+// question of work already kept is answered No (SetWorkKept); any other
+// message keeps its default answer.
+Answer AnswerOfABoxTheEndClosed(const Message& m);
 // The program is ending without the user and every modified document has
 // been kept as a recovery copy: while this is set, the unattended answer to
 // a question that offers Yes, No and Cancel (a closing window's "save the

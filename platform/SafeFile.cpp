@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,11 @@ bool WritableTarget(const QString& path, QString& target, int& err, QString& why
 struct PendingTemporaries {
     std::mutex lock;
     std::set<QByteArray> names;
+    // Temporary files other parts of the program made (a compile's work
+    // file), with the file each name held when it was made: their owners
+    // remove them without a word to the helper, so a name is removed only
+    // while it still holds that file.
+    std::map<QByteArray, std::pair<dev_t, ino_t>> others;
 };
 PendingTemporaries& Pending()
 {
@@ -185,10 +191,16 @@ PendingTemporaries& Pending()
 
 void RemovePendingAtExit() { RemoveTemporaryFilesLeft(); }
 
+// Registered before the program's main runs, so that it runs after every
+// exit handler the program registers (the end's keeping of the open work
+// reads files it removes).
+[[maybe_unused]] const bool g_removalAtExit = [] {
+    std::atexit(RemovePendingAtExit);
+    return true;
+}();
+
 void NoteTemporary(const QString& name)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit(RemovePendingAtExit); });
     PendingTemporaries& p = Pending();
     const std::lock_guard<std::mutex> hold(p.lock);
     p.names.insert(QFile::encodeName(name));
@@ -236,6 +248,15 @@ bool RenameOver(const QString& from, const QString& to, int& err)
         return false;
     }
     ForgetTemporary(from);
+    // A temporary file of another part of the program rewritten whole is
+    // still that part's file under its new identity.
+    PendingTemporaries& p = Pending();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    if (const auto it = p.others.find(QFile::encodeName(to)); it != p.others.end()) {
+        struct stat st {};
+        if (::lstat(it->first.constData(), &st) == 0)
+            it->second = {st.st_dev, st.st_ino};
+    }
     return true;
 }
 } // namespace
@@ -634,8 +655,25 @@ void RemoveTemporaryFilesLeft()
     for (const QByteArray& name : p.names)
         ::unlink(name.constData());
     p.names.clear();
+    for (const auto& [name, made] : p.others) {
+        struct stat st {};
+        if (::lstat(name.constData(), &st) == 0 && st.st_dev == made.first && st.st_ino == made.second)
+            ::unlink(name.constData());
+    }
+    p.others.clear();
 }
 
 void ForgetTemporaryFile(const QString& name) { ForgetTemporary(name); }
+
+void NoteTemporaryFile(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    PendingTemporaries& p = Pending();
+    const std::lock_guard<std::mutex> hold(p.lock);
+    p.others[path] = {st.st_dev, st.st_ino};
+}
 
 } // namespace plat

@@ -122,6 +122,11 @@ void RemoveTemporaryFilesLeft();
 // A temporary file from CreateTemporaryFileFor that its writer removed or
 // renamed itself is no longer the helper's to remove.
 void ForgetTemporaryFile(const QString& name);
+// A temporary file another part of the program made by a name of its own
+// (a compile's work file) that its owner removes: RemoveTemporaryFilesLeft
+// removes it too while the name still holds the file made, so that an end
+// that cannot wait for the owner (a lost display) leaves none behind.
+void NoteTemporaryFile(const QString& name);
 
 // The per-process temporary folder under the system temp folder; created on
 // first use and removed when the process ends normally.

@@ -754,7 +754,8 @@ void TQN2007MainFrm::Start()
                 return true;
             }
             // A library comes back in its library window, on the copy: the
-            // program's library stays the one the settings name.
+            // program's library stays the one the settings name (the raster
+            // library's copy on the page of raster symbols).
             if (suffix == QLatin1String("sym") || suffix == QLatin1String("pat")) {
                 QTimer::singleShot(0, this, [copy, suffix] {
                     QString shown = copy;
@@ -763,6 +764,10 @@ void TQN2007MainFrm::Start()
                     else
                         ShowPatternLibrary(shown, false);
                 });
+                return true;
+            }
+            if (suffix == QLatin1String("rsf")) {
+                QTimer::singleShot(0, this, [copy] { ShowRasterSymbolLibrary(gLogSettings.FilesVectorSymbols, copy); });
                 return true;
             }
             const int entry = suffix.startsWith(QLatin1String("ldf")) ? 1 : suffix == QLatin1String("qnt") ? 5 : 3;

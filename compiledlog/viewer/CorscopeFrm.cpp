@@ -132,11 +132,13 @@ TViewerDialogs& TCorscopeFrm::dialogs() const
 
 namespace {
 
-// The temporary logs this process made, by absolute path.
+// The temporary logs this process made, by absolute path. Never destroyed:
+// the exit handler that keeps the open work when the display is lost asks
+// it after the statics made later than its registration are gone.
 QSet<QString>& TemporaryLogs()
 {
-    static QSet<QString> logs;
-    return logs;
+    static auto* logs = new QSet<QString>;
+    return *logs;
 }
 
 QString TemporaryLogKey(const QString& fileName)

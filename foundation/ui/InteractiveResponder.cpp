@@ -58,7 +58,7 @@ plat::Answer InteractiveResponder::ask(const plat::Message& m)
         ExecModal(form);
         // A window the program's end closed was not answered by anyone.
         if (plat::AnsweringUnattended())
-            return m.defaultAnswer;
+            return plat::AnswerOfABoxTheEndClosed(m);
         return plat::Answer(form.answer());
     }
     QMessageBox box(IconFor(m.kind), m.caption.isEmpty() ? ApplicationTitle() : m.caption, m.text);
@@ -73,7 +73,7 @@ plat::Answer InteractiveResponder::ask(const plat::Message& m)
     RestoreDefaultCursor();
     const int r = ExecModal(box);
     if (plat::AnsweringUnattended())
-        return m.defaultAnswer;
+        return plat::AnswerOfABoxTheEndClosed(m);
     for (const ButtonMap& b : kButtons)
         if (r == b.button)
             return b.answer;

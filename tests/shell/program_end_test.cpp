@@ -23,6 +23,8 @@
 #include "foundation/Messages.h"
 #include "foundation/PatternDlg.h"
 #include "foundation/PatternEditorForm.h"
+#include "foundation/RasterSymbols.h"
+#include "foundation/ui/LibraryGrid.h"
 #include "foundation/SymbolDialog.h"
 #include "foundation/SymbolEditorForm.h"
 #include "foundation/Settings.h"
@@ -41,6 +43,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -192,6 +196,28 @@ void ClearARecordThenSignal(LibraryDialog* dlg, int signal, int& number, const s
     test::ClickButton(edit);
 }
 
+// Tools > SymbolEditor..., the page "Bitmap Symbols", the first raster
+// symbol renamed to `name` with the Rename button and typing, then the
+// signal; `ended`: Return ends the rename first, else the signal comes while
+// the name is being typed.
+void RenameARasterSymbolThenSignal(TSymbolDialog* dlg, int signal, const QString& name, bool ended)
+{
+    QTabBar* tabs = dlg->Pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(dlg->Pages->currentIndex(), 1);
+    QTest::mouseClick(dlg->SymImg, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(dlg->SelectedRaster(), 0);
+    test::ClickButton(dlg->RenameBtn);
+    ASSERT_TRUE(dlg->RenameEd->isVisible());
+    dlg->RenameEd->selectAll();
+    QTest::keyClicks(dlg->RenameEd, name);
+    if (ended) {
+        QTest::keyClick(dlg->RenameEd, Qt::Key_Return);
+        ASSERT_EQ(dlg->SymNameCmb->currentText(), name);
+    }
+    ::kill(::getpid(), signal);
+}
+
 // Presses Cancel of a dialog as a user does.
 void ClickCancel(QDialog* d)
 {
@@ -241,6 +267,50 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
             EXPECT_EQ(record.left(2), QByteArray(2, '\0'));
             const int other = edited == 2 ? 3 : 2;
             EXPECT_EQ(LibraryRecord(copy, recordSize, other), LibraryRecord(library, recordSize, other));
+        };
+    };
+
+    // The raster library as the program's start-up loads it. A copy of it
+    // holds the renamed symbol and every other as the library holds them;
+    // the library itself is not written.
+    // (The main window's close frees it: each start below loads it again.)
+    CreateProgramRasterSymbols();
+    ASSERT_NE(gRasterSymbols, nullptr);
+    ASSERT_GT(gRasterSymbols->Count(), 1);
+    const QString rasters = gLogSettings.FilesRasterSymbols;
+    const QByteArray rasterBytes = testsupport::ReadBytes(rasters);
+    const QString firstRaster = gRasterSymbols->Name(0);
+    const auto keptRaster = [&](const QString& name) {
+        return [&, name](const QString& copy) {
+            EXPECT_EQ(testsupport::ReadBytes(rasters), rasterBytes) << "the raster library itself was written";
+            TBMPList kept, library;
+            ASSERT_TRUE(kept.LoadFromFile(copy));
+            ASSERT_TRUE(library.LoadFromFile(rasters));
+            ASSERT_EQ(kept.Count(), library.Count());
+            EXPECT_GE(kept.IndexOf(name), 0);
+            EXPECT_LT(kept.IndexOf(firstRaster), 0);
+            EXPECT_EQ(kept.GetBitmap(kept.IndexOf(name)), library.GetBitmap(0));
+            for (int i = 1; i < library.Count(); ++i)
+                EXPECT_EQ(kept.GetBitmap(kept.IndexOf(library.Name(i))), library.GetBitmap(i)) << i;
+        };
+    };
+    // Yes on the offer shows the copy on the page of raster symbols; once it
+    // is closed, the program's raster library is its own again.
+    const auto keptRasterReopened = [&](const QString& name) {
+        return [&, name](const QString& copy) {
+            bool seen = false;
+            test::WhenModalOpens<TSymbolDialog>([&](TSymbolDialog* d) {
+                seen = true;
+                EXPECT_EQ(d->Pages->currentIndex(), 1);
+                EXPECT_EQ(QFileInfo(d->RasterFile()), QFileInfo(copy));
+                EXPECT_GE(gRasterSymbols->IndexOf(name), 0);
+                ClickCancel(d);
+            });
+            EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
+            test::DropPendingModalActions();
+            EXPECT_EQ(QFileInfo(gRasterSymbols->FileName()), QFileInfo(rasters));
+            EXPECT_LT(gRasterSymbols->IndexOf(name), 0);
+            EXPECT_EQ(gRasterSymbols->Name(0), firstRaster);
         };
     };
 
@@ -388,6 +458,22 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              EXPECT_EQ(gLogSettings.FilesVectorPatterns, patterns);
          },
          keptLibrary(patterns, patternBytes, kPatternRecordSize)},
+        {"raster symbols renamed", "rsf",
+         [&](int signal) {
+             test::WhenModalOpens<TSymbolDialog>([&, signal](TSymbolDialog* d) {
+                 RenameARasterSymbolThenSignal(d, signal, QStringLiteral("Kept Raster"), true);
+             });
+             ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Tools"), QStringLiteral("SymbolEditorA")}));
+         },
+         keptRasterReopened(QStringLiteral("Kept Raster")), keptRaster(QStringLiteral("Kept Raster"))},
+        {"a raster symbol's name being typed", "rsf",
+         [&](int signal) {
+             test::WhenModalOpens<TSymbolDialog>([&, signal](TSymbolDialog* d) {
+                 RenameARasterSymbolThenSignal(d, signal, QStringLiteral("Typed Raster"), false);
+             });
+             ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Tools"), QStringLiteral("SymbolEditorA")}));
+         },
+         keptRasterReopened(QStringLiteral("Typed Raster")), keptRaster(QStringLiteral("Typed Raster"))},
     };
     for (const HeldWork& kind : kinds) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -431,6 +517,7 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
             user.answer = plat::ansYes;
             window = std::make_unique<TQN2007MainFrm>();
             SetMainWindowServices(window.get());
+            CreateProgramRasterSymbols();
             window->Start();
             user.answer = plat::ansNo;
             int offers = 0;
@@ -445,6 +532,7 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
             QDir(plat::RecoveryFolder()).removeRecursively();
             window = std::make_unique<TQN2007MainFrm>();
             SetMainWindowServices(window.get());
+            CreateProgramRasterSymbols();
             window->Start();
         }
     }

@@ -10,12 +10,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
 #include <functional>
+#include <iostream>
 
 using testsupport::ReadBytes;
 
@@ -338,6 +340,48 @@ QStringList TemporaryFilesUnder(const QString& folder, const QString& tmp)
     return found;
 }
 
+// A start after an end that kept recovery copies: the program started
+// without a display, with HOME at home, in the folder `folder`, until its
+// standard error names each of `copies` (the offer, unattended) or 120 s
+// pass, then ended with SIGTERM.
+struct NextStart {
+    bool started = false;
+    bool ended = false;
+    QByteArray errors;
+};
+NextStart StartUntilTheCopiesAreNamed(const QString& program, const QString& home, const QString& folder,
+                                      const QStringList& copies)
+{
+    NextStart r;
+    QProcess p;
+    p.setProcessEnvironment(ProgramEnvironment(home));
+    p.setWorkingDirectory(folder);
+    p.start(program, {});
+    r.started = p.waitForStarted(30000);
+    if (!r.started)
+        return r;
+    QElapsedTimer t;
+    t.start();
+    const auto allNamed = [&] {
+        for (const QString& copy : copies)
+            if (!r.errors.contains(QFile::encodeName(copy)))
+                return false;
+        return true;
+    };
+    while (!allNamed() && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        r.errors += p.readAllStandardError();
+    }
+    ::kill(pid_t(p.processId()), SIGTERM);
+    r.ended = p.waitForFinished(kEndLimitMs);
+    if (!r.ended) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    r.errors += p.readAllStandardError();
+    return r;
+}
+
 } // namespace
 
 // Each of SIGTERM, SIGINT and SIGHUP in each state of the list ends either
@@ -448,26 +492,10 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
         QDir().mkpath(k.folder);
         const QString copy = k.folder + "/" + k.name;
         ASSERT_TRUE(QFile::copy(data, copy));
-        QProcess p;
-        p.setProcessEnvironment(ProgramEnvironment(home));
-        p.start(k.program, {});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QByteArray errors;
-        QElapsedTimer t;
-        t.start();
-        while (!errors.contains(QFile::encodeName(copy)) && t.elapsed() < 120000 && p.state() == QProcess::Running) {
-            p.waitForReadyRead(100);
-            errors += p.readAllStandardError();
-        }
-        ::kill(pid_t(p.processId()), SIGTERM);
-        const bool ended = p.waitForFinished(kEndLimitMs);
-        if (!ended) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-        errors += p.readAllStandardError();
-        EXPECT_TRUE(ended);
-        EXPECT_TRUE(errors.contains(QFile::encodeName(copy))) << errors.toStdString();
+        const NextStart next = StartUntilTheCopiesAreNamed(k.program, home, site, {copy});
+        ASSERT_TRUE(next.started);
+        EXPECT_TRUE(next.ended);
+        EXPECT_TRUE(next.errors.contains(QFile::encodeName(copy))) << next.errors.toStdString();
         EXPECT_TRUE(QFileInfo::exists(copy));
     }
 }
@@ -493,16 +521,16 @@ QByteArray Xdo(const QString& display, const QStringList& arguments)
     return x.readAllStandardOutput();
 }
 
-// The visible windows of the display with a title: id and title.
+// The visible windows of the display: id and title (a message box may
+// have none).
 QList<QPair<QByteArray, QByteArray>> VisibleWindows(const QString& display)
 {
     QList<QPair<QByteArray, QByteArray>> windows;
-    for (const QByteArray& id : Xdo(display, {"search", "--onlyvisible", "--name", "."}).split('\n')) {
+    for (const QByteArray& id : Xdo(display, {"search", "--onlyvisible", "--classname", "."}).split('\n')) {
         if (id.trimmed().isEmpty())
             continue;
         const QByteArray title = Xdo(display, {"getwindowname", QString::fromLatin1(id.trimmed())}).trimmed();
-        if (!title.isEmpty())
-            windows.append({id.trimmed(), title});
+        windows.append({id.trimmed(), title});
     }
     return windows;
 }
@@ -524,66 +552,122 @@ bool WaitForWindows(QProcess& p, const QString& display, int limitMs,
 
 } // namespace
 
-// Each program holding a modified document, alone or with a dialog opened
-// from its menus by keys, and then SIGTERM, SIGINT, SIGHUP or the display
-// lost: the program ends within the limit without a crash, leaves no
-// temporary file and the user's file as it was, keeps the modified
-// document as a recovery copy in the user's folder for the program, and
-// the next start names that copy. All input is real key events on a
-// display of the test's own.
-TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
-{
-    if (!QFile::exists(QStringLiteral("/usr/bin/xdotool")) || !QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
-    ASSERT_TRUE(QFile::exists(kProgram));
-    ASSERT_TRUE(QFile::exists(kPageProgram));
-    QTemporaryDir root;
-    const QString home = root.filePath("home");
-    const QString site = root.filePath("site");
-    const QString tmp = root.filePath("home/tmp");
-    QDir().mkpath(site);
-    QDir().mkpath(tmp);
-    const QString data = site + "/Well-A.dat";
-    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
-    ASSERT_FALSE(dataBytes.isEmpty());
+namespace {
 
-    // The keys that open a dialog from the main window's menus.
-    struct Route {
-        const char* what;
-        QStringList keys;
-    };
-    const Route keywordEditor{"Tools > Keyword Editor", {"alt+t", "Return"}};
-    const Route logOpen{"File > Open", {"alt+f", "o"}};
-    const Route pageAbout{"Help > About", {"alt+h", "a"}};
-    const Route pageConfiguration{"File > Configuration", {"alt+f", "c"}};
-    const Route pageOpen{"File > Open", {"alt+f", "o"}};
-    const Route pageSetup{"File > Page Setup", {"alt+f", "u"}};
-    struct State {
-        QString program;
-        QStringList arguments;
-        QString recovery;        // the program's recovery folder
-        QByteArray typed;        // typed into the document (F2, the text, Return)
-        Route route;             // a dialog of the menus
-        bool leaveOpen;          // the dialog stays open for the end
-    };
-    const QString logRecovery = home + "/.local/share/Kelvane/Corvane7/Recovery";
-    const QString pageRecovery = home + "/.local/share/Kelvane/Pagenfold14/Recovery";
-    const State states[] = {
-        {kProgram, {data}, logRecovery, "KeptData", keywordEditor, false},
-        {kProgram, {data}, logRecovery, "KeptData", keywordEditor, true},
-        {kProgram, {data}, logRecovery, "KeptData", logOpen, true},
-        {kPageProgram, {}, pageRecovery, "KeptLayer", pageAbout, false},
-        {kPageProgram, {}, pageRecovery, "KeptLayer", pageAbout, true},
-        {kPageProgram, {}, pageRecovery, "KeptLayer", pageConfiguration, true},
-        {kPageProgram, {}, pageRecovery, "KeptLayer", pageOpen, true},
-        {kPageProgram, {}, pageRecovery, "KeptLayer", pageSetup, true},
-    };
+// What a user does in a state of the end table, step by step, on the
+// display: "focus" (the main window takes the keys), "key K..." (xdotool's
+// key names), "type TEXT", "window TITLE" (waits until a window whose
+// title starts with TITLE shows; it becomes the current window), "dialog"
+// (waits until a window other than the main one shows), "gone" (waits until
+// only the main window shows), "click X Y" and "press X Y" (the left button
+// clicked, or pressed and held, at X Y of the current window), "move DX DY"
+// (the pointer moved by DX DY), "file NAME" (waits until a file whose name
+// matches NAME is in the folder of the program's own files).
+struct EndState {
+    const char* what;
+    QString program;
+    QStringList arguments;
+    QByteArray typed;   // what the recovery copy of the modified document holds; empty: nothing modified
+    QStringList steps;
+    bool mainShown = true; // the main window shows (a batch run keeps it minimized)
+    int status = 0;        // the exit status after a signal: 1 for a batch run cut short (a failed run)
+};
+
+struct EndTableFolders {
+    QString home;
+    QString site;
+    QString tmp;
+    QString system; // the log program's own files
+};
+
+// Runs the steps of `state` in the started program `p` on `display`;
+// false, with the step that failed in `failed`, when a step's window or
+// file did not come within its limit.
+bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const EndState& state,
+              const EndTableFolders& f, QString& failed)
+{
+    QByteArray current = main;
+    for (const QString& step : state.steps) {
+        const QString verb = step.section(QLatin1Char(' '), 0, 0);
+        const QString rest = step.section(QLatin1Char(' '), 1);
+        const QStringList args = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = true;
+        if (verb == QLatin1String("focus")) {
+            Xdo(display, {"windowfocus", QString::fromLatin1(main)});
+            current = main;
+        } else if (verb == QLatin1String("key")) {
+            for (const QString& k : args)
+                Xdo(display, {"key", k});
+        } else if (verb == QLatin1String("type")) {
+            Xdo(display, {"type", "--delay", "20", rest});
+        } else if (verb == QLatin1String("window")) {
+            ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (w.first != main && w.second.startsWith(rest.toUtf8())) {
+                        current = w.first;
+                        return true;
+                    }
+                return false;
+            });
+        } else if (verb == QLatin1String("dialog")) {
+            ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (w.first != main && !w.second.startsWith("Qt ")) {
+                        current = w.first;
+                        return true;
+                    }
+                return false;
+            });
+        } else if (verb == QLatin1String("gone")) {
+            ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (w.first != main && !w.second.startsWith("Qt "))
+                        return false;
+                return true;
+            });
+            current = main;
+        } else if (verb == QLatin1String("click") || verb == QLatin1String("press")) {
+            Xdo(display, {"mousemove", "--window", QString::fromLatin1(current), args.value(0), args.value(1)});
+            Xdo(display, {verb == QLatin1String("click") ? "click" : "mousedown", "1"});
+        } else if (verb == QLatin1String("move")) {
+            Xdo(display, {"mousemove_relative", "--", args.value(0), args.value(1)});
+        } else if (verb == QLatin1String("file")) {
+            QElapsedTimer t;
+            t.start();
+            ok = false;
+            while (!ok && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+                ok = !QDir(f.system).entryList({rest}, QDir::Files | QDir::Hidden).isEmpty();
+                p.waitForFinished(20);
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok || p.state() != QProcess::Running) {
+            failed = step;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each state with each end: SIGTERM, SIGINT, SIGHUP or the display lost.
+// The program ends within the limit without a crash, leaves no temporary
+// file and the user's file as it was, keeps the modified document as a
+// recovery copy in the user's folder for the program (with whatever else
+// it held modified), and the next start names every copy. Each run starts
+// the program on a display of its own; what it reports is a line of
+// `outcomes`.
+void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, const QString& data,
+                 const QByteArray& dataBytes, QStringList& outcomes)
+{
+    const QString logRecovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
+    const QString pageRecovery = f.home + "/.local/share/Kelvane/Pagenfold14/Recovery";
     constexpr int kLostDisplay = 0;
-    for (const State& state : states) {
+    for (const EndState& state : states) {
+        const QString recovery = state.program == kProgram ? logRecovery : pageRecovery;
         for (int end : {SIGTERM, SIGINT, SIGHUP, kLostDisplay}) {
-            SCOPED_TRACE(QFileInfo(state.program).fileName().toStdString() + ", " + state.route.what +
-                         (state.leaveOpen ? " open" : " closed") + ", " +
-                         (end == kLostDisplay ? std::string("display lost") : "signal " + std::to_string(end)));
+            const std::string endName = end == kLostDisplay ? std::string("display lost") : "signal " + std::to_string(end);
+            SCOPED_TRACE(QFileInfo(state.program).fileName().toStdString() + ", " + state.what + ", " + endName);
             OwnDisplay display;
             testsupport::WriteBytes(data, dataBytes);
             QDir(logRecovery).removeRecursively();
@@ -599,10 +683,10 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
                     display.end();
                 }
                 ASSERT_TRUE(display.start()) << "no X server of the test's own";
-                QProcessEnvironment env = ProgramEnvironment(home, display.name);
-                env.insert("TMPDIR", tmp);
+                QProcessEnvironment env = ProgramEnvironment(f.home, display.name);
+                env.insert("TMPDIR", f.tmp);
                 p.setProcessEnvironment(env);
-                p.setWorkingDirectory(site);
+                p.setWorkingDirectory(f.site);
                 p.start(state.program, state.arguments);
                 ASSERT_TRUE(p.waitForStarted(30000));
                 if (!p.waitForFinished(1500))
@@ -613,43 +697,28 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
             }
             const QByteArray title = state.program == kProgram ? "Corvane 7" : "Pagenfold14";
             QByteArray main;
-            const auto mainShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
-                for (const auto& w : windows)
-                    if (w.second.startsWith(title))
-                        main = w.first;
-                return !main.isEmpty();
-            };
-            const auto dialogShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
-                for (const auto& w : windows)
-                    if (w.first != main && !w.second.startsWith("Qt "))
-                        return true;
-                return false;
-            };
-            ASSERT_TRUE(WaitForWindows(p, display.name, 120000, mainShown))
-                << "no main window: " << p.readAllStandardError().toStdString();
-            // The current cell or layer takes the typed name.
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
-            Xdo(display.name, {"key", "F2"});
-            Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(state.typed)});
-            Xdo(display.name, {"key", "Return"});
-            // The dialog opens after the typing is done with.
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
-            for (const QString& k : state.route.keys)
-                Xdo(display.name, {"key", k});
-            ASSERT_TRUE(WaitForWindows(p, display.name, 30000, dialogShown))
-                << "no dialog opened: " << p.readAllStandardError().toStdString();
-            if (!state.leaveOpen) {
-                Xdo(display.name, {"key", "Escape"});
-                ASSERT_TRUE(WaitForWindows(p, display.name, 30000,
-                                           [&](const auto& windows) { return !dialogShown(windows); }))
-                    << "the dialog did not close";
+            if (state.mainShown) {
+                ASSERT_TRUE(WaitForWindows(p, display.name, 120000,
+                                           [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                                               for (const auto& w : windows)
+                                                   if (w.second.startsWith(title))
+                                                       main = w.first;
+                                               return !main.isEmpty();
+                                           }))
+                    << "no main window: " << p.readAllStandardError().toStdString();
             }
-            ASSERT_EQ(p.state(), QProcess::Running);
+            QString failed;
+            const bool stepsDone = RunSteps(p, display.name, main, state, f, failed);
+            ASSERT_TRUE(stepsDone) << "the step \"" << failed.toStdString()
+                                   << "\" did not come about: " << p.readAllStandardError().toStdString();
             if (end == kLostDisplay)
                 display.end();
             else
                 ::kill(pid_t(p.processId()), end);
+            QElapsedTimer endTime;
+            endTime.start();
             const bool ended = p.waitForFinished(kEndLimitMs);
+            const qint64 endMs = endTime.elapsed();
             if (!ended) {
                 p.kill();
                 p.waitForFinished(10000);
@@ -657,42 +726,220 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
             const QByteArray errors = p.readAllStandardError();
             EXPECT_TRUE(ended) << "the program did not end within " << kEndLimitMs << " ms: " << errors.toStdString();
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-            if (end != kLostDisplay)
-                EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+            if (end != kLostDisplay) {
+                EXPECT_EQ(p.exitCode(), state.status) << errors.toStdString();
+            }
             EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("SEGV")) << errors.toStdString();
-            QFile core(site + "/core");
-            EXPECT_FALSE(core.exists());
-            EXPECT_EQ(TemporaryFilesUnder(home, tmp) + TemporaryFilesUnder(site, tmp), QStringList());
+            EXPECT_FALSE(QFile::exists(f.site + "/core"));
+            const QStringList left = TemporaryFilesUnder(f.home, f.tmp) + TemporaryFilesUnder(f.site, f.tmp);
+            EXPECT_TRUE(left.isEmpty()) << "temporary files left: " << left.join(", ").toStdString();
+            for (const QString& l : left)
+                QFile::remove(l);
+            QDir(f.tmp).removeRecursively();
+            QDir().mkpath(f.tmp);
             EXPECT_EQ(ReadBytes(data), dataBytes) << "the user's file was written";
-            const QStringList kept = QDir(state.recovery).entryList(QDir::Files | QDir::Hidden);
-            ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString() << "\n" << errors.toStdString();
-            const QString copy = state.recovery + "/" + kept.front();
-            EXPECT_TRUE(ReadBytes(copy).contains(state.typed)) << copy.toStdString();
+            const QStringList kept = QDir(recovery).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            if (state.typed.isEmpty()) {
+                EXPECT_EQ(kept, QStringList()) << "copies kept of nothing modified";
+            } else {
+                QString holding;
+                for (const QString& k : kept)
+                    if (ReadBytes(recovery + "/" + k).contains(state.typed))
+                        holding = recovery + "/" + k;
+                EXPECT_FALSE(holding.isEmpty()) << "no recovery copy holds \"" << state.typed.toStdString() << "\": "
+                                                << kept.join(", ").toStdString() << "\n" << errors.toStdString();
+            }
+            // A printed or exported file is there whole, or not at all.
+            for (const QString& out : QDir(f.site).entryList({"*.pdf", "*.png"}, QDir::Files)) {
+                const QByteArray bytes = ReadBytes(f.site + "/" + out);
+                if (out.endsWith(QLatin1String(".pdf")))
+                    EXPECT_TRUE(bytes.startsWith("%PDF") && bytes.trimmed().endsWith("%%EOF")) << out.toStdString();
+                else
+                    EXPECT_FALSE(QImage::fromData(bytes).isNull()) << out.toStdString();
+                QFile::remove(f.site + "/" + out);
+            }
+            const QString how = !ended ? QStringLiteral("did not end within %1 ms").arg(kEndLimitMs)
+                                : p.exitStatus() != QProcess::NormalExit
+                                    ? QStringLiteral("crashed")
+                                    : QStringLiteral("ended in %1 ms, status %2").arg(endMs).arg(p.exitCode());
+            outcomes << QStringLiteral("%1 | %2 | %3 | %4 | kept: %5 | temporary files left: %6")
+                            .arg(QFileInfo(state.program).fileName(), QLatin1String(state.what),
+                                 QString::fromStdString(endName), how,
+                                 kept.isEmpty() ? QStringLiteral("nothing") : kept.join(QStringLiteral(", ")))
+                            .arg(left.size());
+            if (kept.isEmpty())
+                continue;
 
-            // The next start names the copy, and keeps it while nobody
+            // The next start names every copy, and keeps each while nobody
             // answers.
-            QProcess next;
-            next.setProcessEnvironment(ProgramEnvironment(home));
-            next.setWorkingDirectory(site);
-            next.start(state.program, {});
-            ASSERT_TRUE(next.waitForStarted(30000));
-            QByteArray said;
-            QElapsedTimer t;
-            t.start();
-            while (!said.contains(QFile::encodeName(copy)) && t.elapsed() < 120000 && next.state() == QProcess::Running) {
-                next.waitForReadyRead(100);
-                said += next.readAllStandardError();
+            QStringList copies;
+            for (const QString& k : kept)
+                copies << recovery + "/" + k;
+            const NextStart next = StartUntilTheCopiesAreNamed(state.program, f.home, f.site, copies);
+            ASSERT_TRUE(next.started);
+            EXPECT_TRUE(next.ended);
+            for (const QString& copy : copies) {
+                EXPECT_TRUE(next.errors.contains(QFile::encodeName(copy))) << next.errors.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(copy));
             }
-            ::kill(pid_t(next.processId()), SIGTERM);
-            if (!next.waitForFinished(kEndLimitMs)) {
-                next.kill();
-                next.waitForFinished(10000);
-            }
-            said += next.readAllStandardError();
-            EXPECT_TRUE(said.contains(QFile::encodeName(copy))) << said.toStdString();
-            EXPECT_TRUE(QFileInfo::exists(copy));
-            QDir(tmp).removeRecursively();
-            QDir().mkpath(tmp);
         }
     }
+}
+
+// The folders of an end table: the user's home, the folder of the data
+// file, and the programs' temporary folder.
+EndTableFolders MakeEndTableFolders(const QTemporaryDir& root)
+{
+    EndTableFolders f;
+    f.home = root.filePath("home");
+    f.site = root.filePath("site");
+    f.tmp = root.filePath("home/tmp");
+    f.system = f.home + "/Documents/Corvane 7/System";
+    QDir().mkpath(f.site);
+    QDir().mkpath(f.tmp);
+    return f;
+}
+
+bool EndTableToolsPresent()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/xdotool")) && QFile::exists(QStringLiteral("/usr/bin/Xvfb"));
+}
+
+void PrintOutcomes(const QStringList& outcomes)
+{
+    std::cout << "state x end outcomes:\n";
+    for (const QString& o : outcomes)
+        std::cout << "  " << o.toStdString() << "\n";
+}
+
+// The typing that modifies each program's document: the current cell of
+// the data editor, or the current layer's name.
+const QStringList kTypeIntoCell{"focus", "key F2", "type KeptData", "key Return", "focus"};
+const QStringList kTypeIntoLayer{"focus", "key F2", "type KeptLayer", "key Return", "focus"};
+
+} // namespace
+
+// Each program holding a modified document, alone or with a dialog of each
+// kind opened from its menus by keys (a setup dialog, a file dialog, a
+// print dialog, a message box, a wizard, the library dialog with a raster
+// symbol renamed), and then SIGTERM, SIGINT, SIGHUP or the display lost:
+// the program ends within the limit without a crash, leaves no temporary
+// file and the user's file as it was, keeps each modified document as a
+// recovery copy in the user's folder for the program, and the next start
+// names every copy. All input is real key and mouse events on a display of
+// the test's own. The log program here, the page program below.
+TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+
+    const std::vector<EndState> states = {
+        {"Tools > Keyword Editor closed", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+t Return", "dialog", "key Escape", "gone"}},
+        {"Tools > Keyword Editor open", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+t Return", "dialog"}},
+        {"File > Open (file dialog)", kProgram, {data}, "KeptData", kTypeIntoCell + QStringList{"key alt+f o", "dialog"}},
+        {"File > Setup (setup dialog)", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+f Up Up Up Return", "window Page Setup"}},
+        {"File > Print (print dialog)", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key ctrl+p", "window Print"}},
+        {"File > Import > LAS (wizard)", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+f i l", "window LAS Import"}},
+        {"File > New > Data Editor (message box)", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+f n Return", "dialog"}},
+        // The library dialog's page of raster symbols: the first symbol
+        // renamed by the Rename button and typing.
+        {"Tools > SymbolEditor, a raster symbol renamed", kProgram, {}, "KeptRaster",
+         {"focus", "key alt+t Down Down Return", "window Select Symbol", "key ctrl+Tab", "click 43 67", "click 552 103",
+          "type KeptRaster", "key Return"}},
+    };
+    QStringList outcomes;
+    RunEndTable(states, f, data, dataBytes, outcomes);
+    PrintOutcomes(outcomes);
+}
+
+// The table above for the page program, its page holding a renamed layer.
+TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kPageProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+
+    const std::vector<EndState> states = {
+        {"Help > About closed", kPageProgram, {}, "KeptLayer",
+         kTypeIntoLayer + QStringList{"key alt+h a", "dialog", "key Escape", "gone"}},
+        {"Help > About open", kPageProgram, {}, "KeptLayer", kTypeIntoLayer + QStringList{"key alt+h a", "dialog"}},
+        {"File > Configuration (setup dialog)", kPageProgram, {}, "KeptLayer",
+         kTypeIntoLayer + QStringList{"key alt+f c", "dialog"}},
+        {"File > Open (file dialog)", kPageProgram, {}, "KeptLayer", kTypeIntoLayer + QStringList{"key alt+f o", "dialog"}},
+        {"File > Page Setup", kPageProgram, {}, "KeptLayer", kTypeIntoLayer + QStringList{"key alt+f u", "dialog"}},
+        {"File > Print (print dialog)", kPageProgram, {}, "KeptLayer",
+         kTypeIntoLayer + QStringList{"key alt+f p", "window Print"}},
+        {"File > New (message box)", kPageProgram, {}, "KeptLayer", kTypeIntoLayer + QStringList{"key alt+f n", "dialog"}},
+        {"File > Export > PNG (export options)", kPageProgram, {}, "KeptLayer",
+         kTypeIntoLayer + QStringList{"key alt+f e n", "dialog"}},
+    };
+    QStringList outcomes;
+    RunEndTable(states, f, data, dataBytes, outcomes);
+    PrintOutcomes(outcomes);
+}
+
+// Each program holding a modified document while a long job runs or the
+// mouse button is held, and then SIGTERM, SIGINT, SIGHUP or the display
+// lost, as in the table above: a compile of a large data file (its
+// progress window shown), its log shown and not saved (kept as well, with
+// no work file left), a batch run printing a log of hundreds of pages
+// to a PDF file (its compile file made; nothing modified, so nothing kept),
+// a drag across the data editor's cells and a drag across the page, the
+// button held. A printed file is there whole or not at all.
+TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_TRUE(QFile::exists(kPageProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    // The sample with its depth range and its first curve drawn out to
+    // 20 km: a compile of it lasts several seconds.
+    QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    const qsizetype curve = dataBytes.indexOf("CURVE:\tGAMMA\r\n");
+    const qsizetype curveEnd = dataBytes.indexOf("\r\nEND-DATA:", curve);
+    ASSERT_TRUE(curve > 0 && curveEnd > curve);
+    QByteArray points;
+    for (int k = 0; k < 80000; ++k)
+        points += "\r\n" + QByteArray::number(-100.25 - k * 0.25, 'f', 2) + "\t" +
+                  QByteArray::number(40 + (k * 7919) % 13, 'f', 2);
+    dataBytes.insert(curveEnd, points);
+    ASSERT_TRUE(dataBytes.contains("SETUP:\t0\t-100\t"));
+    dataBytes.replace("SETUP:\t0\t-100\t", "SETUP:\t0\t-20100\t");
+    const QString job = f.site + "/Job.txt";
+    testsupport::WriteBytes(job, "DATAFILE=Well-A.dat\r\nTOP=0\r\nBOTTOM=-20000\r\nSCALE=1\r\nPRINT\r\n");
+
+    const std::vector<EndState> states = {
+        {"a compile running", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+l c", "window Top - Bottom", "key Return", "window Processing"}},
+        {"a compiled log shown and not saved", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"key alt+l c", "window Top - Bottom", "key Return", "window Corscope"}},
+        {"a batch run printing", kProgram, {"BATCH=" + job}, "", {"file ~Qn*.TMP"}, false, 1},
+        {"a drag across the cells", kProgram, {data}, "KeptData",
+         kTypeIntoCell + QStringList{"press 520 109", "move 60 0", "move 60 0"}},
+        {"a drag across the page", kPageProgram, {}, "KeptLayer",
+         kTypeIntoLayer + QStringList{"press 400 250", "move 30 20", "move 30 20"}},
+    };
+    QStringList outcomes;
+    RunEndTable(states, f, data, dataBytes, outcomes);
+    PrintOutcomes(outcomes);
 }
