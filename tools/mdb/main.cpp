@@ -110,7 +110,9 @@ int main(int argc, char** argv)
         const QString out = args.size() == 6 && args[4] == QLatin1String("--dat")          ? args[5]
                             : args.size() == 4 && args[2] == QLatin1String("--keywords") ? args[3]
                                                                                          : QString();
-        if (QString why; !plat::ToolInputFile(file, why) || (!out.isEmpty() && !plat::ToolOutputFile(out, why))) {
+        // (A file that is not there is named by the database layer.)
+        if (QString why; (QFileInfo::exists(file) && !plat::ToolInputFile(file, why)) ||
+                         (!out.isEmpty() && !plat::ToolOutputFile(out, why))) {
             std::fprintf(stderr, "%s\n", qPrintable(why));
             return 1;
         }
