@@ -19,6 +19,7 @@
 #include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 #include "platform/ToolArguments.h"
+#include "platform/ToolHelp.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -130,6 +131,36 @@ QString Usage()
                           "       pagenfold_doc [FILE] --script SCRIPT|--place PICTURE [--save OUT] [--png OUT --dpi N]\n")
         .arg(ExportKindExtensions().join(QLatin1Char(',')));
 }
+// The tool's arguments, form by form, as its --help lists them.
+QList<plat::ToolForm> Forms()
+{
+    using namespace plat;
+    const ToolArg doc = FileReadArg(QStringLiteral("FILE"), QStringLiteral("page document (.qw6)"));
+    const ToolArg dpi = Option(WholeArg(QStringLiteral("--dpi"), 1, 10000, 96), QStringLiteral("N"));
+    const auto out = [](const QString& name, const QString& about) {
+        return Option(FileWrittenArg(name, about), QStringLiteral("OUT"));
+    };
+    QStringList exports;
+    for (const QString& e : ExportKindExtensions())
+        exports << QLatin1Char('.') + e;
+    return {ToolForm{{doc}},
+            ToolForm{{doc, out(QStringLiteral("--resave"), QStringLiteral("page document (.qw6) saved again"))}},
+            ToolForm{{doc, out(QStringLiteral("--png"), QStringLiteral("picture of the page (.png)")), dpi}},
+            ToolForm{{doc, out(QStringLiteral("--export"), QStringLiteral("the window's picture export (") +
+                                                               exports.join(QStringLiteral(", ")) + QLatin1Char(')')),
+                      dpi}},
+            ToolForm{{doc, out(QStringLiteral("--print-pdf"), QStringLiteral("printed page (.pdf)"))}},
+            ToolForm{{doc, out(QStringLiteral("--print"), QStringLiteral("printed page on the program's printer (.pdf)"))}},
+            ToolForm{{FileReadArg(QStringLiteral("FILE"), QStringLiteral("page document (.qw6)"), true),
+                      Option(FileReadArg(QStringLiteral("--script"), QStringLiteral("page script (.txt)")), QStringLiteral("SCRIPT")),
+                      out(QStringLiteral("--save"), QStringLiteral("page document (.qw6)")),
+                      Option(FileWrittenArg(QStringLiteral("--png"), QStringLiteral("picture of the page (.png)"), true),
+                             QStringLiteral("OUT")),
+                      dpi}},
+            ToolForm{{Option(FileReadArg(QStringLiteral("--place"), QStringLiteral("picture (.bmp, .jpg, .png, .tif, .emf, .wmf)")),
+                             QStringLiteral("PICTURE")),
+                      out(QStringLiteral("--save"), QStringLiteral("page document (.qw6)"))}}};
+}
 } // namespace
 
 QString DumpPage(const TQWPage& page)
@@ -198,6 +229,10 @@ QImage RenderPage(const TQWPage& page, int dpi, QStringList* failures)
 
 int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
 {
+    if (plat::ArgumentsAskForHelp(args)) {
+        out << plat::ToolHelpText(QStringLiteral("pagenfold_doc"), Forms());
+        return 0;
+    }
     QString file, resave, png, exportFile, pdf, printed, script, place;
     int dpi = 96;
     for (int i = 0; i < args.size(); ++i) {
@@ -236,8 +271,25 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
 
     TExportKind kind = TExportKind::Png;
     if (!exportFile.isEmpty() && !ExportKindOf(exportFile, kind)) {
-        err << "pagenfold_doc: --export writes ." << ExportKindExtensions().join(QStringLiteral(", .")) << " files\n";
+        err << "pagenfold_doc: \"" << exportFile << "\": --export writes ." << ExportKindExtensions().join(QStringLiteral(", ."))
+            << " files\n";
         return 2;
+    }
+
+    // The files the command line names are checked before anything opens
+    // them: a device or a pipe would be read without end, and a target that
+    // cannot be written is named before the work is done.
+    {
+        QString why;
+        bool ok = true;
+        for (const QString& read : {file, script, place})
+            ok = ok && (read.isEmpty() || plat::ToolInputFile(read, why));
+        for (const QString& written : {resave, png, exportFile, pdf, printed})
+            ok = ok && (written.isEmpty() || plat::ToolOutputFile(written, why));
+        if (!ok) {
+            err << "pagenfold_doc: " << why << "\n";
+            return 1;
+        }
     }
 
     TQWPage page;

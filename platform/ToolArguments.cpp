@@ -1,11 +1,23 @@
 #include "platform/ToolArguments.h"
 
+#include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QStringList>
 
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -83,6 +95,70 @@ bool ToolArgumentReal(const QString& option, const QString& text, const ToolReal
         return false;
     }
     out = v;
+    return true;
+}
+
+bool ToolInputFile(const QString& path, QString& why)
+{
+    if (path.isEmpty()) {
+        why = QStringLiteral("No file was named where one is read.");
+        return false;
+    }
+    if (!IsRegularFile(path, &why))
+        return false;
+    // Opened without waiting and checked as the readers check it: a file
+    // that cannot be read or reads on without end is refused here.
+    const int fd = OpenRegularDescriptor(path, O_RDONLY, &why);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool ToolOutputFile(const QString& path, QString& why)
+{
+    if (path.isEmpty()) {
+        why = QStringLiteral("No file was named where one is written.");
+        return false;
+    }
+    QString target;
+    if (!CheckWritableTarget(path, &target, &why))
+        return false;
+    const QFileInfo info(target.isEmpty() ? path : target);
+    if (!info.absoluteDir().exists()) {
+        why = QStringLiteral("Unable to write file \"%1\": its folder \"%2\" does not exist.")
+                  .arg(path, QDir::toNativeSeparators(info.absolutePath()));
+        return false;
+    }
+    return true;
+}
+
+bool ToolOutputFolder(const QString& path, QString& why)
+{
+    if (path.isEmpty()) {
+        why = QStringLiteral("No folder was named where files are written.");
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st{};
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT && QDir().mkpath(path))
+            return true;
+        why = QStringLiteral("Unable to write into the folder \"%1\": %2.")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(errno == 0 ? ENOENT : errno)));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = S_ISREG(st.st_mode) ? QStringLiteral("\"%1\" is a file, not a folder: the tool writes its files into a folder.").arg(path)
+                                  : QStringLiteral("\"%1\" is not a folder (a device, a pipe or a socket): the tool writes its files into a folder.").arg(path);
+        return false;
+    }
+    // A folder nobody may write into is kept as it is, whoever runs the tool.
+    const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (readOnly || ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        why = QStringLiteral("Unable to write into the folder \"%1\": it is read-only.").arg(path);
+        return false;
+    }
     return true;
 }
 

@@ -31,4 +31,20 @@ struct ToolRealBounds {
 bool ToolArgumentReal(const QString& option, const QString& text, const ToolRealBounds& bounds, double& out,
                       QString& why);
 
+// The files and folders named on a tool's command line, checked by the
+// door's rules before the tool opens anything: a refusal names the file, and
+// the tool ends with a status that is not 0 before it has written anything.
+//
+// A file the tool reads: there, a regular file (or a link to one) that the
+// user may read and that ends where its size says; no pipe, device, folder
+// or file of the system is ever opened to be read.
+bool ToolInputFile(const QString& path, QString& why);
+// A file the tool writes: none there yet, or a regular file the user may
+// write (a read-only file is kept); no folder, pipe or device. Its folder
+// must be there.
+bool ToolOutputFile(const QString& path, QString& why);
+// A folder the tool writes into: made when it is not there yet; a folder the
+// user may write into, never a file, a pipe or a device of that name.
+bool ToolOutputFolder(const QString& path, QString& why);
+
 } // namespace plat

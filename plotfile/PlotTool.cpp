@@ -11,6 +11,7 @@
 #include "platform/QPainterCanvas.h"
 #include "platform/SafeFile.h"
 #include "platform/ToolArguments.h"
+#include "platform/ToolHelp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -169,8 +170,28 @@ QImage RenderPlotFile(const QString& fileName, int dpi, double unitsPerInch, con
     return canvas.image();
 }
 
+namespace {
+// The tool's arguments, form by form, as its --help lists them.
+QList<plat::ToolForm> Forms()
+{
+    using namespace plat;
+    const ToolArg plot = FileReadArg(QStringLiteral("FILE"), QStringLiteral("plot file (.gm6)"));
+    return {ToolForm{{plot, FlagArg(QStringLiteral("--ops"), QStringLiteral("the interpreter's drawing operations"))}},
+            ToolForm{{plot, Option(FileWrittenArg(QStringLiteral("--png"), QStringLiteral("picture of the plot (.png)")), QStringLiteral("OUT")),
+                      Option(WholeArg(QStringLiteral("--dpi"), 1, 2400, 96), QStringLiteral("N")),
+                      Option(RealArg(QStringLiteral("--scale"), 0, std::numeric_limits<double>::max(), 100, true, false),
+                             QStringLiteral("UNITS_PER_INCH")),
+                      Option(FileReadArg(QStringLiteral("--patterns"), QStringLiteral("pattern library (.pat)"), true), QStringLiteral("LIB")),
+                      Option(FileReadArg(QStringLiteral("--symbols"), QStringLiteral("symbol library (.sym)"), true), QStringLiteral("LIB"))}}};
+}
+} // namespace
+
 int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
 {
+    if (plat::ArgumentsAskForHelp(args)) {
+        out << plat::ToolHelpText(QStringLiteral("pagenfold_plot"), Forms());
+        return 0;
+    }
     QString file, png, patterns, symbols;
     bool ops = false, patternsGiven = false, symbolsGiven = false;
     int dpi = 96;
@@ -207,6 +228,22 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "usage: pagenfold_plot FILE [--ops] [--png OUT [--dpi N] [--scale UNITS_PER_INCH]] "
                "[--patterns LIB] [--symbols LIB]\n";
         return 2;
+    }
+    // The files the command line names are checked before anything opens
+    // them: a library named but not there is refused, never passed over.
+    {
+        QString why;
+        bool ok = plat::ToolInputFile(file, why);
+        if (ok && patternsGiven)
+            ok = plat::ToolInputFile(patterns, why);
+        if (ok && symbolsGiven)
+            ok = plat::ToolInputFile(symbols, why);
+        if (ok && !png.isEmpty())
+            ok = plat::ToolOutputFile(png, why);
+        if (!ok) {
+            err << "pagenfold_plot: " << why << "\n";
+            return 1;
+        }
     }
     if (!patternsGiven)
         patterns = qw::LoadDefaultPatternFile();

@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include "platform/ToolHelp.h"
+
 #include "designer/DesignSettingsLink.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -186,13 +188,16 @@ bool RunStartupRoutine(const QStringList& arguments)
 
 QString CommandLineUsage()
 {
-    return QStringLiteral(
-        "usage: Corvane7 [FILE | BATCH=COMMAND-FILE]\n"
-        "  Corvane7                  starts with the file tree of the last folder\n"
-        "  Corvane7 FILE.dat         opens the data file in a data editor\n"
-        "  Corvane7 FILE.qnt         opens the compiled log in a viewer\n"
-        "  Corvane7 FILE.ldfx        makes the log design the current design\n"
-        "  Corvane7 BATCH=FILE       runs the batch command file\n");
+    using namespace plat;
+    return ToolHelpText(
+        QStringLiteral("Corvane7"),
+        {ToolForm{{FileReadArg(QStringLiteral("FILE"), QStringLiteral("data file (.dat), compiled log (.qnt) or log design (.ldfx), "
+                                                                      "opened in its window"),
+                               true)}},
+         ToolForm{{Option(FileReadArg(QStringLiteral("BATCH"), QStringLiteral("batch command file (.txt)")), QStringLiteral("FILE"), true)}}},
+        QStringLiteral("Without a file the program starts with the file tree of the last folder; a data file opens in a\n"
+                       "data editor, a compiled log in a viewer, and a log design becomes the current design.\n"
+                       "BATCH=FILE runs the batch command file without a window and ends with its status."));
 }
 
 bool ArgumentsWantUsage(const QStringList& arguments)

@@ -13,6 +13,7 @@
 #include "foundation/ui/ProgramApplication.h"
 #include "foundation/ui/ProgramEnd.h"
 #include "platform/TerminationSignals.h"
+#include "platform/ToolHelp.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -25,6 +26,19 @@ int main(int argc, char** argv)
     // A termination signal that comes during the start-up waits until the
     // program can end as File > Exit ends it.
     plat::CatchTerminationSignals();
+    // A request for the help is answered before any window system is needed.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (plat::ArgumentsAskForHelp(rawArguments)) {
+        std::fputs(qPrintable(plat::ToolHelpText(
+                       QStringLiteral("Pagenfold14"),
+                       {plat::ToolForm{{plat::FileReadArg(QStringLiteral("FILE"),
+                                                          QStringLiteral("page document (.qw6), opened in the window"), true)}}},
+                       QStringLiteral("Without a file the program starts with a new page."))),
+                   stdout);
+        return 0;
+    }
     TProgramApplication app(argc, argv);
     // SIGTERM and SIGINT end the program as File > Exit does, from the main
     // loop once every open dialog has been cancelled.

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace test {
 
 struct ToolRun {
@@ -31,5 +33,22 @@ QString ToolPath(const QString& tool);
 ToolRun RunTool(const QString& tool, const QStringList& args,
                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int limitMs = 120000,
                 const QString& workingFolder = QString());
+
+// One run of a list run side by side.
+struct ToolJob {
+    QString tool;
+    QStringList args;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    int limitMs = 120000;
+    QString workingFolder;
+    // The tool runs as any user runs it: the permission bits stop it even
+    // when the tests run as root (reading past them and writing into a
+    // read-only folder are taken from it before it starts).
+    bool asUser = false;
+};
+
+// Runs the jobs, at most `parallel` at a time, each with its own limit as
+// RunTool has it; the runs in the order of the jobs.
+std::vector<ToolRun> RunTools(const std::vector<ToolJob>& jobs, int parallel = 3);
 
 } // namespace test

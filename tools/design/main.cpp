@@ -18,6 +18,8 @@
 #include "foundation/XmlNodes.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/ToolArguments.h"
+#include "platform/ToolHelp.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -50,13 +52,25 @@ int main(int argc, char** argv)
     qputenv("CORVANE_UNATTENDED", "1");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (plat::ArgumentsAskForHelp(args.mid(1))) {
+        using namespace plat;
+        const QString help = ToolHelpText(
+            QStringLiteral("corvane_design"),
+            {ToolForm{{FileReadArg(QStringLiteral("FILE"), QStringLiteral("log design (.ldfx)")),
+                       FileWrittenArg(QStringLiteral("OUT.ldfx"), QStringLiteral("log design (.ldfx) saved again; an .ldf name is saved as .ldfx"), true)}}});
+        std::fputs(qPrintable(help), stdout);
+        return 0;
+    }
     if (args.size() < 2 || args.size() > 3) {
         std::fprintf(stderr, "usage: corvane_design FILE [OUT.ldfx]\n");
         return 2;
     }
     const QString file = args[1];
-    // A device or a pipe named as the input would be read without end.
-    if (QString why; QFileInfo::exists(file) && !plat::IsRegularFile(file, &why)) {
+    // The files the command line names are checked before anything opens
+    // them: a device or a pipe would be read without end, and a design that
+    // cannot be saved where it is asked for is named before the work.
+    if (QString why; !plat::ToolInputFile(file, why) ||
+                     (args.size() == 3 && !plat::ToolOutputFile(DesignSaveName(args[2]), why))) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }

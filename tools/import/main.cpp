@@ -40,6 +40,7 @@
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
 #include "platform/ToolArguments.h"
+#include "platform/ToolHelp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,6 +120,40 @@ QString edition(const QString& table)
     return QStringLiteral("99");
 }
 
+// The tool's arguments, form by form, as its --help lists them.
+QList<plat::ToolForm> Forms()
+{
+    using namespace plat;
+    const auto out = [](const QString& name, const QString& value, const QString& about) {
+        return Option(FileWrittenArg(name, about), value);
+    };
+    const ToolArg keyFile = FileReadArg(QStringLiteral("KEYFILE"), QStringLiteral("keyword file (.key)"));
+    return {
+        ToolForm{{FileReadArg(QStringLiteral("FILE"), QStringLiteral("delimited text (.csv, .tsv, .txt), dBASE table (.dbf), "
+                                                                     "borehole file (.bh) or workbook (.xlsx)")),
+                  out(QStringLiteral("--dat"), QStringLiteral("OUT.dat"), QStringLiteral("the new data file")),
+                  Option(TextArg(QStringLiteral("--page"), QStringLiteral("the page's kind and name"), QStringLiteral("LITH:Lithology")),
+                         QStringLiteral("[KIND:]NAME")),
+                  Option(WholeArg(QStringLiteral("--start-row"), 1, std::numeric_limits<int>::max(), 1), QStringLiteral("N")),
+                  Option(TextArg(QStringLiteral("--map"), QStringLiteral("fields and the columns they go to"), QStringLiteral("1=1")),
+                         QStringLiteral("FIELD=COLUMN,...")),
+                  Option(ChoiceArg(QStringLiteral("--delimiter"), {QStringLiteral("tab"), QStringLiteral("space"), QStringLiteral("comma")},
+                                   QStringLiteral("the delimiter of a text file")),
+                         QStringLiteral("D")),
+                  Option(WholeArg(QStringLiteral("--skip"), 0, std::numeric_limits<int>::max(), 0), QStringLiteral("N"))}},
+        ToolForm{{FileReadArg(QStringLiteral("DATA.dat"), QStringLiteral("data file (.dat)")),
+                  out(QStringLiteral("--xlsx"), QStringLiteral("OUT.xlsx"), QStringLiteral("the workbook")),
+                  FlagArg(QStringLiteral("--elevation"), QStringLiteral("depths as elevations from the SETUP elevation")),
+                  FlagArg(QStringLiteral("--template"), QStringLiteral("a template workbook"))}},
+        ToolForm{{keyFile, out(QStringLiteral("--tab2002"), QStringLiteral("OUT.tab"), QStringLiteral("the keyword table"))}},
+        ToolForm{{keyFile, out(QStringLiteral("--tab2004"), QStringLiteral("OUT.tab"), QStringLiteral("the keyword table"))}},
+        ToolForm{{FileReadArg(QStringLiteral("TABLE.tab"), QStringLiteral("keyword table (.tab)")),
+                  out(QStringLiteral("--key"), QStringLiteral("OUT.key"), QStringLiteral("the keyword file")),
+                  Option(ChoiceArg(QStringLiteral("--edition"), {QStringLiteral("2004"), QStringLiteral("2002"), QStringLiteral("99")},
+                                   QStringLiteral("the table's edition (from its first line when left out)")),
+                         QStringLiteral("E"))}}};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,14 +163,13 @@ int main(int argc, char** argv)
     qputenv("CORVANE_UNATTENDED", "1");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (plat::ArgumentsAskForHelp(args.mid(1))) {
+        std::fputs(qPrintable(plat::ToolHelpText(QStringLiteral("corvane_import"), Forms())), stdout);
+        return 0;
+    }
     if (args.size() < 4)
         return usage();
     const QString file = args[1];
-    // A device or a pipe named as the input would be read without end.
-    if (QString why; QFileInfo::exists(file) && !plat::IsRegularFile(file, &why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
-    }
     QHash<QString, QString> opt;
     QStringList flags;
     for (int i = 2; i < args.size(); ++i) {
@@ -147,6 +181,18 @@ int main(int argc, char** argv)
         } else {
             return usage();
         }
+    }
+    // The files the command line names are checked before anything opens
+    // them: a device or a pipe would be read without end, and a target that
+    // cannot be written is named before the input is read.
+    {
+        QString why;
+        bool ok = plat::ToolInputFile(file, why);
+        for (const char* written : {"--dat", "--xlsx", "--tab2002", "--tab2004", "--key"})
+            if (const QString out = opt.value(QLatin1String(written)); ok && opt.contains(QLatin1String(written)))
+                ok = plat::ToolOutputFile(out, why);
+        if (!ok)
+            return refuse(why);
     }
     InitProgramFolders();
     OpenSettingsFile();

@@ -27,6 +27,8 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
+#include "platform/ToolArguments.h"
+#include "platform/ToolHelp.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -66,14 +68,27 @@ int main(int argc, char** argv)
     qputenv("CORVANE_UNATTENDED", "1");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (plat::ArgumentsAskForHelp(args.mid(1))) {
+        using namespace plat;
+        const ToolArg las = FileReadArg(QStringLiteral("FILE"), QStringLiteral("LAS file (.las)"));
+        const QString help = ToolHelpText(
+            QStringLiteral("corvane_las"),
+            {ToolForm{{las}},
+             ToolForm{{las, Option(FileWrittenArg(QStringLiteral("--dat"), QStringLiteral("the new data file")),
+                                   QStringLiteral("OUT.dat"))}}});
+        std::fputs(qPrintable(help), stdout);
+        return 0;
+    }
     const bool dat = args.size() == 4 && args[2] == QLatin1String("--dat");
     if (args.size() != 2 && !dat) {
         std::fprintf(stderr, "usage: corvane_las FILE [--dat OUT.dat]\n");
         return 2;
     }
     const QString file = args[1];
-    // A device or a pipe named as the input would be read without end.
-    if (QString why; QFileInfo::exists(file) && !plat::IsRegularFile(file, &why)) {
+    // The files the command line names are checked before anything opens
+    // them: a device or a pipe would be read without end, and a data file
+    // that cannot be written is named before the LAS file is read.
+    if (QString why; !plat::ToolInputFile(file, why) || (dat && !plat::ToolOutputFile(args[3], why))) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }

@@ -46,6 +46,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
 #include "platform/ToolArguments.h"
+#include "platform/ToolHelp.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -56,6 +57,36 @@
 #include <limits>
 
 namespace {
+
+// The tool's arguments, form by form, as its --help lists them.
+QList<plat::ToolForm> Forms()
+{
+    using namespace plat;
+    const ToolArg dpi = WholeArg(QStringLiteral("DPI"), kMinExportDpi, kMaxExportDpi, 96);
+    const ToolArg folder = FolderWrittenArg(QStringLiteral("OUTPUT-FOLDER"), QStringLiteral("the page pictures and the compiled log"));
+    ToolArg design = FileReadArg(QStringLiteral("DESIGN"), QStringLiteral("log design (.ldfx)"), true);
+    design.emptyMeans = QStringLiteral("the design of the settings");
+    ToolArg scale = RealArg(QStringLiteral("SCALE"), kMinScale, kMaxScale, 100);
+    scale.emptyMeans = QStringLiteral("the settings' COMPILE Scale");
+    const ToolArg log = FileReadArg(QStringLiteral("LOG.qnt"), QStringLiteral("compiled log (.qnt)"));
+    const QList<ToolArg> exportArgs{
+        Option(ChoiceArg(QStringLiteral("--export"), PictureFormatNames(), QStringLiteral("the picture's format"), false),
+               QStringLiteral("FORMAT"), true),
+        Option(FileWrittenArg(QStringLiteral("--export-file"), QStringLiteral("the picture (.bmp, .jpg, .png, .tif, .wmf, .emf, .html; "
+                                                                      "default OUTPUT-FOLDER/<name>.<format>)"), true),
+               QStringLiteral("PATH"), true),
+        Option(WholeArg(QStringLiteral("--export-dpi"), kMinExportDpi, kMaxExportDpi, 96), QStringLiteral("N"), true),
+        FlagArg(QStringLiteral("--entire-log"), QStringLiteral("the whole log as one strip (raster formats)")),
+        Option(WholeArg(QStringLiteral("--page"), 1, std::numeric_limits<int>::max(), 1), QStringLiteral("N"), true),
+        Option(WholeArg(QStringLiteral("--header"), 0, 2, 1), QStringLiteral("K"), true),
+        Option(WholeArg(QStringLiteral("--footer"), 0, 2, 1), QStringLiteral("K"), true),
+        Option(CodeArg(QStringLiteral("--tiff-compression"), {0, 1, 2, 4, 5, 6, 7}, 1), QStringLiteral("C"), true),
+        Option(WholeArg(QStringLiteral("--bmp-format"), 1, 7, 6), QStringLiteral("F"), true),
+        Option(WholeArg(QStringLiteral("--quality"), 1, 100, 80), QStringLiteral("Q"), true)};
+    return {ToolForm{{FileReadArg(QStringLiteral("DATAFILE"), QStringLiteral("data file (.dat)")), folder, design, dpi, scale}},
+            ToolForm{{log, folder, dpi}},
+            ToolForm{QList<ToolArg>{log, folder, dpi} + exportArgs}};
+}
 
 struct ExportRequest {
     bool wanted = false;
@@ -206,6 +237,10 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
 
 int Run(const QStringList& allArgs)
 {
+    if (plat::ArgumentsAskForHelp(allArgs.mid(1))) {
+        std::fputs(qPrintable(plat::ToolHelpText(QStringLiteral("corvane_logrender"), Forms())), stdout);
+        return 0;
+    }
     ExportRequest exportRequest;
     const QStringList args = TakeExportOptions(allArgs, exportRequest);
     if (exportRequest.bad)
@@ -219,11 +254,6 @@ int Run(const QStringList& allArgs)
     }
     const QString input = args[1];
     const QString outFolder = args[2];
-    // A device or a pipe named as the input would be read without end.
-    if (QString why; QFileInfo::exists(input) && !plat::IsRegularFile(input, &why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
-    }
     const bool compiledLog = QFileInfo(input).suffix().compare(QLatin1String("qnt"), Qt::CaseInsensitive) == 0;
     const int dpiArg = compiledLog ? 3 : 4;
     int dpi = 96;
@@ -238,7 +268,21 @@ int Run(const QStringList& allArgs)
         std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
         return 2;
     }
-    QDir().mkpath(outFolder);
+    // The files and the folder the command line names are checked before
+    // anything is read or written: a pipe or a device is never opened, and
+    // a refused name ends the run before anything of it is written.
+    {
+        QString why;
+        const QString design = compiledLog || args.size() <= 3 ? QString() : args[3];
+        const bool ok = plat::ToolInputFile(input, why) && (design.isEmpty() || plat::ToolInputFile(design, why)) &&
+                        plat::ToolOutputFolder(outFolder, why) &&
+                        (!exportRequest.wanted || exportRequest.options.fileName.isEmpty() ||
+                         plat::ToolOutputFile(LogExportFileName(exportRequest.options.format, exportRequest.options.fileName), why));
+        if (!ok) {
+            std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
+            return 1;
+        }
+    }
 
     InitProgramFolders();
     OpenSettingsFile();

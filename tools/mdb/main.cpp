@@ -24,6 +24,8 @@
 #include "foundation/Settings.h"
 #include "platform/JetDatabase.h"
 #include "platform/TextCodec.h"
+#include "platform/ToolArguments.h"
+#include "platform/ToolHelp.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -82,9 +84,39 @@ int main(int argc, char** argv)
     qputenv("CORVANE_UNATTENDED", "1");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (plat::ArgumentsAskForHelp(args.mid(1))) {
+        using namespace plat;
+        const ToolArg db = FileReadArg(QStringLiteral("FILE"), QStringLiteral("Jet database (.mdb)"));
+        const QString help = ToolHelpText(
+            QStringLiteral("corvane_mdb"),
+            {ToolForm{{db}},
+             ToolForm{{db, TextArg(QStringLiteral("TABLE"), QStringLiteral("a table's name"), QStringLiteral("Customers"), false)}},
+             ToolForm{{db,
+                       Option(TextArg(QStringLiteral("--borehole"), QStringLiteral("the borehole's Name"), QStringLiteral("B1"), false),
+                              QStringLiteral("NAME")),
+                       Option(FileWrittenArg(QStringLiteral("--dat"), QStringLiteral("the borehole's data file")),
+                              QStringLiteral("OUT.dat"))}},
+             ToolForm{{db, Option(FileWrittenArg(QStringLiteral("--keywords"), QStringLiteral("the keyword file")),
+                                  QStringLiteral("OUT.key"))}}});
+        std::fputs(qPrintable(help), stdout);
+        return 0;
+    }
     if (args.size() < 2)
         return usage();
     const QString file = args[1];
+    // The files the command line names are checked before anything opens
+    // them: a device or a pipe would be read without end.
+    {
+        const QString out = args.size() == 6 && args[4] == QLatin1String("--dat")          ? args[5]
+                            : args.size() == 4 && args[2] == QLatin1String("--keywords") ? args[3]
+                                                                                         : QString();
+        // (A file that is not there is named by the database layer.)
+        if (QString why; (QFileInfo::exists(file) && !plat::ToolInputFile(file, why)) ||
+                         (!out.isEmpty() && !plat::ToolOutputFile(out, why))) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            return 1;
+        }
+    }
     try {
         if (args.size() == 2) {
             auto db = plat::JetDatabase::Open(file);
