@@ -600,7 +600,7 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         static const QRegularExpression rows(QStringLiteral("^dialog QDialog \"(Append|Insert|Delete|Go To)\"$"));
         if (rows.match(d.dialog).hasMatch())
             return QStringLiteral("a row command acts once; each opening starts from one row and the current row");
-        if (d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Interval Column\"") ||
+        if (d.dialog.startsWith(QLatin1String("dialog TFillDepthFrm ")) ||
             (d.dialog == QLatin1String("dialog TResampleFrm \"Resample Data\"") && caption == QLatin1String("Interval")))
             return QStringLiteral("each opening starts from the page's own depths and step");
         if (d.dialog.startsWith(QLatin1String("dialog TLASExportFrm \"LAS Export\"")) && caption == QLatin1String("Ending Depth"))
