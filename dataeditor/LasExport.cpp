@@ -413,8 +413,10 @@ QString MnemonicLine(const QStringList& fields)
     return out.join(QLatin1Char(','));
 }
 
-QStringList SplitMnemonicLine(const QString& line)
+QStringList SplitMnemonicLine(const QString& line, bool* wellFormed)
 {
+    if (wellFormed)
+        *wellFormed = true;
     QStringList fields;
     const qsizetype n = line.size();
     qsizetype i = 0;
@@ -438,10 +440,18 @@ QStringList SplitMnemonicLine(const QString& line)
                     break;
                 }
                 field += line[i++];
+                // (A quoted field left open to the line's end.)
+                if (i >= n && wellFormed)
+                    *wellFormed = false;
             }
         } else {
-            while (i < n && line[i].unicode() > 32 && line[i] != QLatin1Char(','))
+            while (i < n && line[i].unicode() > 32 && line[i] != QLatin1Char(',')) {
+                // A quotation mark opens a field; inside one that it did
+                // not open, the line is no row of the table.
+                if (line[i] == QLatin1Char('"') && wellFormed)
+                    *wellFormed = false;
                 field += line[i++];
+            }
         }
         fields << field;
         skipBlanks();
@@ -492,7 +502,18 @@ bool LoadMnemonicFile(const QString& fileName, QList<QStringList>& rows, QString
                 return refuse(QStringLiteral("holds binary data (control characters), not text"));
         if (line.trimmed().isEmpty())
             continue;
-        read << SplitMnemonicLine(line);
+        // A row is a mnemonic, its data and a description, each a field of
+        // its own (quoted where it holds a blank, a comma or a quotation
+        // mark): another text is refused, never cut to three fields.
+        bool wellFormed = true;
+        const QStringList fields = SplitMnemonicLine(line, &wellFormed);
+        if (!wellFormed)
+            return refuse(QStringLiteral("is no row of a mnemonic, its data and a description (a quotation mark stands "
+                                         "inside a field)"));
+        if (fields.size() > 3)
+            return refuse(QStringLiteral("holds %1 fields, where a row holds a mnemonic, its data and a description")
+                              .arg(fields.size()));
+        read << fields;
     }
     rows = read;
     return true;

@@ -126,7 +126,10 @@ private:
 // quotes doubled). Reading splits at commas and unquoted blanks and skips
 // empty lines.
 QString MnemonicLine(const QStringList& fields);
-QStringList SplitMnemonicLine(const QString& line);
+// The fields of a line of a well-information table; `wellFormed`, when
+// given, says whether the line is one (no quotation mark inside a field it
+// did not open, none left open).
+QStringList SplitMnemonicLine(const QString& line, bool* wellFormed = nullptr);
 bool SaveMnemonicFile(const QString& fileName, const QList<QStringList>& rows, QString* error = nullptr);
 bool LoadMnemonicFile(const QString& fileName, QList<QStringList>& rows, QString* error = nullptr);
 

@@ -576,3 +576,32 @@ TEST(LasExport, GeneratedHeaderFieldsComeBackOrAreNamed)
                 EXPECT_NEAR(data[size_t(r * (curves + 1) + c)], r * c + 0.125 * c, 0.0005) << r << "," << c;
     }
 }
+
+// A text that is no well-information table (a design file's XML, a line of
+// more than three fields) is refused by name and line, and nothing of it is
+// taken.
+TEST(LasExport, MnemonicFileRefusesATextThatIsNoTable)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LDFX>\r\n", "quotation mark"},
+        {"COMP,ACME,COMPANY NAME\r\nWELL,A-1,WELL NAME,EXTRA\r\n", "4 fields"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("well.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        QList<QStringList> rows{texts({"KEPT", "", ""})};
+        QString error;
+        EXPECT_FALSE(LoadMnemonicFile(path, rows, &error)) << c.text;
+        EXPECT_TRUE(error.contains(QStringLiteral("well.csv")) && error.contains(QLatin1String(c.why))) << error.toStdString();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value(0), QStringLiteral("KEPT"));
+    }
+}

@@ -264,6 +264,8 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     walk.walkWidgets = true;
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
+    // Every page of every wizard, each page filled in before its Next.
+    walk.WalkWizardPages([this](const QString& top) { return bring(top); });
     // Everything the program holds is reached: its dialog and window
     // classes and the actions of its window.
     const QStringList declared =

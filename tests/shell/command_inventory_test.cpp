@@ -48,7 +48,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -199,6 +201,19 @@ protected:
             s.replace(UserFolder(), QStringLiteral("<user>"));
             return s;
         };
+        // What a wizard's page asks for is typed in: a file of the site's
+        // kinds, a LAS file and a table, and new names in a folder of the
+        // walk's own.
+        const QString typed = dir.filePath(QStringLiteral("Typed"));
+        const QString kinds = dir.filePath(QStringLiteral("Kinds"));
+        QDir().mkpath(kinds);
+        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/corpus/las_file/unwrapped.las"), kinds + QStringLiteral("/well.las"));
+        QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/tests/fuzz/corpus/dbf_table/shapelib.dbf"), kinds + QStringLiteral("/table.dbf"));
+        walk.samples = {{QStringLiteral("ldfx"), site + QStringLiteral("lithology1.ldfx")},
+                        {QStringLiteral("dat"), site + QStringLiteral("Borehole 1.dat")},
+                        {QStringLiteral("las"), kinds + QStringLiteral("/well.las")},
+                        {QStringLiteral("dbf"), kinds + QStringLiteral("/table.dbf")}};
+        walk.newFiles = typed;
         walk.notRun = [](const QString&, const QString& path) {
             // The one command that reaches the network.
             return path.endsWith(QLatin1String("Check for Updates")) ? QStringLiteral("(not run: reaches the network)")
@@ -413,6 +428,9 @@ protected:
 // commands the kept inventory lists, each opening what the file says.
 TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
 {
+    QElapsedTimer walkTime;
+    walkTime.start();
+    const auto printTime = qScopeGuard([&] { std::printf("the walk took %lld s\n", walkTime.elapsed() / 1000); });
     ASSERT_NO_FATAL_FAILURE(start());
     test::ShownClasses shown;
     test::DialogInventory dialogs(walk);
@@ -471,6 +489,8 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     walk.takesRoute = {};
     walk.takesWidget = {};
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
+    // Every page of every wizard, each page filled in before its Next.
+    walk.WalkWizardPages([this](const QString& top) { return bring(top); });
     // Everything the program holds is reached: its dialog and window
     // classes and the actions of its windows.
     const QStringList declared = sourcescan::DerivedClasses(
@@ -647,18 +667,17 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             return QStringLiteral("Tools > Pattern Editor takes the library's file alone; the density is the fill a "
                                   "design's own pattern choice takes");
         static const QRegularExpression imports(QStringLiteral(
-            "^dialog (QDialog \"Import (Patterns|Symbols)\"|TDBFImportFrm \"Import DBF\"|TLASImportDlg \"LAS Import\")$"));
+            "^dialog (QDialog \"Import (Patterns|Symbols)\"|TDBFImportFrm \"Import DBF\"|TLASImportDlg \"LAS Import\")( page \\d+ of \\d+)?$"));
         if (imports.match(d.dialog).hasMatch() && caption != QLatin1String("Decimal Places"))
             return QStringLiteral("an import's range, first row and resampling are its own; each opening starts from "
                                   "the file's first item");
         static const QRegularExpression rows(QStringLiteral("^dialog QDialog \"(Append|Insert|Delete|Go To)\"$"));
         if (rows.match(d.dialog).hasMatch())
             return QStringLiteral("a row command acts once; each opening starts from one row and the current row");
-        if (d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Interval Column\"") ||
-            d.dialog == QLatin1String("dialog TFillDepthFrm \"Fill Depth Column\"") ||
+        if (d.dialog.startsWith(QLatin1String("dialog TFillDepthFrm ")) ||
             (d.dialog == QLatin1String("dialog TResampleFrm \"Resample Data\"") && caption == QLatin1String("Interval")))
             return QStringLiteral("each opening starts from the page's own depths and step");
-        if (d.dialog == QLatin1String("dialog TLASExportFrm \"LAS Export\"") && caption == QLatin1String("Ending Depth"))
+        if (d.dialog.startsWith(QLatin1String("dialog TLASExportFrm \"LAS Export\"")) && caption == QLatin1String("Ending Depth"))
             return QStringLiteral("each opening starts from the data's own depths, and the file's STOP is the last "
                                   "whole step from the Starting Depth");
         return QString();
@@ -677,12 +696,19 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
     };
     // The LAS export's Starting Depth is the file's STRT, written positive
     // or below zero as the export's Positive Depth box says.
-    const QString exported = given + QStringLiteral("/export.las");
-    dialogChecks.appliedElsewhere = [exported](const test::KeptDialog& d, const QString& caption, double& found) {
-        if (d.dialog != QLatin1String("dialog TLASExportFrm \"LAS Export\"") || caption != QLatin1String("Starting Depth"))
+    // (The file written last: the one typed above, or the one the walk's
+    // steps to a later page typed.)
+    const QStringList exportFolders{given, walk.newFiles};
+    dialogChecks.appliedElsewhere = [exportFolders](const test::KeptDialog& d, const QString& caption, double& found) {
+        if (!d.dialog.startsWith(QLatin1String("dialog TLASExportFrm \"LAS Export\"")) || caption != QLatin1String("Starting Depth"))
             return false;
         found = std::nan("");
-        QFile f(exported);
+        QFileInfo newest;
+        for (const QString& folder : exportFolders)
+            for (const QFileInfo& i : QDir(folder).entryInfoList({QStringLiteral("*.las")}, QDir::Files))
+                if (!newest.exists() || i.lastModified() > newest.lastModified())
+                    newest = i;
+        QFile f(newest.filePath());
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray& line : f.readAll().split('\n'))
                 if (line.trimmed().startsWith("STRT")) {

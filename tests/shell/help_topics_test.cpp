@@ -331,7 +331,9 @@ TEST(HelpTopicsScan, EveryDialogTheWalkKeepsOpensTheSectionAboutIt)
 {
     const QStringList inventories = {QStringLiteral(CORVANE_SOURCE_DIR "/tests/shell/data/dialog_inventory.txt"),
                                      QStringLiteral(CORVANE_SOURCE_DIR "/tests/pagelayout/data/dialog_inventory.txt")};
-    const QRegularExpression helpLine(QStringLiteral("^dialog (\\S+) \"(.*)\" \\| help (F1|button) opens (.*)$"));
+    // (A wizard's later page is its wizard with " page <i> of <n>".)
+    const QRegularExpression helpLine(
+        QStringLiteral("^dialog (\\S+) \"(.*)\"(?: page \\d+ of \\d+)? \\| help (F1|button) opens (.*)$"));
     const QRegularExpression section(QStringLiteral("^([\\d/]+) (\\S+)#(\\S+) \""));
     QStringList faults;
     for (const QString& inventory : inventories) {

@@ -1,10 +1,17 @@
 #include "support/ActionWalk.h"
 
+#include "foundation/ui/NumberFields.h"
 #include "support/FileDialogInput.h"
 #include "support/RealInput.h"
 
 #include <QAbstractItemView>
 #include <QAbstractPrintDialog>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStackedWidget>
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QApplication>
@@ -57,6 +64,13 @@ const char* KindName(plat::MessageKind k)
     case plat::MessageKind::Confirmation: return "question";
     }
     return "message";
+}
+
+// A chooser of Qt's own (a colour, a font, a typed value, a progress).
+bool QtsChooser(const QWidget* w)
+{
+    return w->inherits("QColorDialog") || w->inherits("QFontDialog") || w->inherits("QInputDialog") ||
+           w->inherits("QProgressDialog") || w->inherits("QErrorMessage");
 }
 
 // The watch over one running action: what opens is noted and left. Watches
@@ -190,6 +204,8 @@ private:
             // action closed its own, is not the action's.)
             m_seen << m;
             note(m_walk.Describe(m));
+            if (WizardPages(m))
+                m_walk.wizards << m_walk.normalise(m_walk.Describe(m));
             if (!(m_onOpen && m_onOpen(m))) {
                 if (m_walk.onDialog && IsOwnDialog(m))
                     m_walk.onDialog(m);
@@ -200,6 +216,15 @@ private:
                     m_timer.stop();
                     const QString outer = m_walk.walkPrefix;
                     m_walk.WalkWindow(m, outer + QStringLiteral(" // ") + m_walk.normalise(m_walk.Describe(m)));
+                    m_walk.walkPrefix = outer;
+                    m_timer.start(10);
+                } else if (m_depth + 1 < m_walk.maxDepth && !m_walk.walkPrefix.isEmpty() && m_walk.walkWidgets &&
+                           IsOwnDialog(m) && !QtsChooser(m)) {
+                    // The popups of its lists, trees and tables (a chooser
+                    // of Qt's own has Qt's).
+                    m_timer.stop();
+                    const QString outer = m_walk.walkPrefix;
+                    m_walk.WalkViewPopups(m, outer + QStringLiteral(" // ") + m_walk.normalise(m_walk.Describe(m)));
                     m_walk.walkPrefix = outer;
                     m_timer.start(10);
                 }
@@ -275,6 +300,46 @@ QString PopupName(QMenu* m)
 }
 
 } // namespace
+
+const QString kFilledInStep = QStringLiteral("filled in");
+
+QStackedWidget* WizardPages(const QWidget* dialog)
+{
+    if (!dialog || !qobject_cast<const QDialog*>(dialog))
+        return nullptr;
+    bool back = false;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        back = back || (b->window() == dialog && !qobject_cast<QDialogButtonBox*>(b->parentWidget()) &&
+                        PlainMenuTitle(b->text()) == QLatin1String("Back"));
+    if (!back)
+        return nullptr;
+    for (QStackedWidget* s : dialog->findChildren<QStackedWidget*>(Qt::FindDirectChildrenOnly))
+        if (s->count() > 1)
+            return s;
+    return nullptr;
+}
+
+QString WizardPageSuffix(const QWidget* dialog)
+{
+    const QStackedWidget* pages = WizardPages(dialog);
+    if (!pages || pages->currentIndex() <= 0)
+        return QString();
+    return QStringLiteral(" page %1 of %2").arg(pages->currentIndex() + 1).arg(pages->count());
+}
+
+bool OnAnotherWizardPage(const QWidget* w, const QWidget* dialog)
+{
+    const QStackedWidget* pages = WizardPages(dialog);
+    return pages && pages->currentIndex() > 0 && pages->isAncestorOf(w) && pages->currentWidget() &&
+           !pages->currentWidget()->isAncestorOf(w) && pages->currentWidget() != w;
+}
+
+QString FileDialogExtension(const QFileDialog* d)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+    const QRegularExpressionMatch m = pattern.match(d->selectedNameFilter());
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
 
 bool IsOwnDialog(const QWidget* w)
 {
@@ -398,7 +463,8 @@ QString ActionWalk::Describe(QWidget* w) const
     if (qobject_cast<QPageSetupDialog*>(w))
         return QStringLiteral("page setup dialog");
     const QString cls = QString::fromLatin1(w->metaObject()->className());
-    return (qobject_cast<QDialog*>(w) ? QStringLiteral("dialog ") : QString()) + cls + quoted;
+    // A wizard past its first page is named with the page.
+    return (qobject_cast<QDialog*>(w) ? QStringLiteral("dialog ") : QString()) + cls + quoted + WizardPageSuffix(w);
 }
 
 QString ActionWalk::Opened(QWidget* w) const
@@ -754,7 +820,7 @@ bool ClickStep(const DialogStep& s)
 // The names of a path of dialog steps ("button A > page B > row C of D").
 QStringList StepNames(const QString& path)
 {
-    static const QRegularExpression split(QStringLiteral(" > (?=(button|page|row|panel|tick|choose) )"));
+    static const QRegularExpression split(QStringLiteral(" > (?=(button|page|row|panel|tick|choose) |filled in( > |$))"));
     QStringList names;
     for (const QString& part : path.split(split))
         names << (part.startsWith(kButton) ? part.mid(kButton.size()) : part);
@@ -793,7 +859,7 @@ QString ButtonPath(const QStringList& names)
     QStringList parts;
     for (const QString& n : names)
         parts << (n.startsWith(kPage) || n.startsWith(kRow) || n.startsWith(kPanel) || n.startsWith(kTick) ||
-                          n.startsWith(kChoose)
+                          n.startsWith(kChoose) || n == kFilledInStep
                       ? n
                       : kButton + n);
     return parts.join(QStringLiteral(" > "));
@@ -802,7 +868,8 @@ QString ButtonPath(const QStringList& names)
 bool IsButtonPath(const QString& path)
 {
     return path.startsWith(kButton) || path.startsWith(kPage) || path.startsWith(kRow) || path.startsWith(kPanel) ||
-           path.startsWith(kTick) || path.startsWith(kChoose);
+           path.startsWith(kTick) || path.startsWith(kChoose) || path == kFilledInStep ||
+           path.startsWith(kFilledInStep + QStringLiteral(" > "));
 }
 
 namespace {
@@ -826,29 +893,46 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
 {
     if (!route.window || !route.window->isVisible())
         return {QStringLiteral("(gone before it ran)")};
-    // A button may close its dialog: the close is not refused.
-    Watch watch(*this, nullptr, onOpen, m_depth);
-    ++m_depth;
     QPointer<QWidget> dialog(route.window);
-    for (qsizetype i = 0; i < route.buttons.size(); ++i) {
-        DialogStep step;
-        if (dialog && dialog->isVisible())
-            for (const DialogStep& s : DialogSteps(dialog))
-                if (s.name == route.buttons.at(i))
-                    step = s;
-        const bool found = !step.widget.isNull();
-        if (!found || !step.widget->isEnabled() || !ClickStep(step)) {
-            --m_depth;
-            if (i > 0)
-                watch.opened << QStringLiteral("(then ") + ButtonPath({route.buttons.at(i)}) +
-                                    QStringLiteral(" could not be clicked)");
-            return i == 0 ? QStringList{found ? QStringLiteral("(disabled)") : QStringLiteral("(could not be reached)")}
-                          : watch.opened;
+    const QString pageBefore = WizardPageSuffix(dialog);
+    QStringList opened;
+    {
+        // A button may close its dialog: the close is not refused.
+        Watch watch(*this, nullptr, onOpen, m_depth);
+        ++m_depth;
+        const auto done = qScopeGuard([this] { --m_depth; });
+        for (qsizetype i = 0; i < route.buttons.size(); ++i) {
+            if (route.buttons.at(i) == kFilledInStep && dialog && dialog->isVisible()) {
+                FillInPage(dialog);
+                Settle(watch, actionLimitMs);
+                continue;
+            }
+            DialogStep step;
+            if (dialog && dialog->isVisible())
+                for (const DialogStep& s : DialogSteps(dialog))
+                    if (s.name == route.buttons.at(i))
+                        step = s;
+            const bool found = !step.widget.isNull();
+            if (!found || !step.widget->isEnabled() || !ClickStep(step)) {
+                if (i > 0)
+                    watch.opened << QStringLiteral("(then ") + ButtonPath({route.buttons.at(i)}) +
+                                        QStringLiteral(" could not be clicked)");
+                return i == 0 ? QStringList{found ? QStringLiteral("(disabled)") : QStringLiteral("(could not be reached)")}
+                              : watch.opened;
+            }
+            Settle(watch, actionLimitMs);
         }
-        Settle(watch, actionLimitMs);
+        opened = watch.opened;
     }
-    --m_depth;
-    return watch.opened;
+    // A wizard brought to another page shows that page as a window of its
+    // own: it is noted, and `onOpen` may act on it (once the clicks' watch
+    // is over, as on a dialog a command opened).
+    if (dialog && dialog->isVisible() && !WizardPageSuffix(dialog).isEmpty() && WizardPageSuffix(dialog) != pageBefore) {
+        opened << Describe(dialog);
+        if (onOpen)
+            onOpen(dialog);
+    }
+    return opened;
 }
 
 namespace {
@@ -1463,14 +1547,52 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
         }
     }
 
+    // The pages of the wizards: each reached by a route, else a fault
+    // naming it ("<wizard> page <i> of <n>"), unless an exception gives its
+    // reason.
+    static const QRegularExpression pageOf(QStringLiteral("^(dialog .*) page (\\d+) of (\\d+)$"));
+    QMap<QString, int> pageCounts;
+    QMap<QString, QSet<int>> pagesReached;
+    for (const WalkedAction& e : entries)
+        for (const QString& o : e.opened)
+            if (const QRegularExpressionMatch m = pageOf.match(o); m.hasMatch()) {
+                pageCounts[m.captured(1)] = m.captured(3).toInt();
+                pagesReached[m.captured(1)] << m.captured(2).toInt();
+            }
+    for (const WalkedAction& e : entries)
+        if (e.path == QLatin1String("(as it opens)") && e.opened == QStringList{QStringLiteral("(could not be reached)")})
+            out.faults << QStringLiteral("the pages of the wizard ") + e.window.section(QStringLiteral(" // "), -1) +
+                              QStringLiteral(" were not walked: the wizard could not be reached again by ") + e.window;
+    int pagesHeld = 0;
+    QStringList pageLines;
+    for (auto it = pageCounts.begin(); it != pageCounts.end(); ++it)
+        for (int p = 1; p <= it.value(); ++p) {
+            ++pagesHeld;
+            const QString page = it.key() + QStringLiteral(" page %1 of %2").arg(p).arg(it.value());
+            if (pagesReached[it.key()].contains(p)) {
+                pageLines << QStringLiteral("  wizard page reached: ") + page + QLatin1Char('\n');
+            } else if (exceptions.contains(page)) {
+                used << page;
+            } else {
+                out.faults << QStringLiteral("no route reaches the wizard's ") + page;
+            }
+        }
+    int pagesIn = 0;
+    for (const QSet<int>& p : pagesReached)
+        pagesIn += int(p.size());
+
     out.counts = QStringLiteral("routes %1; dialog and window classes opened %2 of %3 declared; actions in routes %4 of "
-                                "%5 held; exceptions %6\n")
+                                "%5 held; wizard pages reached %7 of %8; exceptions %6\n")
                      .arg(entries.size())
                      .arg(opened)
                      .arg(declared.size())
                      .arg(inRoutes)
                      .arg(held)
-                     .arg(exceptions.size());
+                     .arg(exceptions.size())
+                     .arg(pagesIn)
+                     .arg(pagesHeld);
+    for (const QString& l : pageLines)
+        out.counts += l;
     for (auto it = exceptions.begin(); it != exceptions.end(); ++it)
         out.counts += QStringLiteral("  exception ") + it.key() + QStringLiteral(": ") + it.value() +
                       (used.contains(it.key()) ? QString() : QStringLiteral(" (reached this time)")) + QLatin1Char('\n');
@@ -1725,6 +1847,11 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
             }
         if (!first.startsWith(QLatin1String("dialog ")))
             return;
+        // A wizard's later page is gone through from the steps that fill in
+        // each page before its Next (WalkWizardPages).
+        static const QRegularExpression page(QStringLiteral(" page \\d+ of \\d+$"));
+        if (page.match(first).hasMatch())
+            return;
         const QString cls = first.section(QLatin1Char(' '), 1, 1);
         for (const char* plain : {"QColorDialog", "QFontDialog", "QInputDialog", "QProgressDialog"})
             if (cls == QLatin1String(plain))
@@ -1838,6 +1965,277 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                 pending.removeFirst();
             if (!reached && first)
                 break;
+        }
+    }
+}
+
+void ActionWalk::WalkViewPopups(QWidget* dialog, const QString& name)
+{
+    const auto takes = std::exchange(takesWidget, [](const QWidget* w) { return qobject_cast<const QAbstractItemView*>(w) != nullptr; });
+    const auto routes = std::exchange(takesRoute, [](const ActionRoute& r) { return r.gesture == kContextMenu; });
+    const bool keys = std::exchange(walkKeys, false);
+    const auto restore = qScopeGuard([&] {
+        takesWidget = takes;
+        takesRoute = routes;
+        walkKeys = keys;
+    });
+    WalkWindow(dialog, name);
+}
+
+namespace {
+
+// The "..." button that stands beside a text field on its row: the field
+// names a file.
+QAbstractButton* BrowseButtonBeside(const QLineEdit* edit)
+{
+    QWidget* parent = edit->parentWidget();
+    if (!parent)
+        return nullptr;
+    const QRect r = edit->geometry();
+    for (QAbstractButton* b : parent->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (b->isVisible() && b->text().trimmed() == QLatin1String("...") && b->geometry().left() >= r.right() &&
+            b->geometry().top() <= r.bottom() && b->geometry().bottom() >= r.top())
+            return b;
+    return nullptr;
+}
+
+// The name of the first file of `stem` and `extension` in folder not there.
+QString NewFileName(const QString& folder, const QString& stem, const QString& extension)
+{
+    QDir().mkpath(folder);
+    const QString dot = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    for (int n = 1;; ++n) {
+        const QString name = folder + QLatin1Char('/') + stem + (n > 1 ? QString::number(n) : QString()) + dot;
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ticks the unticked items of the view's first column, as a user does: a
+// click on the item's row (on its second column, where the row has one,
+// away from the box), Home to the first column, and Space.
+void TickEveryItem(QAbstractItemView* v)
+{
+    QAbstractItemModel* m = v->model();
+    if (!m)
+        return;
+    const int columns = m->columnCount(v->rootIndex());
+    for (int r = 0; r < m->rowCount(v->rootIndex()) && r < 64; ++r) {
+        const QModelIndex item = m->index(r, 0, v->rootIndex());
+        if (!(m->flags(item) & Qt::ItemIsUserCheckable) || !(m->flags(item) & Qt::ItemIsEnabled) ||
+            item.data(Qt::CheckStateRole).toInt() != Qt::Unchecked)
+            continue;
+        const QModelIndex at = columns > 1 ? item.siblingAtColumn(1) : item;
+        v->scrollTo(at);
+        const QRect rect = v->visualRect(at);
+        if (!rect.intersects(v->viewport()->rect()))
+            continue;
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.intersected(v->viewport()->rect()).center());
+        if (columns > 1)
+            QTest::keyClick(v, Qt::Key_Home);
+        if (v->currentIndex() == item)
+            QTest::keyClick(v, Qt::Key_Space);
+    }
+}
+
+} // namespace
+
+void ActionWalk::FillInPage(QWidget* dialog)
+{
+    QStackedWidget* pages = WizardPages(dialog);
+    QWidget* page = pages ? pages->currentWidget() : dialog;
+    if (!page)
+        return;
+    QList<QPointer<QWidget>> fields;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        fields << w;
+    for (const QPointer<QWidget>& w : fields) {
+        if (!w || !w->isVisible() || !w->isEnabled() || w->window() != dialog)
+            continue;
+        auto* spin = qobject_cast<QAbstractSpinBox*>(w.data());
+        auto* edit = qobject_cast<QLineEdit*>(w.data());
+        if (edit && (edit->isReadOnly() || qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) ||
+                     qobject_cast<QComboBox*>(edit->parentWidget())))
+            continue;
+        if ((!spin && !edit) || (spin && (spin->isReadOnly() || !spin->text().trimmed().isEmpty())) ||
+            (edit && !edit->text().trimmed().isEmpty()))
+            continue;
+        QString text;
+        if (spin || TakesTypedNumbers(edit)) {
+            text = QStringLiteral("1");
+        } else if (QAbstractButton* browse = BrowseButtonBeside(edit)) {
+            // The kind of file the field names, from the file dialog its
+            // button opens (left with Cancel).
+            FileDialogKind kind = FileDialogKind::None;
+            QString extension;
+            {
+                Watch asked(*this, nullptr, [&](QWidget* opened) {
+                    auto* fd = qobject_cast<QFileDialog*>(opened);
+                    if (!fd || kind != FileDialogKind::None)
+                        return false;
+                    kind = KindOfFileDialog(fd);
+                    extension = FileDialogExtension(fd);
+                    Leave(fd);
+                    return true;
+                }, m_depth);
+                ++m_depth;
+                const auto done = qScopeGuard([this] { --m_depth; });
+                QTest::mouseClick(browse, Qt::LeftButton, {}, browse->rect().center());
+                Settle(asked, actionLimitMs);
+            }
+            if (kind == FileDialogKind::Read)
+                text = samples.value(extension);
+            else if (kind == FileDialogKind::Write && !newFiles.isEmpty())
+                text = NewFileName(newFiles, QStringLiteral("walk"), extension);
+        } else {
+            text = QStringLiteral("Walk");
+        }
+        if (text.isEmpty() || !w || !w->isVisible())
+            continue;
+        QWidget* target = spin ? static_cast<QWidget*>(spin) : edit;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QTest::keyClicks(target, text);
+    }
+    // A list of items to tick (the curves to take): every item ticked.
+    for (QAbstractItemView* v : page->findChildren<QAbstractItemView*>())
+        if (v->isVisible() && v->isEnabled() && v->window() == dialog)
+            TickEveryItem(v);
+}
+
+void ActionWalk::WalkWizardPages(const std::function<QWidget*(const QString& top)>& bring)
+{
+    const QString level = QStringLiteral(" // ");
+    QSet<QString> walked;
+    const std::vector<WalkedAction> before = entries;
+    for (const WalkedAction& e : before) {
+        // A wizard a command opened first, walked once by the first route
+        // that opened it.
+        QString first;
+        for (const QString& o : e.opened)
+            if (!o.startsWith(QLatin1String("message "))) {
+                first = o;
+                break;
+            }
+        if (!wizards.contains(first) || walked.contains(first) || e.window.count(level) / 2 + 1 > maxDepth)
+            continue;
+        walked << first;
+        const QString name = e.window + level + e.path + level + first;
+        QStringList levels = e.window.split(level);
+        const QString top = levels.takeFirst();
+        levels << e.path << first;
+        QWidget* w = bring ? bring(top) : nullptr;
+        const bool reached = w && Reach(w, levels, [&](QWidget* wizard) { WalkPagesOf(wizard, name); });
+        if (!reached) {
+            WalkedAction entry;
+            entry.window = name;
+            entry.path = QStringLiteral("(as it opens)");
+            entry.opened << QStringLiteral("(could not be reached)");
+            entries.push_back(entry);
+        }
+    }
+}
+
+void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
+{
+    const QString level = QStringLiteral(" // ");
+    QPointer<QWidget> d(wizard);
+    QStringList steps;
+    QSet<int> met;
+    QStringList opened{normalise(Describe(wizard))};
+    for (int i = 0; i < 16 && d && d->isVisible(); ++i) {
+        QStackedWidget* pages = WizardPages(d);
+        if (!pages || met.contains(pages->currentIndex()))
+            break;
+        met << pages->currentIndex();
+        WalkedAction page;
+        page.window = name;
+        page.path = steps.isEmpty() ? QStringLiteral("(as it opens)") : ButtonPath(steps);
+        page.opened = opened;
+        const QString described = normalise(Describe(d));
+        if (steps.isEmpty())
+            page.opened.back() += QStringLiteral(" page 1 of %1").arg(pages->count());
+        const bool last = pages->currentIndex() + 1 == pages->count();
+        if (last)
+            page.opened << QStringLiteral("(its last page: Finish left, the wizard left with Cancel)");
+        entries.push_back(page);
+        if (!steps.isEmpty()) {
+            // A later page is a dialog of its own: its fields, buttons and
+            // help, and the file dialogs its own buttons open.
+            if (onDialog) {
+                walkPrefix = name + level + page.path;
+                onDialog(d);
+                walkPrefix.clear();
+            }
+            if (d && d->isVisible())
+                WalkPageButtons(d, name + level + page.path + level + described);
+        }
+        if (last || !d || !d->isVisible())
+            break;
+        QString next;
+        for (const NamedButton& b : DialogButtons(d))
+            if (b.name == QLatin1String("Next"))
+                next = b.name;
+        if (next.isEmpty())
+            break;
+        ActionRoute r;
+        r.where = ActionRoute::Where::Buttons;
+        r.window = d;
+        r.buttons = {kFilledInStep, next};
+        const int from = pages->currentIndex();
+        opened = RunButtons(r, {});
+        for (QString& o : opened)
+            o = normalise(o);
+        steps << kFilledInStep << next;
+        if (d && d->isVisible() && WizardPages(d) && WizardPages(d)->currentIndex() == from) {
+            // Next kept the page: what it said is noted, and the pages
+            // after it are not reached.
+            WalkedAction stayed;
+            stayed.window = name;
+            stayed.path = ButtonPath(steps);
+            stayed.opened = opened;
+            stayed.opened << QStringLiteral("(Next kept the page)");
+            entries.push_back(stayed);
+            break;
+        }
+    }
+}
+
+void ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
+{
+    // The buttons on the page itself (not the wizard's Back, Next and
+    // Cancel), each clicked once; one that opened a file or folder dialog
+    // becomes an entry. A click that took the wizard off its page ends it.
+    QPointer<QWidget> d(wizard);
+    QStackedWidget* pages = WizardPages(wizard);
+    QWidget* page = pages ? pages->currentWidget() : nullptr;
+    if (!page)
+        return;
+    const int index = pages->currentIndex();
+    for (const NamedButton& b : DialogButtons(wizard)) {
+        if (!d || !d->isVisible() || !WizardPages(d) || WizardPages(d)->currentIndex() != index)
+            return;
+        if (!b.button || !page->isAncestorOf(b.button) || !b.button->isEnabled())
+            continue;
+        ActionRoute r;
+        r.where = ActionRoute::Where::Buttons;
+        r.window = d;
+        r.buttons = {b.name};
+        r.path = ButtonPath(r.buttons);
+        const QString reason = notRun ? notRun(name, r.path) : QString();
+        QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+        for (QString& o : opened)
+            o = normalise(o);
+        const QString all = opened.join(QLatin1Char(' '));
+        if (all.contains(QLatin1String("file dialog")) || all.contains(QLatin1String("folder dialog"))) {
+            WalkedAction entry;
+            entry.window = name;
+            entry.path = r.path;
+            entry.opened = opened;
+            entries.push_back(entry);
         }
     }
 }

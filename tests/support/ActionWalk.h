@@ -45,6 +45,7 @@ class QAbstractButton;
 class QAction;
 class QFileDialog;
 class QMenu;
+class QStackedWidget;
 class QWidget;
 
 namespace test {
@@ -56,6 +57,9 @@ bool IsOwnDialog(const QWidget* w);
 // What a file dialog is for.
 enum class FileDialogKind { None, Read, Write, Folder };
 FileDialogKind KindOfFileDialog(const QWidget* w);
+// The extension the file dialog's chosen file type asks for (lower case,
+// no dot; empty for any).
+QString FileDialogExtension(const QFileDialog* d);
 
 // How one action is reached: the chain of menus from the menu bar (or the
 // popup menu it sits in, or the tool bar) down to the item; or the buttons
@@ -92,6 +96,20 @@ QList<NamedButton> DialogButtons(QWidget* dialog);
 
 // A route's path of buttons: "button A > button B".
 QString ButtonPath(const QStringList& names);
+// The step of a route that fills in a wizard's page (ActionWalk::FillInPage).
+extern const QString kFilledInStep;
+
+// The stack of pages of a dialog led page by page with Back and Next (a
+// stack right under the dialog and a Back button outside a button box), or
+// nullptr.
+QStackedWidget* WizardPages(const QWidget* dialog);
+// " page <i> of <n>" for a wizard shown at a page after its first; empty
+// for any other window.
+QString WizardPageSuffix(const QWidget* dialog);
+// Whether w stands on a page of the wizard other than the one in front,
+// when the wizard is shown at a page after its first (the fields and
+// buttons of such a page are those of its own page).
+bool OnAnotherWizardPage(const QWidget* w, const QWidget* dialog);
 bool IsButtonPath(const QString& path);
 
 // One action as walked.
@@ -187,6 +205,11 @@ public:
 
     // Walks every action of `window` under the name `name`.
     void WalkWindow(QWidget* window, const QString& name, const QSet<QAction*>& skip = {});
+    // The popups of the lists, trees and tables of a dialog that owns no
+    // menus of its own: a right click on a view's item that shows a menu of
+    // the program's, each of its items run ("context menu on <view> >
+    // <item>" in the window `name`), as the walked windows' popups are.
+    void WalkViewPopups(QWidget* dialog, const QString& name);
     // Runs one action with real input and returns what it opened (the watch
     // closes each). `onOpen` may act on an opened widget instead of the
     // watch: it returns true when it took care of it (a test that types a
@@ -231,7 +254,37 @@ public:
     // Closes an opened widget as a user leaves it; true when it went.
     static bool Leave(QWidget* w, int ms = 3000);
 
+    // The pages of the wizards the walk met (dialogs led page by page: a
+    // stack of pages and Back and Next buttons). Each wizard is opened again
+    // by its route, and on each page the walk fills in what the page's Next
+    // waits for (FillInPage) and clicks Next, to the last page, whose Finish
+    // is left: the wizard is left with Cancel. Each page is an entry in the
+    // window "<wizard's window> // <path> // <wizard>": the first with the
+    // path "(as it opens)", each later one with the path of the steps to it
+    // ("filled in > button Next > ..."), each opening the wizard's
+    // description with " page <i> of <n>". The buttons of a later page that
+    // open a file dialog become entries in the window "<wizard's window> //
+    // <path> // <wizard> // <steps> // <wizard> page <i> of <n>". Every
+    // later page is given to `onDialog` as a dialog of its own.
+    void WalkWizardPages(const std::function<QWidget*(const QString& top)>& bring);
+    // Types into the empty fields of the dialog's page in front what its
+    // Next waits for, as the fields ask for it: a number into a number
+    // field; into a field with a "..." button beside it, the name of a file
+    // of the kind the button's file dialog asks for (a sample of that kind
+    // for a file to read, a new name in `newFiles` for one to write; the
+    // file dialog is left with Cancel); a name into any other text field.
+    void FillInPage(QWidget* dialog);
+    // Files of a kind by extension (lower case, no dot), typed where a page
+    // asks for a file to read.
+    QMap<QString, QString> samples;
+    // The folder where the names of files to write are made up.
+    QString newFiles;
+    // The wizards the walk met, by their description.
+    QSet<QString> wizards;
+
 private:
+    void WalkPagesOf(QWidget* wizard, const QString& name);
+    void WalkPageButtons(QWidget* wizard, const QString& name);
     QStringList RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     QStringList RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     void WalkKeys(QWidget* window, const QString& name);
@@ -242,8 +295,10 @@ private:
 // window class its sources declare (`declared`) was shown while `shown`
 // watched, and every action the walked `windows` hold is in a route. A
 // fault names each class or action (as "<window class> | <text>") no route
-// reached that `exceptions` does not name with its reason; `counts` gives
-// the numbers and every exception (marked when its item was reached).
+// reached that `exceptions` does not name with its reason, and each page of
+// a wizard the walk met that no route reached ("<wizard> page <i> of <n>");
+// `counts` gives the numbers, the wizard pages reached and every exception
+// (marked when its item was reached).
 struct Completeness {
     QStringList faults;
     QString counts;

@@ -48,12 +48,7 @@ QByteArray RandomBytes(int n)
 }
 
 // The extension the dialog's chosen file type asks for ("" for any).
-QString DialogExtension(QFileDialog* d)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
-    const QRegularExpressionMatch m = pattern.match(d->selectedNameFilter());
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
-}
+QString DialogExtension(QFileDialog* d) { return FileDialogExtension(d); }
 
 bool MentionsFile(const plat::Message& m, const QString& path)
 {

@@ -222,7 +222,8 @@ QList<DialogField> DialogFieldList(QWidget* dialog)
     if (!dialog)
         return out;
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (w->window() != dialog || HiddenInDialog(w, dialog))
+        // (A wizard at a later page has the fields of that page.)
+        if (w->window() != dialog || HiddenInDialog(w, dialog) || OnAnotherWizardPage(w, dialog))
             continue;
         DialogField f;
         f.widget = w;
@@ -294,7 +295,7 @@ QStringList DialogButtonNames(QWidget* dialog)
 {
     QStringList out;
     for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-        if (b->window() != dialog || HiddenInDialog(b, dialog))
+        if (b->window() != dialog || HiddenInDialog(b, dialog) || OnAnotherWizardPage(b, dialog))
             continue;
         QString name = PlainMenuTitle(b->text()).simplified();
         if (name.isEmpty()) {
@@ -487,10 +488,11 @@ DialogInventory::DialogInventory(ActionWalk& walk) : m_walk(walk)
         const QString head = name + QStringLiteral(" | ");
         lines << name + kFrom + m_walk.walkPrefix;
         for (const QString& b : DialogButtonNames(d))
-            lines << head + QStringLiteral("button ") + b;
+            lines << head + QStringLiteral("button ") + m_walk.normalise(b);
         const QList<DialogField> fields = DialogFieldList(d);
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            lines << head + QStringLiteral("field %1 ").arg(i + 1) + fields[i].Line();
+            // (A caption may name a file the walk gave the dialog.)
+            lines << head + QStringLiteral("field %1 ").arg(i + 1) + m_walk.normalise(fields[i].Line());
             if (auto* grid = qobject_cast<QTableView*>(fields[i].widget.data()))
                 for (const QString& cell : GridCellKinds(grid))
                     lines << head + QStringLiteral("cell %1 ").arg(i + 1) + cell;

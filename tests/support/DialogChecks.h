@@ -64,7 +64,8 @@ struct DialogField {
     QString Line() const;
 };
 // The fields of a dialog, in the order of its children (those of a tab page
-// not in front included; those hidden by the dialog left out).
+// not in front included; those hidden by the dialog left out; of a wizard
+// shown at a page after its first, those of that page).
 QList<DialogField> DialogFieldList(QWidget* dialog);
 // The columns of a grid of a dialog as the inventory names them:
 // "\"<header>\" number" (an editable column whose cells are numbers),
