@@ -855,6 +855,7 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
                         title = w.second;
                 EXPECT_TRUE(title.contains(kind.recovered)) << title.toStdString();
             }
+            p.waitForFinished(3000);
             const QByteArray said = EndByTerm(p);
             EXPECT_TRUE(said.contains("The open work was kept as recovery copies")) << said.toStdString();
             const QStringList copies = FilesUnder(kind.recovery);
@@ -881,14 +882,14 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             EXPECT_TRUE(asked) << "Save asked for no place";
             if (asked) {
                 Xdo(display.name, {"windowfocus", QString::fromLatin1(dialog)});
-                Xdo(display.name, {"type", "--delay", "20", "SavedWork"});
+                Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(kind.typed) + "Saved"});
                 Xdo(display.name, {"key", "Return"});
                 WaitForWindows(p, display.name, 30000, [&](const auto& windows) { return !otherShown(windows); });
             }
             EndByTerm(p);
             QStringList saved;
             for (const QString& f : FilesUnder(root.path()))
-                if (QFileInfo(f).completeBaseName() == QLatin1String("SavedWork"))
+                if (QFileInfo(f).completeBaseName() == QString::fromLatin1(kind.typed) + "Saved")
                     saved << f;
             ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
             EXPECT_FALSE(saved.front().startsWith(kind.recovery)) << saved.front().toStdString();
