@@ -30,6 +30,7 @@
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
+#include "platform/Folders.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "foundation/RasterSymbols.h"
@@ -42,6 +43,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -609,7 +611,9 @@ QString TLogEditFrm::DocumentFolder() const
 
 QString TLogEditFrm::TabCaption() const
 {
-    QString name = m_fileName == QLatin1String("Untitled") ? m_fileName : QFileInfo(m_fileName).fileName();
+    QString name = m_recovered.Held() && !QFileInfo(m_fileName).isAbsolute() ? m_recovered.Title()
+                   : m_fileName == QLatin1String("Untitled")                  ? m_fileName
+                                                                               : QFileInfo(m_fileName).fileName();
     if (m_fileName != QLatin1String("Untitled") && QFileInfo::exists(m_fileName) && IsReadOnlyFile(m_fileName))
         name += QStringLiteral(" (Read Only)");
     QString caption = QStringLiteral("Data - ") + name;
@@ -766,6 +770,8 @@ bool TLogEditFrm::CanCloseTab()
         Save1Click();
         return !m_modified;
     }
+    // The user discards the changes: a recovery copy they came from goes too.
+    m_recovered.Release();
     return true;
 }
 
@@ -777,7 +783,8 @@ bool TLogEditFrm::KeepForRecovery(bool orderly, QStringList& kept)
     if (!m_modified)
         return true;
     QString error;
-    const QString copy = programend::RecoveryCopyName(QFileInfo(m_fileName).isAbsolute() ? m_fileName : QString(),
+    const QString copy = programend::RecoveryCopyName(QFileInfo(m_fileName).isAbsolute() ? m_fileName
+                                                      : m_recovered.DocumentName(),
                                                       QStringLiteral(".dat"), &error);
     if (copy.isEmpty()) {
         ShowWarning(error);
@@ -786,7 +793,19 @@ bool TLogEditFrm::KeepForRecovery(bool orderly, QStringList& kept)
     if (!WriteDataFile(m_doc, copy, false))
         return false;
     kept << copy;
+    m_recovered.KeptAgain(copy);
     return true;
+}
+
+void TLogEditFrm::TakeRecoveredCopy(const QString& copy)
+{
+    m_recovered.Take(copy);
+    // No file yet: the document's own name, which no Save writes without
+    // asking for a place.
+    m_fileName = m_recovered.DocumentName();
+    m_reusable = false;
+    m_modified = true;
+    UpdateCaptionAndMenus();
 }
 
 void TLogEditFrm::TabActivated(bool active)
@@ -1269,7 +1288,15 @@ void TLogEditFrm::Save1Click()
 
 void TLogEditFrm::SaveAs1Click()
 {
-    const QString start = m_fileName == QLatin1String("Untitled") ? QString() : m_fileName;
+    QString start = m_fileName == QLatin1String("Untitled") ? QString() : m_fileName;
+    if (m_recovered.Held() && !QFileInfo(m_fileName).isAbsolute()) {
+        // Recovered work starts in the folder the user last took files
+        // from, never in the recovery folder, else in the documents folder.
+        QString folder = gLogSettings.FilesLastFolder;
+        if (folder.isEmpty() || !QFileInfo(folder).isDir() || programend::InRecoveryFolder(folder))
+            folder = plat::DocumentsFolder();
+        start = QDir(folder).filePath(m_fileName);
+    }
     QString file = AskFileName(QStringLiteral("Save As"), start,
                                QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), true,
                                false);
@@ -1302,6 +1329,8 @@ void TLogEditFrm::SaveAs1Click()
         m_fileName = QFileInfo(file).absoluteFilePath();
         MainWindowServices().AddToHistory(m_fileName);
         m_modified = false;
+        // The work is safe under its name: the recovery copy goes.
+        m_recovered.Release();
         UpdateCaptionAndMenus();
         MainWindowServices().FolderEdChange();
     }

@@ -7,6 +7,7 @@
 
 #include "dataeditor/DataDocument.h"
 #include "foundation/DataFileLines.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/TabForm.h"
 
 #include <QHash>
@@ -77,6 +78,10 @@ public:
     QList<MenuGroup> TabMenus() override;
     bool CanCloseTab() override;
     bool KeepForRecovery(bool orderly, QStringList& kept) override;
+    // The document was just opened from the recovery copy `copy`: it
+    // becomes the work it holds, modified and tied to no file (its Save
+    // asks for a place), shown by the document's own name as recovered.
+    void TakeRecoveredCopy(const QString& copy);
     void TabActivated(bool active) override;
     void TabClosed() override;
     bool OpenFile(const QString& fileName, bool blankSeparated) override;
@@ -203,6 +208,8 @@ signals:
 private:
     TDataDocument m_doc;
     QString m_fileName = QStringLiteral("Untitled");
+    // The recovery copy the document was opened from, until the work is safe.
+    programend::RecoveredWork m_recovered;
     bool m_modified = false;
     bool m_reusable = true;
     bool m_loading = false;

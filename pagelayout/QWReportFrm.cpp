@@ -368,7 +368,8 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         if (!UserPresent())
             return QString();
         const QString file =
-            AskSaveFileName(parent, QString(), QString(), QStringLiteral("Terravex Report (*.qw6);;All Files (*)"),
+            AskSaveFileName(parent, QString(), m_recovered.Held() ? DocumentFolder() : QString(),
+                            QStringLiteral("Terravex Report (*.qw6);;All Files (*)"),
                             false, [](QFileDialog& dlg) { dlg.setDefaultSuffix(QStringLiteral("qw6")); });
         if (file.isEmpty() || !SaveTargetAccepted(file, QFileInfo(m_documentName).isAbsolute() ? m_documentName : QString()))
             return QString();
@@ -1731,7 +1732,10 @@ void TQWReportFrm::SetModified(bool m)
 
 void TQWReportFrm::UpdateTitle()
 {
-    setWindowTitle(ReportTitle(m_documentName));
+    // A recovered page has no file yet: it is shown by the name it had.
+    setWindowTitle(m_recovered.Held() && m_documentName == QLatin1String("UNKNOWN")
+                       ? ReportTitle(QStringLiteral("UNKNOWN")) + QStringLiteral(" - ") + m_recovered.Title()
+                       : ReportTitle(m_documentName));
     SetStatus(4, m_modified ? QStringLiteral("MODIFIED") : QString());
     SetStatus(3, SnapOn() ? QStringLiteral("Snap ON") : QStringLiteral("Snap OFF"));
 }
@@ -1744,7 +1748,11 @@ bool TQWReportFrm::QuerySave()
                                        plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansCancel);
     if (a == plat::ansYes)
         return Save1Click();
-    return a == plat::ansNo;
+    if (a != plat::ansNo)
+        return false;
+    // The user discards the changes: a recovery copy they came from goes too.
+    m_recovered.Release();
+    return true;
 }
 
 bool TQWReportFrm::KeepForRecovery(QStringList& kept)
@@ -1753,12 +1761,14 @@ bool TQWReportFrm::KeepForRecovery(QStringList& kept)
         return true;
     QString error;
     const QString copy = programend::RecoveryCopyName(
-        m_documentName == QLatin1String("UNKNOWN") ? QString() : m_documentName, QStringLiteral(".qw6"), &error);
+        m_documentName == QLatin1String("UNKNOWN") ? m_recovered.DocumentName() : m_documentName, QStringLiteral(".qw6"),
+        &error);
     if (copy.isEmpty() || !m_page->WriteDocument(copy)) {
         qw::ShowWarning(copy.isEmpty() ? error : m_page->LastError());
         return false;
     }
     kept << copy;
+    m_recovered.KeptAgain(copy);
     return true;
 }
 
@@ -2232,6 +2242,21 @@ void TQWReportFrm::OpenDocument(const QString& file, bool append)
     RedrawPage();
 }
 
+bool TQWReportFrm::OpenRecoveredDocument(const QString& copy)
+{
+    const QString lastFolder = m_lastFolder;
+    OpenDocument(copy, false);
+    if (m_documentName != copy)
+        return false;
+    // The copy's folder is no place for the user's files.
+    m_lastFolder = lastFolder;
+    m_documentName = QStringLiteral("UNKNOWN");
+    m_recovered.Take(copy);
+    m_modified = true;
+    UpdateTitle();
+    return true;
+}
+
 bool TQWReportFrm::TakeReplacedLinks()
 {
     bool replaced = false;
@@ -2279,6 +2304,8 @@ bool TQWReportFrm::SaveAs1Click()
     SetModified(false);
     m_documentName = file;
     m_lastFolder = QFileInfo(file).absolutePath();
+    // The work is safe under its name: the recovery copy goes.
+    m_recovered.Release();
     UpdateTitle();
     return true;
 }
@@ -2291,7 +2318,7 @@ QString TQWReportFrm::DocumentFolder() const
     // An untitled page: the folder the user last took a page from or saved
     // one in, else the user's documents folder (or home). Never the folder
     // the process happens to run in, which may be the program's own.
-    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() && !programend::InRecoveryFolder(m_lastFolder))
         return m_lastFolder;
     const QString documents = QDir::cleanPath(plat::DocumentsFolder());
     return QFileInfo(documents).isDir() ? documents : QDir::cleanPath(plat::HomeFolder());
@@ -2591,8 +2618,7 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     programend::OfferKeptWork([w = QPointer<TQWReportFrm>(window.get())](const QString& copy) {
         if (!w || !w->QuerySave())
             return false;
-        w->OpenDocument(copy, false);
-        return true;
+        return w->OpenRecoveredDocument(copy);
     });
     return window;
 }

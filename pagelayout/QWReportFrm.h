@@ -10,6 +10,7 @@
 // shapes, move outlines and the snap marker are drawn into it in the not-XOR
 // mode, so drawing a shape again erases it.
 
+#include "foundation/ui/ProgramEnd.h"
 #include "pagelayout/QWLayerTree.h"
 #include "pagelayout/QWMouseAction.h"
 #include "pagelayout/QWPage.h"
@@ -148,6 +149,10 @@ public:
     // File commands.
     void New1Click();
     void OpenDocument(const QString& file, bool append);
+    // Opens a recovery copy as the work it holds: modified, tied to no file
+    // (its Save asks for a place) and shown by the document's own name as
+    // recovered; false when the copy could not be read.
+    bool OpenRecoveredDocument(const QString& copy);
     // Reads a document after (append) or instead of the page's objects and
     // layers; false, with the page unchanged, when it cannot be read.
     bool ReadDocument(const QString& file, bool append);
@@ -282,6 +287,8 @@ private:
     // The folder of the page last opened, appended or saved (or the folder
     // the program was started on): where an untitled page's files go.
     QString m_lastFolder;
+    // The recovery copy the page was opened from, until the work is safe.
+    programend::RecoveredWork m_recovered;
     bool m_modified = false;
     double m_unitFactor = 1.0;
     qint64 m_lastClickTime = -1000000;

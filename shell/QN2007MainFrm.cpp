@@ -772,6 +772,14 @@ void TQN2007MainFrm::Start()
             }
             const int entry = suffix.startsWith(QLatin1String("ldf")) ? 1 : suffix == QLatin1String("qnt") ? 5 : 3;
             OpenChosenFiles({copy}, entry);
+            // A data file read whole becomes the work it holds, tied to no
+            // file; one that could not be read leaves the copy as it is.
+            if (entry == 3) {
+                TLogEditFrm* editor = dataEditorOf(copy);
+                if (!editor)
+                    return false;
+                editor->TakeRecoveredCopy(copy);
+            }
             return true;
         });
     // The silent update check, only for a start without an argument and with

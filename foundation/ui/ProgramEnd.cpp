@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -359,6 +360,60 @@ int OfferKeptWork(const std::function<bool(const QString& copy)>& open)
         }
     }
     return offered;
+}
+
+void RecoveredWork::Take(const QString& copy)
+{
+    m_copy = QFileInfo(copy).absoluteFilePath();
+}
+
+QString RecoveredWork::DocumentName() const
+{
+    if (m_copy.isEmpty())
+        return QString();
+    // RecoveryCopyName numbers a second copy of one name: "Well 7 (2).qw6".
+    const QFileInfo parts(m_copy);
+    QString base = parts.completeBaseName();
+    static const QRegularExpression numbered(QStringLiteral(" \\(\\d+\\)$"));
+    base.remove(numbered);
+    if (base.isEmpty())
+        base = parts.completeBaseName();
+    return parts.suffix().isEmpty() ? base : base + QLatin1Char('.') + parts.suffix();
+}
+
+QString RecoveredWork::Title() const
+{
+    return m_copy.isEmpty() ? QString() : DocumentName() + QStringLiteral(" (recovered)");
+}
+
+void RecoveredWork::Release()
+{
+    if (m_copy.isEmpty() || g_unattended || g_workKeptAtExit || g_workKeptForEnd)
+        return;
+    if (InRecoveryFolder(m_copy))
+        QFile::remove(m_copy);
+    m_copy.clear();
+}
+
+void RecoveredWork::KeptAgain(const QString& newCopy)
+{
+    if (m_copy.isEmpty())
+        return;
+    const QString now = QFileInfo(newCopy).absoluteFilePath();
+    if (now != m_copy && InRecoveryFolder(m_copy))
+        QFile::remove(m_copy);
+    m_copy = now;
+}
+
+bool InRecoveryFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QDir::cleanPath(QFileInfo(plat::RecoveryFolder()).absoluteFilePath());
+    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (p == folder)
+        return true;
+    return p.startsWith(folder + QLatin1Char('/'));
 }
 
 } // namespace programend

@@ -74,6 +74,39 @@ QString RecoveryCopyName(const QString& fileName, const QString& extension, QStr
 // each is named and kept. The number of copies offered.
 int OfferKeptWork(const std::function<bool(const QString& copy)>& open);
 
+// A document opened from a recovery copy (Yes at the start) is work that
+// exists nowhere else: it is modified and tied to no file, so its Save asks
+// for a place; it is shown by the document's own name (the copy's name,
+// without the number a second copy of the same name got) with a mark that
+// it is recovered; and the copy stays in the recovery folder until the work
+// is safe: saved under a name, discarded by the user's own answer, or kept
+// again as a newer copy by another end without the user.
+class RecoveredWork {
+public:
+    // The document now holds the copy whole.
+    void Take(const QString& copy);
+    bool Held() const { return !m_copy.isEmpty(); }
+    QString Copy() const { return m_copy; }
+    // The document's own name ("Well 7.qw6"); empty when none is held.
+    QString DocumentName() const;
+    // The name with the mark: "Well 7.qw6 (recovered)".
+    QString Title() const;
+    // The work is safe (saved under a name, or discarded by the user): the
+    // copy goes. While the program ends without its user the copy stays:
+    // the save questions answered then discard nothing.
+    void Release();
+    // Another end kept the work again as `newCopy`: the older copy goes and
+    // the document is tied to the new one.
+    void KeptAgain(const QString& newCopy);
+
+private:
+    QString m_copy;
+};
+
+// True when `path` lies in the recovery folder (no place to save a user's
+// document in, nor to start a file dialog in).
+bool InRecoveryFolder(const QString& path);
+
 // Events being delivered on the main thread one inside the other; the
 // application object counts them.
 int& EventDeliveryDepth();

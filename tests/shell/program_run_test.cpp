@@ -943,3 +943,209 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
     RunEndTable(states, f, data, dataBytes, outcomes);
     PrintOutcomes(outcomes);
 }
+
+namespace {
+
+// A program started on a display of the test's own, as the state table
+// above starts it: a server that refused the connection is replaced, at
+// most twice.
+bool StartOnOwnDisplay(QProcess& p, OwnDisplay& display, const QString& program, const QStringList& arguments,
+                       const QString& home, const QString& site, const QString& tmp)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            p.waitForFinished(10000);
+            display.end();
+        }
+        if (!display.start())
+            return false;
+        QProcessEnvironment env = ProgramEnvironment(home, display.name);
+        env.insert("TMPDIR", tmp);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(site);
+        p.start(program, arguments);
+        if (!p.waitForStarted(30000))
+            return false;
+        if (!p.waitForFinished(1500))
+            return true;
+        if (!p.readAllStandardError().contains("could not connect to display"))
+            return false;
+    }
+    return false;
+}
+
+// Ends the program by SIGTERM within the end's limit; what it said on
+// standard error.
+QByteArray EndByTerm(QProcess& p)
+{
+    ::kill(pid_t(p.processId()), SIGTERM);
+    if (!p.waitForFinished(kEndLimitMs)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    return p.readAllStandardError();
+}
+
+// The files under `folder`, its subfolders included.
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+
+// A document opened with Yes from a recovery copy is unsaved work: its
+// window names it as recovered, another end by a signal keeps it again as
+// a new copy, File > Save asks for a place outside the recovery folder, and
+// once it is saved there the copy is gone, so the next start offers
+// nothing. Each program's kind of document, by real key events on a display
+// of the test's own.
+TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/xdotool")) || !QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    QTemporaryDir root;
+    const QString home = root.filePath("home");
+    const QString site = root.filePath("site");
+    const QString tmp = root.filePath("home/tmp");
+    QDir().mkpath(site);
+    QDir().mkpath(tmp);
+    QDir().mkpath(home + "/Documents");
+    const QString data = site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+    struct Kind {
+        const char* what;
+        QString program;
+        QStringList arguments;   // the first start's
+        QString recovery;
+        QByteArray title;        // the main window's title starts so
+        QByteArray recovered;    // the main window's title holds it once recovered (empty: not shown there)
+        QByteArray typed;
+    };
+    const Kind kinds[] = {
+        {"page", kPageProgram, {}, home + "/.local/share/Kelvane/Pagenfold14/Recovery", "Pagenfold14",
+         "Untitled.qw6 (recovered)", "KeptLayer"},
+        {"data file", kProgram, {data}, home + "/.local/share/Kelvane/Corvane7/Recovery", "Corvane 7", "",
+         "KeptData"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        ASSERT_TRUE(QFile::exists(kind.program));
+        testsupport::WriteBytes(data, dataBytes);
+        QDir(kind.recovery).removeRecursively();
+        QByteArray main;
+        const auto mainShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+            for (const auto& w : windows)
+                if (w.second.startsWith(kind.title))
+                    main = w.first;
+            return !main.isEmpty();
+        };
+        const auto otherShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+            for (const auto& w : windows)
+                if (w.first != main && !w.second.startsWith(kind.title) && !w.second.startsWith("Qt "))
+                    return true;
+            return false;
+        };
+        // Starts the program with the kept copy and answers its offer Yes.
+        const auto startAndRecover = [&](QProcess& p, OwnDisplay& display) {
+            main.clear();
+            if (!StartOnOwnDisplay(p, display, kind.program, {}, home, site, tmp))
+                return false;
+            QByteArray box;
+            const auto offered = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (!w.second.startsWith(kind.title) && !w.second.startsWith("Qt "))
+                        box = w.first;
+                return !box.isEmpty();
+            };
+            if (!WaitForWindows(p, display.name, 120000, offered))
+                return false;
+            // The box takes keys once it has settled on the screen.
+            p.waitForFinished(2000);
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+            Xdo(display.name, {"key", "alt+y"});
+            return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+                main.clear();
+                return mainShown(windows) && !otherShown(windows);
+            });
+        };
+
+        // The work of a first start, kept by SIGTERM.
+        {
+            OwnDisplay display;
+            QProcess p;
+            ASSERT_TRUE(StartOnOwnDisplay(p, display, kind.program, kind.arguments, home, site, tmp));
+            ASSERT_TRUE(WaitForWindows(p, display.name, 120000, mainShown)) << p.readAllStandardError().toStdString();
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
+            Xdo(display.name, {"key", "F2"});
+            Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(kind.typed)});
+            Xdo(display.name, {"key", "Return"});
+            const QByteArray said = EndByTerm(p);
+            ASSERT_EQ(QDir(kind.recovery).entryList(QDir::Files).size(), 1) << said.toStdString();
+        }
+        const QString first = FilesUnder(kind.recovery).value(0);
+
+        // Recovered, then ended again: the work is kept again, as a new copy.
+        {
+            OwnDisplay display;
+            QProcess p;
+            ASSERT_TRUE(startAndRecover(p, display)) << p.readAllStandardError().toStdString();
+            if (!kind.recovered.isEmpty()) {
+                QByteArray title;
+                for (const auto& w : VisibleWindows(display.name))
+                    if (w.first == main)
+                        title = w.second;
+                EXPECT_TRUE(title.contains(kind.recovered)) << title.toStdString();
+            }
+            p.waitForFinished(3000);
+            const QByteArray said = EndByTerm(p);
+            EXPECT_TRUE(said.contains("The open work was kept as recovery copies")) << said.toStdString();
+            const QStringList copies = FilesUnder(kind.recovery);
+            ASSERT_EQ(copies.size(), 1) << copies.join(", ").toStdString();
+            EXPECT_TRUE(ReadBytes(copies.front()).contains(kind.typed));
+            EXPECT_NE(copies.front(), first) << "no new copy was kept";
+        }
+
+        // Recovered, then File > Save: it asks for a place, which is not the
+        // recovery folder; once saved there the copy is gone.
+        {
+            OwnDisplay display;
+            QProcess p;
+            ASSERT_TRUE(startAndRecover(p, display)) << p.readAllStandardError().toStdString();
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
+            Xdo(display.name, {"key", "ctrl+s"});
+            QByteArray dialog;
+            const bool asked = WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+                for (const auto& w : windows)
+                    if (w.first != main && !w.second.startsWith(kind.title) && !w.second.startsWith("Qt "))
+                        dialog = w.first;
+                return !dialog.isEmpty();
+            });
+            EXPECT_TRUE(asked) << "Save asked for no place";
+            if (asked) {
+                Xdo(display.name, {"windowfocus", QString::fromLatin1(dialog)});
+                Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(kind.typed) + "Saved"});
+                Xdo(display.name, {"key", "Return"});
+                WaitForWindows(p, display.name, 30000, [&](const auto& windows) { return !otherShown(windows); });
+            }
+            EndByTerm(p);
+            QStringList saved;
+            for (const QString& f : FilesUnder(root.path()))
+                if (QFileInfo(f).completeBaseName() == QString::fromLatin1(kind.typed) + "Saved")
+                    saved << f;
+            ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
+            EXPECT_FALSE(saved.front().startsWith(kind.recovery)) << saved.front().toStdString();
+            EXPECT_TRUE(ReadBytes(saved.front()).contains(kind.typed));
+            // Nothing left to offer at the next start.
+            EXPECT_EQ(FilesUnder(kind.recovery), QStringList());
+        }
+        EXPECT_EQ(ReadBytes(data), dataBytes) << "the user's file was written";
+        QDir(tmp).removeRecursively();
+        QDir().mkpath(tmp);
+    }
+}
