@@ -14,6 +14,7 @@
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
+#include "platform/PlainDecimal.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 
@@ -205,8 +206,23 @@ QString TTextReader::NextToken()
     return take(p, n);
 }
 
+bool TTextReader::readPlainCell(double& value)
+{
+    const char* const line = m_line + m_pos;
+    const char* const end = m_line + m_len;
+    const char* stop = nullptr;
+    double v = 0;
+    if (!plat::ScanPlainDecimal(line, end, stop, v) || (stop != end && *stop != '\t'))
+        return false;
+    m_pos = stop == end ? m_len : std::size_t(stop - m_line) + 1;
+    value = v;
+    return true;
+}
+
 bool TTextReader::ReadFloat(double& value)
 {
+    if (readPlainCell(value))
+        return true;
     auto [p, n] = nextTokenBytes();
     while (n > 0 && *p == ' ') {
         ++p;
@@ -230,6 +246,8 @@ bool TTextReader::readCell(const char* p, std::size_t n, double& value) const
 bool TTextReader::ReadFloat(double& value, QString& unread)
 {
     unread.clear();
+    if (readPlainCell(value))
+        return true;
     auto [p, n] = nextTokenBytes();
     while (n > 0 && *p == ' ') {
         ++p;

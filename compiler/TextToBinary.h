@@ -95,6 +95,9 @@ private:
     void advance();
     // The next token's bytes; moves past it.
     std::pair<const char*, std::size_t> nextTokenBytes();
+    // The next cell when it is a plain number ending at a TAB or the line's
+    // end, read in the pass that finds its end; false leaves the cell unread.
+    bool readPlainCell(double& value);
 
     std::unique_ptr<Source> m_src;
     bool m_hasLine = false;

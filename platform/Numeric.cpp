@@ -1,4 +1,5 @@
 #include "platform/Numeric.h"
+#include "platform/PlainDecimal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -242,37 +243,12 @@ bool BytesToFloat(const char* first, const char* last, double& out)
 {
     if (first == last)
         return false;
-    // [-]digits[.digits] with at most 19 digits: a mantissa below 2^53
-    // divided by an exact power of ten is the correctly rounded value, the
-    // one the general conversion gives.
+    // [-]digits[.digits]: converted without the general routine.
     {
-        const char* p = first;
-        bool neg = false;
-        if (*p == '-') {
-            neg = true;
-            ++p;
-        }
-        std::uint64_t m = 0;
-        int digits = 0, fraction = 0;
-        while (p != last && *p >= '0' && *p <= '9') {
-            m = m * 10 + std::uint64_t(*p - '0');
-            ++digits;
-            ++p;
-        }
-        if (p != last && *p == '.') {
-            ++p;
-            while (p != last && *p >= '0' && *p <= '9') {
-                m = m * 10 + std::uint64_t(*p - '0');
-                ++digits;
-                ++fraction;
-                ++p;
-            }
-        }
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        if (p == last && digits > 0 && digits <= 19 && m <= (std::uint64_t(1) << 53) && fraction <= 22) {
-            const double v = double(m) / kPow10[fraction];
-            out = neg ? -v : v;
+        const char* stop = nullptr;
+        double v = 0;
+        if (ScanPlainDecimal(first, last, stop, v) && stop == last) {
+            out = v;
             return true;
         }
     }

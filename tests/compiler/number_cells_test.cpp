@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "compiler/TextToBinary.h"
+#include "foundation/NumberText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CellCase {
+    std::string bytes;              // the line as the file holds it, line end included
+    std::vector<std::string> cells; // each cell's text, blanks around it left off
+};
+
+} // namespace
+
+// The compile reads each number cell of a row as the one rule of number
+// cells reads the cell's text (the data editor's rule), whether the cell is
+// the plain [-]digits[.digits] form taken straight from the file's bytes or
+// any other; a cell that is no number comes back as its text.
+TEST(NumberCells, EveryFormReadsByTheRuleOfNumberCells)
+{
+    const std::string longNumber(70, '7');
+    const std::vector<CellCase> cases = {
+        {"+1.5\t-2\r\n", {"+1.5", "-2"}},
+        {"1e3\t-2.5E-2\t1E+2\t4e\n", {"1e3", "-2.5E-2", "1E+2", "4e"}},
+        {".5\t5.\t-.25\t-0\t.\n", {".5", "5.", "-.25", "-0", "."}},
+        {"1\t\t2\t\n", {"1", "", "2", ""}},
+        {"1    2  3\r\n", {"1", "2", "3"}},
+        {"  7.25\t8 \t 9\n", {"7.25", "8", "9"}},
+        {"1,5\t2,25\t1,2,3\n", {"1,5", "2,25", "1,2,3"}},
+        {"1234567890123456789\t12345678901234567890\t9007199254740993\t" + longNumber + "\n",
+         {"1234567890123456789", "12345678901234567890", "9007199254740993", longNumber}},
+        {"0.30000000000000004\t1.0000000000000000000000001\t3.14159265358979323846\n",
+         {"0.30000000000000004", "1.0000000000000000000000001", "3.14159265358979323846"}},
+        {"1.5x\t-\t--1\t1-\t12a\r\n", {"1.5x", "-", "--1", "1-", "12a"}},
+        {"-12.5\t40.25", {"-12.5", "40.25"}}, // the file's last line, without a line end
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int n = 0;
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString path = dir.filePath(QStringLiteral("cells%1.dat").arg(++n));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes.data(), qint64(c.bytes.size()));
+        }
+        TTextReader reader(path);
+        reader.NextLine(true);
+        ASSERT_FALSE(reader.AtEnd());
+        for (const std::string& cell : c.cells) {
+            SCOPED_TRACE(cell);
+            double want = -7;
+            const bool number = !cell.empty() && ReadNumberCell(QString::fromStdString(cell), want);
+            double got = -7;
+            QString unread;
+            EXPECT_EQ(reader.ReadFloat(got, unread), number);
+            if (number)
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " against " << want;
+            else
+                EXPECT_EQ(unread, QString::fromStdString(cell));
+        }
+        // Nothing is left of the row.
+        double rest = 0;
+        QString unread;
+        EXPECT_FALSE(reader.ReadFloat(rest, unread));
+        EXPECT_TRUE(unread.isEmpty());
+    }
+}
