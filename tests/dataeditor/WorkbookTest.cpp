@@ -674,7 +674,7 @@ TEST(CorvaneImport, RefusedFiles)
         {"not a table", {write("a.dbf", QByteArray(64, '\x30')), "--dat", dir.filePath("o1.dat")}, "Not a DBF file"},
         {"empty borehole file", {write("e.bh", ""), "--dat", dir.filePath("o2.dat")}, "Empty file, nothing to import."},
         {"not a workbook", {write("w.xlsx", "plain text"), "--dat", dir.filePath("o3.dat")}, "Unable to open ["},
-        {"missing text file", {dir.filePath("none.csv"), "--dat", dir.filePath("o4.dat")}, "Unable to read ["},
+        {"missing text file", {dir.filePath("none.csv"), "--dat", dir.filePath("o4.dat")}, "none.csv\" does not exist."},
         {"unknown map field", {write("b.csv", "1,2\r\n"), "--dat", dir.filePath("o5.dat"), "--map", "9=Nowhere"},
          "names no field or column"},
     };

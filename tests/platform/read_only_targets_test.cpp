@@ -693,6 +693,13 @@ const std::vector<NotARow> kEntriesThatWriteNothing = {
 
 // The functions that call the writer with no row of their own.
 const std::vector<NotARow> kNoRow = {
+    {"foundation/Settings.cpp: MakeTempFileName",
+     "creates an empty work file of a free name in the program's System folder (exclusively) and notes it for "
+     "removal at an end that cannot wait for its owner; writes no content; the end table's lost-display rows "
+     "(ProgramRun ...WhateverJobRuns) drive its removal"},
+    {"pagelayout/QWTempFiles.cpp: ShareTempFile",
+     "gives a page's working file a second name in the program's own temporary folder (a hard link, else a copy "
+     "through plat::CopyRegularFile, which has rows); driven by Pictures/ClipboardPicture.PastedPicturesShareThePagesBytes"},
     {"foundation/ui/InteractiveResponder.cpp: SaveTargetAccepted",
      "asks the writer's checks of a name typed for a save before the question to replace it, and writes nothing; "
      "the print dialog's name refused for each kind of file is driven in the page program's print-to-file test"},

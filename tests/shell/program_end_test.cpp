@@ -75,7 +75,7 @@ protected:
     {
         for (int i = 0; i < window->PageCtrl()->count(); ++i)
             if (auto* ed = dynamic_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
-                if (QFileInfo(ed->FileName()) == QFileInfo(name))
+                if (ed->FileName() == name || QFileInfo(ed->FileName()) == QFileInfo(name))
                     return ed;
         return nullptr;
     }
@@ -135,8 +135,11 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsTheTypedCellsAndTheNextStar
         for (const plat::Message& m : responder.messages)
             offers += m.text.contains(QDir::toNativeSeparators(copy)) ? 1 : 0;
         EXPECT_EQ(offers, 1);
-        TLogEditFrm* reopened = editorOf(copy);
+        // It comes back as unsaved work under the document's own name, not
+        // as a file in the recovery folder.
+        TLogEditFrm* reopened = editorOf(QFileInfo(copy).fileName());
         ASSERT_NE(reopened, nullptr);
+        EXPECT_TRUE(reopened->Modified());
         EXPECT_TRUE(reopened->Document().Page(1) != nullptr);
         // A fresh main window for the next signal.
         responder.answer = plat::ansNo;
