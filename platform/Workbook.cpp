@@ -1093,6 +1093,30 @@ struct CellNumberFormat {
 // FormatWorkbookNumber gives), where the text reads back as the value and
 // no other rounding could give another text; false where that is not
 // certain.
+// The text of a fixed format for a number's sign, whole digits and
+// decimals (no more than the format shows): its prefix, the whole part
+// padded to the format's digits, and the decimals padded with zeros.
+void ComposeFixed(bool negative, std::string_view whole, std::string_view fraction, const NumberSection& s,
+                  std::string& out)
+{
+    out.clear();
+    if (negative)
+        out += '-';
+    for (const QChar c : s.prefix)
+        out += char(c.unicode());
+    if (s.hashInt && whole == "0")
+        whole = {};
+    if (int(whole.size()) < s.intDigits)
+        out.append(std::size_t(s.intDigits) - whole.size(), '0');
+    out += whole;
+    if (s.point) {
+        out += '.';
+        out += fraction;
+        if (int(fraction.size()) < s.decimals)
+            out.append(std::size_t(s.decimals) - fraction.size(), '0');
+    }
+}
+
 bool showFixedNumber(double value, const NumberSection& s, std::string& out)
 {
     const double a = std::fabs(value);
@@ -1112,22 +1136,8 @@ bool showFixedNumber(double value, const NumberSection& s, std::string& out)
         return false;
     const std::string_view fixed(buf, std::size_t(r.ptr - buf));
     const std::size_t dot = fixed.find('.');
-    std::string_view whole = fixed.substr(0, dot);
-    out.clear();
-    if (value < 0)
-        out += '-';
-    for (const QChar c : s.prefix)
-        out += char(c.unicode());
-    if (s.hashInt && whole == "0")
-        whole = {};
-    if (int(whole.size()) < s.intDigits)
-        out.append(std::size_t(s.intDigits) - whole.size(), '0');
-    out += whole;
-    if (s.point) {
-        out += '.';
-        if (dot != std::string_view::npos)
-            out += fixed.substr(dot + 1);
-    }
+    ComposeFixed(value < 0, fixed.substr(0, dot),
+                 dot == std::string_view::npos ? std::string_view() : fixed.substr(dot + 1), s, out);
     double back = 0;
     return BytesToFloat(out.data(), out.data() + out.size(), back) && back == value;
 }
@@ -1191,19 +1201,7 @@ bool showFixedText(std::string_view v, const NumberSection& s, std::string& out)
     // itself as its double (showFixedNumber's text is these digits).
     if (int(fraction.size()) > s.decimals || int(whole.size()) + s.decimals > 15)
         return false;
-    out.clear();
-    if (negative)
-        out += '-';
-    if (s.hashInt && whole == "0")
-        whole = {};
-    if (int(whole.size()) < s.intDigits)
-        out.append(std::size_t(s.intDigits) - whole.size(), '0');
-    out += whole;
-    if (s.point) {
-        out += '.';
-        out += fraction;
-        out.append(std::size_t(s.decimals) - fraction.size(), '0');
-    }
+    ComposeFixed(negative, whole, fraction, s, out);
     // As showFixedNumber: the text reads back as the number.
     double value = 0, back = 0;
     return BytesToFloat(v.data() - (negative ? 1 : 0), v.data() + v.size(), value) &&
