@@ -51,7 +51,7 @@ case "$cmd" in
     exec bash tools/run-main.sh build/release "$@"
     ;;
   test)
-    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF -DCORVANE_SHARED_LIBS=ON
     cmake --build build/test -j "$jobs"
     configure_fuzz
     cmake --build build/fuzz -j "$jobs"

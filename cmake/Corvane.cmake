@@ -1,4 +1,5 @@
-# One static library per folder: every .cpp below the folder belongs to it.
+# One library per folder (static, or shared with CORVANE_SHARED_LIBS): every
+# .cpp below the folder belongs to it.
 # Widget code lives in files ending in Frm.cpp, Dlg.cpp, Dialog.cpp, Form.cpp or
 # under a "ui" or "viewer" folder; models never include widget headers.
 function(corvane_library name)
@@ -9,7 +10,14 @@ function(corvane_library name)
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  add_library(${name} STATIC ${srcs} ${hdrs})
+  if(CORVANE_SHARED_LIBS)
+    add_library(${name} SHARED ${srcs} ${hdrs})
+    # Every symbol is visible by default: no export macro is needed, and the
+    # objects compile as they do for the static build.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(${name} STATIC ${srcs} ${hdrs})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()

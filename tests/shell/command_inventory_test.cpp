@@ -456,6 +456,28 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     // A command of the editor that was off above (one for a kind of page
     // the page in front was not) is walked on the first page where it is on.
     walk.walkKeys = false;
+    // The data editor's grid is listed page by page as the walk first finds
+    // each page: the walk's own commands (Edit Percentage Headers' Delete,
+    // say) change a page's columns after that.
+    QMap<QString, QStringList> gridLines;
+    const auto takeGrid = [&] {
+        TLogEditFrm* ed = borehole();
+        if (!ed)
+            return;
+        for (int p = 0; p < ed->Document().PageCount(); ++p) {
+            const TDataPage* page = ed->Document().Page(p);
+            if (gridLines.contains(page->SheetName))
+                continue;
+            QStringList& columns = gridLines[page->SheetName];
+            for (int c = page->FixedCols; c < page->ColCount(); ++c)
+                columns << QStringLiteral("data editor grid \"%1\" | cell %2 \"%3\" %4")
+                               .arg(page->SheetName)
+                               .arg(c + 1)
+                               .arg(page->Cell(0, c).simplified(), DataFileNumberCell(*page, c) ? QStringLiteral("number")
+                                                                                               : QStringLiteral("text"));
+        }
+    };
+    takeGrid();
     QSet<QString> off;
     for (const test::WalkedAction& e : walk.entries)
         if (e.window == kEditorTab && e.opened == QStringList{QStringLiteral("(disabled)")})
@@ -470,6 +492,7 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
                 commands << r.chain.back().data();
             }
         ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorPage + page, commands));
+        takeGrid();
     }
     walk.takesRoute = {};
     walk.takesWidget = {};
@@ -508,17 +531,10 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     // The data editor's grid, page by page of the sample: the columns whose
     // cells are numbers (written as the one rule reads them) and the texts.
+    takeGrid();
     QStringList lines = dialogs.lines;
-    if (TLogEditFrm* ed = borehole())
-        for (int p = 0; p < ed->Document().PageCount(); ++p) {
-            const TDataPage* page = ed->Document().Page(p);
-            for (int c = page->FixedCols; c < page->ColCount(); ++c)
-                lines << QStringLiteral("data editor grid \"%1\" | cell %2 \"%3\" %4")
-                             .arg(page->SheetName)
-                             .arg(c + 1)
-                             .arg(page->Cell(0, c).simplified(), DataFileNumberCell(*page, c) ? QStringLiteral("number")
-                                                                                             : QStringLiteral("text"));
-        }
+    for (const QStringList& columns : std::as_const(gridLines))
+        lines << columns;
     // The dialogs those commands open, with their fields, buttons and help.
     const QString dialogDifference = test::CompareWithKeptInventory(lines, kDialogs);
     EXPECT_TRUE(dialogDifference.isEmpty()) << dialogDifference.toStdString();
