@@ -47,6 +47,14 @@
 //   win-undo     the saved page started in the program; three times the
 //                picture dragged aside and Edit > Undo clicked, each undo
 //                putting it back
+// and beside the pictures, a legend table of 11.4 MB (400 entries and lines
+// of notes) embedded in a pattern legend: saved in a page (save), and that
+// page started in the program, the legend dragged aside eight times and
+// Edit > Undo clicked eight times (win-undo), the page then holding the
+// legend where it was with its table byte for byte; the outcome gives the
+// most copies of the table the program held on disk meanwhile (its working
+// copy and the undo's payload are one file, a file removed but still open
+// counts)
 //   win-copy     the saved page started in the program; the picture
 //                clicked with the select tool, Edit > Copy and Edit > Paste
 //                clicked: the page then holds the picture twice, the pasted
@@ -74,6 +82,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -87,6 +96,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,11 +117,13 @@
 #include "foundation/RasterSymbols.h"
 #include "foundation/SymbolDialog.h"
 #include "pagelayout/QWDraw.h"
+#include "pagelayout/QWLegend.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
+#include "pagelayout/QWTempFiles.h"
 #include "foundation/ui/Rulers.h"
 #include "platform/EmfCanvas.h"
 #include "platform/QPainterCanvas.h"
@@ -651,7 +663,27 @@ struct Kind {
     const char* file;
     std::function<bool(const QString&)> write;
     bool further = false; // a layout beyond the main list (--further)
+    bool legend = false;  // a legend table, not a picture: save and win-undo only
 };
+
+// A pattern legend table of 11.4 MB: 400 entries, then notes (lines without
+// a tab, which are no entries).
+bool WriteLegendTable(const QString& file)
+{
+    return WriteFile(file, [](QFile& f) {
+        QByteArray block;
+        for (int i = 0; i < 400; ++i)
+            block += "Bed " + QByteArray::number(i + 1) + ", grey sandstone\t" + QByteArray::number(1 + i % 12) +
+                     "/3/16777215/0/0\r\n";
+        qint64 written = f.write(block);
+        const qint64 goal = qint64(11.4 * 1048576);
+        for (int n = 1; written < goal; ++n) {
+            block = "Note " + QByteArray::number(n) +
+                    ": described from the core, fine to medium grained, well sorted, calcite cement\r\n";
+            written += f.write(block);
+        }
+    });
+}
 
 const std::vector<Kind>& Kinds()
 {
@@ -694,6 +726,7 @@ const std::vector<Kind>& Kinds()
         {"EMF", "frame.emf", [](const QString& f) { return WriteMetafileFile(f, true); }},
         {"WMF bitmap records", "bitmaps.wmf", [](const QString& f) { return WriteBitmapRecordsFile(f, 30); }},
         {"WMF one bitmap record", "bitmap.wmf", [](const QString& f) { return WriteBitmapRecordsFile(f, 1); }},
+        {"legend table", "strata.tab", [](const QString& f) { return WriteLegendTable(f); }, false, true},
         // Further layouts.
         {"PNG grey", "grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, false); }, true},
         {"PNG Adam7 grey", "adam7-grey.png", [](const QString& f) { return WritePngFile(f, PNG_COLOR_TYPE_GRAY, 8, true); },
@@ -1156,6 +1189,78 @@ int ShownOutcome(qw::TQWReportFrm& window, const QString& what)
                    QStringLiteral("%1, %2 of %3 pixels of its box inked").arg(what).arg(inked).arg(area));
 }
 
+bool IsLegendTable(const QString& file) { return file.endsWith(QLatin1String(".tab")); }
+
+// The most copies of the table's bytes (files of its size, told apart by
+// their inodes) the program holds: in its temporary folder and its undo
+// folder, and those it keeps open.
+int TableCopies(qint64 size)
+{
+    std::set<std::pair<quint64, quint64>> inodes;
+    const auto note = [&](const QString& path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size)
+            inodes.insert({quint64(st.st_dev), quint64(st.st_ino)});
+    };
+    const QString undo = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Kelvane/Pagenfold14");
+    for (const QString& folder : {qw::TempFolder(), undo})
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            note(QDir(folder).filePath(name));
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System))
+        note(QStringLiteral("/proc/self/fd/") + fd);
+    return int(inodes.size());
+}
+
+// Eight drags of the page's legend with the select tool, then eight clicks
+// on Edit > Undo: the legend is back where it was, its table byte for byte.
+int LegendUndo(qw::TQWReportFrm& window, const QString& table, const std::function<void()>& noteMessages)
+{
+    const auto legendOf = [&]() -> qw::TQWLegend* {
+        qw::TQWPage& page = window.Page();
+        return page.Objects.Count() == 1 ? dynamic_cast<qw::TQWLegend*>(page.Objects.GetItem(0)) : nullptr;
+    };
+    QByteArray bytes;
+    {
+        QFile f(table);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    const qw::TQWLegend* legend = legendOf();
+    if (!legend || !legend->Embedded || legend->EmbeddedBytes != bytes) {
+        std::printf("error: the page shows no one legend embedding the table\n");
+        return 1;
+    }
+    const qw::TRect before = legend->Bounds;
+    int copies = TableCopies(bytes.size());
+    for (int round = 0; round < 8; ++round) {
+        DragPicture(window, 8);
+        copies = std::max(copies, TableCopies(bytes.size()));
+    }
+    legend = legendOf();
+    const bool moved = legend && legend->Bounds.left != before.left;
+    for (int round = 0; round < 8; ++round) {
+        if (!test::ClickMenuItem(&window, QStringLiteral("Edit"), QStringLiteral("Undo1"))) {
+            std::printf("error: Edit > Undo could not be clicked\n");
+            return 1;
+        }
+        QApplication::processEvents();
+        copies = std::max(copies, TableCopies(bytes.size()));
+    }
+    legend = legendOf();
+    const bool back = legend && legend->Embedded && legend->Bounds.left == before.left &&
+                      legend->Bounds.top == before.top && legend->EmbeddedBytes == bytes;
+    if (!moved || !back) {
+        std::printf("error: the drags %s the legend, the undos %s\n", moved ? "moved" : "did not move",
+                    back ? "put it back" : "did not put it back with its table");
+        return 1;
+    }
+    noteMessages();
+    return Outcome(true, QStringLiteral("8 drags undone, at most %1 cop%2 of the table on disk")
+                             .arg(copies)
+                             .arg(copies == 1 ? "y" : "ies"));
+}
+
 int WindowPathStep(const QString& step, const QString& picture, const QString& work)
 {
     const QString doc = work + QStringLiteral(".qw6");
@@ -1256,6 +1361,8 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
         noteMessages();
         rc = Outcome(same, QStringLiteral("copied and pasted, %1 MB each")
                                .arg(double(QFileInfo(picture).size()) / 1048576.0, 0, 'f', 0));
+    } else if (step == QLatin1String("win-undo") && IsLegendTable(picture)) {
+        rc = LegendUndo(*window, picture, noteMessages);
     } else if (step == QLatin1String("win-undo")) {
         qw::TQWRaster* raster = OnePicture(*window);
         if (!raster) {
@@ -1447,6 +1554,24 @@ int RunStep(const QString& step, const QString& picture, const QString& work)
     }
     if (step == "plotfile")
         return PlotFileStep(picture, work);
+    if (step == "save" && IsLegendTable(picture)) {
+        // A pattern legend embedding the table, in a 6 x 6 inch box.
+        NameLibraries();
+        qw::TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        auto legend = std::make_unique<qw::TQWPatternLegend>(1);
+        legend->SetBounds(qw::TRect{100, 100, 700, 700});
+        legend->SetFileName(picture);
+        legend->SetEmbedded(true);
+        if (!legend->Embedded || legend->EmbeddedBytes.size() != QFileInfo(picture).size()) {
+            g_messages << QStringLiteral("the table was not embedded");
+            return Outcome(false, {});
+        }
+        page.Objects.Add(legend.release());
+        const QString doc = work + QStringLiteral(".qw6");
+        const bool saved = page.SaveToFile(doc);
+        return Outcome(saved, QStringLiteral("saved, %1 MB").arg(double(QFileInfo(doc).size()) / 1048576.0, 0, 'f', 1));
+    }
     if (step == "save") {
         qw::TQWPage page;
         page.Layers.Add(QStringLiteral("L"), 1, true);
@@ -1661,6 +1786,8 @@ int main(int argc, char** argv)
         // changes the one name the log links.
         std::vector<Row> first, then, last;
         for (const QString& step : steps) {
+            if (k->legend && step != QLatin1String("save") && step != QLatin1String("win-undo"))
+                continue;
             const bool fault = step == QLatin1String("logdraw-gone") || step == QLatin1String("logdraw-damaged") ||
                                step == QLatin1String("logdraw-fifo");
             const bool reads = step.startsWith(QLatin1String("logdraw-")) || step == QLatin1String("open") ||

@@ -1,5 +1,7 @@
 #include "pagelayout/QWFiler.h"
 
+#include "pagelayout/QWTempFiles.h"
+
 #include "platform/PictureFile.h"
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
@@ -9,6 +11,7 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -597,9 +600,22 @@ void WriteEmbeddedPayload(TQWWriter& w, const QString& fileName, const QByteArra
     w.WriteRaw(bytes);
 }
 
-QByteArray ReadEmbeddedBytes(TQWReader& r)
+QByteArray ReadEmbeddedBytes(TQWReader& r) { return EmbeddedRangeBytes(r, SkipEmbeddedBytes(r)); }
+
+QString EmbeddedWorkingFile(const QByteArray& stream, const TEmbeddedRange& range, const QString& extension)
 {
-    const TEmbeddedRange range = SkipEmbeddedBytes(r);
+    if (range.File.isEmpty())
+        return SaveRangeToTempFile(stream, range.At, range.Size, extension);
+    const QString name = ShareTempFile(range.File, QStringLiteral("~QWK"), extension);
+    if (!name.isEmpty() && QFileInfo(name).size() != range.Size) {
+        QFile::remove(name); // not the bytes the stream counts
+        return {};
+    }
+    return name;
+}
+
+QByteArray EmbeddedRangeBytes(const TQWReader& r, const TEmbeddedRange& range)
+{
     if (range.File.isEmpty())
         return r.Data().mid(range.At, qsizetype(range.Size));
     QByteArray bytes;

@@ -324,6 +324,16 @@ void WriteEmbeddedFile(TQWWriter& w, const QString& fileName);
 void WriteEmbeddedPayload(TQWWriter& w, const QString& fileName, const QByteArray& bytes);
 // The count and the bytes after an "EMBEDDED" key.
 QByteArray ReadEmbeddedBytes(TQWReader& r);
+// The bytes of a range SkipEmbeddedBytes gave: from the stream, or read from
+// the file that holds them (EFilerError naming it when it cannot be read).
+QByteArray EmbeddedRangeBytes(const TQWReader& r, const TEmbeddedRange& range);
+// A working file of the program's temporary folder holding the bytes of a
+// range SkipEmbeddedBytes gave (in `stream`, the reader's data): a second name of the file that holds them
+// when the stream leaves them out (never a copy of its bytes, where the
+// folders allow it), else written from the stream. Empty when none can be
+// made or the file does not hold as many bytes as the stream counts;
+// std::runtime_error when there is no temporary folder.
+QString EmbeddedWorkingFile(const QByteArray& stream, const TEmbeddedRange& range, const QString& extension);
 // The count after an "EMBEDDED" key, checked against what is left; the
 // reader is moved past the bytes without reading them. Where the reader
 // holds the bytes of that place in a file (Held), the range names the file

@@ -398,7 +398,8 @@ bool TQWLegend::ReadKey(TQWReader& r, const QString& key)
         m_readFolder = r.Folder;
     }
     else if (key == QLatin1String("EMBEDDED")) {
-        EmbeddedBytes = ReadEmbeddedBytes(r);
+        m_readRange = SkipEmbeddedBytes(r);
+        EmbeddedBytes = EmbeddedRangeBytes(r, m_readRange);
         m_readEmbedded = true;
     } else
         return TQWRectangle::ReadKey(r, key);
@@ -411,7 +412,14 @@ bool TQWLegend::ReadData(TQWReader& r)
         *this, r, [&](const QString& key) { return ReadKey(r, key); },
         [&] {
             if (m_readEmbedded) {
-                WorkFile = TempCopy(EmbeddedBytes, QStringLiteral(".tab"));
+                // Held apart from the stream (an undo payload, a copy on the
+                // clipboard), the working copy is a second name of the file
+                // that holds the table, never a copy of it.
+                try {
+                    WorkFile = EmbeddedWorkingFile(r.Data(), m_readRange, QStringLiteral(".tab"));
+                } catch (const std::exception&) {
+                    WorkFile.clear(); // no temporary folder: reported as unreadable
+                }
                 Changed = true;
                 Embedded = true;
             }

@@ -108,6 +108,7 @@ private:
     QString m_readName;
     QString m_readFolder;
     bool m_readEmbedded = false;
+    TEmbeddedRange m_readRange;
     QString m_tableName; // the table as the user knows it, for messages
     int m_unreadLines = 0;
     QString m_firstUnread;

@@ -533,10 +533,12 @@ bool TQWPage::LoadFromFile(const QString& fileName, bool keepHeader, const QStri
     return true;
 }
 
-bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader)
+bool TQWPage::LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader,
+                            const std::vector<THeldBytes>& held)
 {
     m_lastError.clear();
     TQWReader r(data);
+    r.Held = held;
     r.SourceFile = m_mappedFile;
     r.Folder = m_linkFolder;
     const QString notValid = fileName + QStringLiteral(" is not a valid Pagenfold file.");

@@ -131,8 +131,10 @@ public:
     // (the undo's snapshots) keeps the names as they stand.
     bool LinksBesideFile = true;
     // The same for a document's bytes already read; fileName names them in
-    // messages.
-    bool LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader);
+    // messages. `held`: the embedded files the bytes leave out (a stream
+    // written with a sink), read from the files that hold them.
+    bool LoadFromBytes(const QByteArray& data, const QString& fileName, bool keepHeader,
+                       const std::vector<THeldBytes>& held = {});
     // The user's Save: asks before a page read from an older edition is
     // written in the current format (Cancel writes nothing), then writes the
     // document through a temporary file renamed over the old one; a file that

@@ -686,6 +686,7 @@ void TQWRaster::TReadEmbedded::Clear()
     Bytes = QByteArray();
     Source.clear();
     SourceAt = Size = 0;
+    SourceWhole = false;
     Failed = false;
 }
 
@@ -695,6 +696,7 @@ void TQWRaster::TReadEmbedded::TakeFrom(TReadEmbedded& other)
     std::swap(Bytes, other.Bytes);
     std::swap(Source, other.Source);
     std::swap(SourceAt, other.SourceAt);
+    std::swap(SourceWhole, other.SourceWhole);
     std::swap(Size, other.Size);
     std::swap(Written, other.Written);
     std::swap(Failed, other.Failed);
@@ -705,36 +707,26 @@ void TQWRaster::TReadEmbedded::Take(TQWReader& r, const QString& extension)
     const TEmbeddedRange range = SkipEmbeddedBytes(r);
     Clear();
     Size = range.Size;
-    if (!range.File.isEmpty()) {
-        // Held apart from the stream in a file of the program's (a copy on
-        // the clipboard): the working file is a second name of it, never
-        // a copy of its bytes.
-        if (TDeferEmbeddedPictures::Active()) {
-            Source = range.File;
-            SourceAt = 0;
-            return;
-        }
-        Written = ShareTempFile(range.File, QStringLiteral("~QWK"), extension);
-        if (!Written.isEmpty() && QFileInfo(Written).size() != Size) {
-            RemoveTemp(Written); // not the bytes the stream counts
-            Written.clear();
-        }
+    if (!TDeferEmbeddedPictures::Active()) {
+        // The working file: a second name of a file that holds the bytes (a
+        // copy on the clipboard), never a copy of them, or written from the
+        // stream.
+        Written = EmbeddedWorkingFile(r.Data(), range, extension);
         Failed = Written.isEmpty();
         return;
     }
-    if (TDeferEmbeddedPictures::Active()) {
-        // The undo may find the bytes in a file the page holds already:
-        // they stay where they are until it knows.
-        if (!r.SourceFile.isEmpty()) {
-            Source = r.SourceFile;
-            SourceAt = range.At;
-        } else {
-            Bytes = r.Data().mid(range.At, qsizetype(range.Size));
-        }
-        return;
+    // The undo may find the bytes in a file the page holds already: they
+    // stay where they are until it knows (in a file that holds them whole,
+    // an undo payload, or in the document file being read).
+    if (!range.File.isEmpty()) {
+        Source = range.File;
+        SourceWhole = true;
+    } else if (!r.SourceFile.isEmpty()) {
+        Source = r.SourceFile;
+        SourceAt = range.At;
+    } else {
+        Bytes = r.Data().mid(range.At, qsizetype(range.Size));
     }
-    Written = SaveRangeToTempFile(r.Data(), range.At, range.Size, extension);
-    Failed = Written.isEmpty();
 }
 
 QString TQWRaster::TReadEmbedded::WorkingFile(const QString& extension)
@@ -750,6 +742,8 @@ QString TQWRaster::TReadEmbedded::WorkingFile(const QString& extension)
             if (QFile::rename(name, renamed))
                 name = renamed;
         }
+    } else if (!Source.isEmpty() && SourceWhole) {
+        name = EmbeddedWorkingFile(QByteArray(), TEmbeddedRange{0, Size, Source}, extension);
     } else if (!Source.isEmpty()) {
         name = CopyRangeToTempFile(Source, SourceAt, Size, extension);
     } else if (!Failed) {

@@ -179,12 +179,14 @@ protected:
     // written (removed with an object that is not read to its end) and
     // whether that failed.
     // While pictures are deferred, the bytes stay where they are: in the
-    // document file being read (Source, from SourceAt), or, for a document
-    // read from memory, copied.
+    // document file being read (Source, from SourceAt), in a file that holds
+    // them whole (SourceWhole: the working file is then a second name of
+    // it), or, for a document read from memory, copied.
     struct TReadEmbedded {
         QByteArray Bytes;
         QString Source;
         qint64 SourceAt = 0;
+        bool SourceWhole = false;
         qint64 Size = 0;
         QString Written;
         bool Failed = false;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <limits>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace qw {
@@ -80,64 +81,33 @@ private:
     QByteArray m_sums;
 };
 
-// The document with the left-out bytes put back, written to `wholeFile`
-// from their payloads a block at a time, never held; false when a payload
-// is missing or not what it was (nothing is then left of the file).
-template <class LeftOut, class Payloads>
-bool PutBack(const QByteArray& holey, const QList<LeftOut>& leftOut, const Payloads& payloads, const QString& wholeFile,
-             QString& why)
+// Whether a payload file holds `size` bytes of the digest `digest`, read a
+// block at a time; why says what is wrong when not.
+bool HoldsBytesOf(const QString& fileName, qint64 size, const QString& digest, QString& why)
 {
-    qint64 total = holey.size();
-    for (const LeftOut& l : leftOut)
-        total += l.Size;
-    if (total > kMaxDocumentBytes) {
-        why = QStringLiteral("The snapshot is larger than a document may be.");
+    QFile payload(fileName);
+    QString reason;
+    const QString damaged = QStringLiteral("An embedded file of the snapshot is missing or damaged.");
+    if (!plat::OpenRegularFile(payload, &reason) || payload.size() != size) {
+        why = reason.isEmpty() ? damaged : reason;
         return false;
     }
-    plat::SafeFileWriter out(wholeFile);
-    if (!out.open()) {
-        why = out.errorString();
-        return false;
-    }
-    const auto failed = [&](const QString& reason) {
-        out.cancel();
-        why = reason;
-        return false;
-    };
-    QByteArray block;
-    qsizetype from = 0;
-    for (const LeftOut& l : leftOut) {
-        if (l.At < from || l.At > holey.size())
-            return failed(QStringLiteral("The snapshot does not match its list of embedded files."));
-        if (!out.write(holey.constData() + from, l.At - from))
-            return failed(out.errorString());
-        from = l.At;
-        // The payload is named after its bytes' digest: a file changed on
-        // disk, whatever its size, is not the one the snapshot left out.
-        const auto p = payloads.find(l.Payload);
-        QFile payload(p == payloads.end() ? QString() : p->File);
-        QString reason;
-        if (p == payloads.end() || !plat::OpenRegularFile(payload, &reason) || payload.size() != l.Size)
-            return failed(reason.isEmpty() ? QStringLiteral("An embedded file of the snapshot is missing or damaged.")
-                                           : reason);
-        TPayloadDigest hash;
-        if (block.isEmpty())
-            block.resize(qsizetype(4) << 20);
-        qint64 left = l.Size;
-        while (left > 0) {
-            const qint64 got = payload.read(block.data(), std::min<qint64>(left, block.size()));
-            if (got <= 0)
-                return failed(QStringLiteral("An embedded file of the snapshot is missing or damaged."));
-            hash.addData(block.constData(), got);
-            if (!out.write(block.constData(), got))
-                return failed(out.errorString());
-            left -= got;
+    TPayloadDigest hash;
+    QByteArray block(qsizetype(std::min<qint64>(std::max<qint64>(size, 1), qint64(4) << 20)), Qt::Uninitialized);
+    for (qint64 left = size; left > 0;) {
+        const qint64 got = payload.read(block.data(), std::min<qint64>(left, block.size()));
+        if (got <= 0) {
+            why = damaged;
+            return false;
         }
-        if (hash.result() != l.Payload)
-            return failed(QStringLiteral("An embedded file of the snapshot is missing or damaged."));
+        hash.addData(block.constData(), got);
+        left -= got;
     }
-    if (!out.write(holey.constData() + from, holey.size() - from) || !out.commit())
-        return failed(out.errorString());
+    char more = 0;
+    if (payload.read(&more, 1) != 0 || hash.result() != digest) {
+        why = damaged;
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -275,32 +245,25 @@ bool TUndo::Restore(TQWPage& page)
     const QString file = Folder + Names.front();
     const QList<TLeftOut> leftOut = m_leftOut.value(Names.front());
     bool ok = false;
-    QByteArray holey;
-    // The document put back whole, beside its snapshot: read as a document
-    // file is (mapped), so that its embedded pictures are never held; they
-    // are written out from it only where the page holds no file of the same
-    // bytes (KeepUnchangedPictures), and it goes when the undo is done.
-    struct TWholeFile {
-        QString Name;
-        ~TWholeFile()
-        {
-            if (!Name.isEmpty())
-                QFile::remove(Name);
-        }
-    } whole;
+    // The snapshot is read as it was written: the bytes of each embedded
+    // file it leaves out are held in their payload (checked first, read
+    // only when its status changed), and each restored object takes them by
+    // reference: the file the page holds of the same bytes
+    // (KeepUnchangedPictures), or a second name of the payload.
     read.LinksBesideFile = false;
+    QByteArray holey;
+    QString why;
     if (leftOut.isEmpty()) {
         ok = read.LoadFromFile(file, false);
+    } else if (plat::ReadRegularFile(file, holey, kMaxDocumentBytes, &why) && CheckPayloads(leftOut, why)) {
+        std::vector<THeldBytes> held;
+        held.reserve(std::size_t(leftOut.size()));
+        for (const TLeftOut& l : leftOut)
+            held.push_back(THeldBytes{l.At, l.Size, m_payloads.value(l.Payload).File});
+        TDeferEmbeddedPictures defer;
+        ok = read.LoadFromBytes(holey, file, false, held);
     } else {
-        QString why;
-        whole.Name = Folder + m_tag + QStringLiteral("-restored.gm6");
-        if (plat::ReadRegularFile(file, holey, kMaxDocumentBytes, &why) &&
-            PutBack(holey, leftOut, m_payloads, whole.Name, why)) {
-            TDeferEmbeddedPictures defer;
-            ok = read.LoadFromFile(whole.Name, false, file);
-        } else {
-            ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, why));
-        }
+        ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, why));
     }
     if (ok) {
         if (!leftOut.isEmpty())
@@ -312,8 +275,8 @@ bool TUndo::Restore(TQWPage& page)
         page.TakeContentsOf(read);
         page.ApplyPageSize();
         if (!leftOut.isEmpty()) {
-            // The page's embedded files were just written from the payloads:
-            // known as them, the next snapshots need not read them.
+            // The page's embedded files hold the payloads' bytes: known as
+            // them, the next snapshots need not read them.
             TRestoredSink sink(leftOut);
             try {
                 if (page.DocumentBytes(&sink) == holey)
@@ -322,6 +285,13 @@ bool TUndo::Restore(TQWPage& page)
             } catch (const std::exception&) {
                 // nothing is known; the next snapshot reads the files
             }
+            // The names given and taken away change the payloads' status,
+            // not their bytes, checked above.
+            for (const TLeftOut& l : leftOut)
+                if (auto p = m_payloads.find(l.Payload); p != m_payloads.end())
+                    if (TStatus now; StatusOf(p->File, now) && now.Inode == p->Status.Inode &&
+                                     now.ModifiedNs == p->Status.ModifiedNs && now.Size == p->Status.Size)
+                        p->Status = now;
         }
     }
     Delete(0);
@@ -386,27 +356,73 @@ void TUndo::KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLef
     }
 }
 
-bool TUndo::Identify(int handle, TSeen& seen)
+namespace {
+void TakeStatus(const struct stat& st, unsigned long long& device, unsigned long long& inode, long long& size,
+                long long& modifiedNs, long long& changedNs, bool& racy)
+{
+    device = st.st_dev;
+    inode = st.st_ino;
+    size = st.st_size;
+    modifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    changedNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    // The clock of the file's times ticks at least every 100 ms; on a file
+    // system that keeps whole seconds only, every 2 s. Bytes changed within
+    // the tick of the file's last change would leave its modification time
+    // as it is.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long nowNs = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+    const long long tick = modifiedNs % 1000000000LL == 0 ? 2000000000LL : 100000000LL;
+    racy = modifiedNs >= nowNs - tick;
+}
+} // namespace
+
+bool TUndo::Identify(int handle, TStatus& status)
 {
     struct stat st {};
     if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    seen.Device = st.st_dev;
-    seen.Inode = st.st_ino;
-    seen.Size = st.st_size;
-    seen.ModifiedNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    seen.ChangedNs = (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    TakeStatus(st, status.Device, status.Inode, status.Size, status.ModifiedNs, status.ChangedNs, status.Racy);
     return true;
 }
 
-bool TUndo::SameFile(const QString& fileName, const TSeen& seen)
+bool TUndo::StatusOf(const QString& fileName, TStatus& status)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    return st.st_dev == seen.Device && st.st_ino == seen.Inode && st.st_size == seen.Size &&
-           (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec == seen.ModifiedNs &&
-           (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec == seen.ChangedNs;
+    TakeStatus(st, status.Device, status.Inode, status.Size, status.ModifiedNs, status.ChangedNs, status.Racy);
+    return true;
+}
+
+bool TUndo::SameFile(const QString& fileName, const TStatus& status)
+{
+    TStatus now;
+    return StatusOf(fileName, now) && now.Device == status.Device && now.Inode == status.Inode &&
+           now.Size == status.Size && now.ModifiedNs == status.ModifiedNs && now.ChangedNs == status.ChangedNs;
+}
+
+bool TUndo::CheckPayloads(const QList<TLeftOut>& leftOut, QString& why)
+{
+    for (const TLeftOut& l : leftOut) {
+        const auto p = m_payloads.find(l.Payload);
+        if (p == m_payloads.end()) {
+            why = QStringLiteral("An embedded file of the snapshot is missing or damaged.");
+            return false;
+        }
+        if (p->Size == l.Size && !p->Status.Racy && SameFile(p->File, p->Status))
+            continue;
+        // Its status changed (a name of it was removed, or its bytes
+        // changed, whatever its times say): its bytes tell.
+        TStatus before;
+        if (!StatusOf(p->File, before) || !HoldsBytesOf(p->File, l.Size, l.Payload, why))
+            return false;
+        TStatus after;
+        if (StatusOf(p->File, after) && after.Inode == before.Inode && after.ModifiedNs == before.ModifiedNs &&
+            after.ChangedNs == before.ChangedNs)
+            p->Status = after;
+    }
+    return true;
 }
 
 QString TUndo::KeepPayload(const QString& fileName, qint64& size)
@@ -461,10 +477,10 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
             QFile::remove(file);
             return {};
         }
-        p = m_payloads.insert(digest, TPayload{file, entry.Size, p != m_payloads.end() ? p->Uses : 0});
+        p = m_payloads.insert(digest, TPayload{file, entry.Size, p != m_payloads.end() ? p->Uses : 0, {}});
         // A second name changes the file's status time: it is known as it
         // is now.
-        if (!Identify(pin->handle(), entry))
+        if (!Identify(pin->handle(), entry) || !StatusOf(file, p->Status))
             return {};
     }
     entry.Pin = std::move(pin);
@@ -484,8 +500,9 @@ void TUndo::Prune()
         QFile::remove(p->File);
         p = m_payloads.erase(p);
     }
+    // A file gone is let go of: kept open, it would keep its room on disk.
     for (auto s = m_seen.begin(); s != m_seen.end();) {
-        if (m_payloads.contains(s->Payload))
+        if (m_payloads.contains(s->Payload) && QFileInfo::exists(s.key()))
             ++s;
         else
             s = m_seen.erase(s);

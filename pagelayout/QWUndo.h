@@ -6,14 +6,18 @@
 // application data; the snapshots are deleted when the store is cleared and
 // when the program closes.
 //
-// An embedded picture is not copied into every snapshot: its bytes are kept
-// once, in a file "<store>-<digest>.payload" of the undo folder, and each
-// snapshot is written without them (the document's bytes with those of its
-// embedded files left out) and knows where they go back. A picture seen
-// again (the same file, unchanged) is not read again, so a snapshot of a
-// page holding a large picture costs what its other objects cost. A payload
-// goes with the last snapshot that holds it. A page with nothing embedded
-// is written whole, as before.
+// An embedded picture or legend table is not copied into every snapshot:
+// its bytes are kept once, in a file "<store>-<digest>.payload" of the undo
+// folder (a second name of the object's working file), and each snapshot is
+// written without them (the document's bytes with those of its embedded
+// files left out) and knows where they go. A file seen again (the same
+// file, unchanged) is not read again, so a snapshot of a page holding a
+// large picture costs what its other objects cost. An Undo reads the
+// snapshot as it was written, each embedded file held in its payload: a
+// payload whose status is as it was kept is not read, the restored object
+// takes the file the page holds of the same bytes or a second name of the
+// payload, and nothing is written out. A payload goes with the last
+// snapshot that holds it. A page with nothing embedded is written whole.
 
 #include <QHash>
 #include <QList>
@@ -77,26 +81,46 @@ private:
         QString Payload; // digest
         qint64 Size = 0;
     };
+    // What a file's status says of its bytes: the same file, size and
+    // times tell that they were not changed. A status taken within the time
+    // a file system's clock takes to tick past the file's last change
+    // (Racy) does not tell it of a payload: a change made in that tick
+    // would leave the times as they are.
+    struct TStatus {
+        unsigned long long Device = 0, Inode = 0;
+        long long Size = 0, ModifiedNs = 0, ChangedNs = 0;
+        bool Racy = true;
+    };
     struct TPayload {
         QString File; // full path
         qint64 Size = 0;
         int Uses = 0;
+        // The file's status when its bytes were last known to be the
+        // payload's: while it stays so, an Undo takes them unread.
+        TStatus Status;
     };
     // A file whose bytes a payload holds, as it was when read. The file is
     // kept open, so that no other file can take its identity while the
     // entry lives.
-    struct TSeen {
-        unsigned long long Device = 0, Inode = 0;
-        long long Size = 0, ModifiedNs = 0, ChangedNs = 0;
+    struct TSeen : TStatus {
         std::shared_ptr<QFile> Pin;
         QString Payload;
     };
-    static bool Identify(int handle, TSeen& seen);
-    static bool SameFile(const QString& fileName, const TSeen& seen);
+    static bool Identify(int handle, TStatus& status);
+    static bool StatusOf(const QString& fileName, TStatus& status);
+    // Whether the file is the one of that status, its size and times as
+    // they were (the program's working files are never changed in place:
+    // for them that is enough, racy or not).
+    static bool SameFile(const QString& fileName, const TStatus& status);
+    // Checks that each payload the snapshot needs holds its bytes: by its
+    // status when that is as it was kept, otherwise by reading them (the
+    // status then taken anew). False with why when one does not.
+    bool CheckPayloads(const QList<TLeftOut>& leftOut, QString& why);
     // The payload of a file, read (and kept, when new) once; empty when it
     // cannot be kept.
     QString KeepPayload(const QString& fileName, qint64& size);
-    // Deletes payloads no snapshot uses.
+    // Deletes payloads no snapshot uses, and lets go of the files seen that
+    // are gone.
     void Prune();
     // Before a restored page takes the place of `page`: each restored
     // embedded picture whose bytes are those of a picture the page shows

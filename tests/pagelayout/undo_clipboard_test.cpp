@@ -2,19 +2,28 @@
 #include "PageFixtures.h"
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWLegend.h"
+#include "pagelayout/QWDraw.h"
 #include "pagelayout/QWRaster.h"
+#include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWTempFiles.h"
 #include "pagelayout/QWUndo.h"
 #include "platform/Clipboard.h"
 #include "platform/QPainterCanvas.h"
+#include "foundation/ui/Rulers.h"
+#include "support/PaintBoxInput.h"
+#include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -471,10 +480,10 @@ TEST_F(UndoClipTest, AnUndoKeepsTheFileAndScreenPictureOfAnUnchangedEmbeddedPict
 }
 
 // An Undo that gives back an embedded picture the page no longer shows (the
-// object was deleted, or holds other bytes now) writes its bytes to a file
-// of its own, once; the page is the one saved before the change, and the
-// picture it shows is the one it had.
-TEST_F(UndoClipTest, AnUndoWritesOutOnlyThePicturesThePageNoLongerHolds)
+// object was deleted, or holds other bytes now) gives it a file of its own,
+// a second name of its payload: nothing is written out. The page is the one
+// saved before the change, and the picture it shows is the one it had.
+TEST_F(UndoClipTest, AnUndoWritesOutNoPictureItGivesBack)
 {
     QTemporaryDir dir;
     const QString pic = NoisePicture(dir.filePath(QStringLiteral("scan.bmp")), 5);
@@ -503,8 +512,7 @@ TEST_F(UndoClipTest, AnUndoWritesOutOnlyThePicturesThePageNoLongerHolds)
     const QString keptFile = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0))->WorkingFile;
     const qint64 writtenBefore = TempStreamBytesWritten();
     ASSERT_TRUE(undo.Restore(page));
-    // Only the deleted picture's bytes were written out.
-    EXPECT_EQ(TempStreamBytesWritten() - writtenBefore, picBytes.size());
+    EXPECT_EQ(TempStreamBytesWritten() - writtenBefore, 0) << "a picture's bytes were written out";
     EXPECT_TRUE(page.DocumentBytes() == before);
     ASSERT_EQ(page.Objects.Count(), 2);
     auto* first = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
@@ -556,4 +564,296 @@ TEST_F(UndoClipTest, ASnapshotKeepsAnEmbeddedPictureByASecondNameOfItsFile)
     QFile restored(back->WorkingFile);
     ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
     EXPECT_TRUE(restored.readAll() == picBytes);
+}
+
+namespace {
+// The distinct files (by device and inode) of `size` bytes that the process
+// holds: those in the program's temporary folder and the undo folder, and
+// those it keeps open (a file removed while open still takes its room).
+int FilesOfSize(const TUndo& undo, qint64 size)
+{
+    QSet<QPair<quint64, quint64>> inodes;
+    const auto note = [&](const QString& path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size)
+            inodes.insert({quint64(st.st_dev), quint64(st.st_ino)});
+    };
+    for (const QString& folder : {TempFolder(), undo.Folder})
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            note(QDir(folder).filePath(name));
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System))
+        note(QStringLiteral("/proc/self/fd/") + fd);
+    return int(inodes.size());
+}
+
+// A pattern legend table of a megabyte: forty entries, then notes (lines
+// without a tab, which are no entries), as a table kept with its
+// descriptions may be.
+QByteArray LargeLegendTable()
+{
+    QByteArray table;
+    for (int i = 0; i < 40; ++i)
+        table += "Bed " + QByteArray::number(i + 1) + "\t" + QByteArray::number(1 + i % 5) + "/3/16777215/0/0\r\n";
+    for (int n = 1; table.size() < (1 << 20); ++n)
+        table += "Note " + QByteArray::number(n) + ": fine to medium grained, well sorted, calcite cement\r\n";
+    return table;
+}
+
+quint64 InodeOf(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? (quint64(st.st_dev) << 40) ^ quint64(st.st_ino)
+                                                                  : quint64(0);
+}
+
+// The bytes the process has read and written through calls so far.
+QPair<qint64, qint64> CalledBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    qint64 read = -1, written = -1;
+    if (io.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar: "))
+                read = line.mid(7).toLongLong();
+            else if (line.startsWith("wchar: "))
+                written = line.mid(7).toLongLong();
+        }
+    return {read, written};
+}
+
+// Sets a file's modification time an hour back (a working file made long
+// before the changes the test makes).
+void MadeAnHourAgo(const QString& file)
+{
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-3600);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
+}
+} // namespace
+
+// Eight undo steps of a page holding a large embedded legend table keep the
+// table's bytes once: the snapshots' payload is a second name of the
+// legend's working file, and each restored legend's working file is a
+// second name of the payload again, never a copy written out per step (nor
+// one left open after its legend went). Every undo gives the page back byte
+// for byte, the table too.
+TEST_F(UndoClipTest, EightUndoStepsOfALegendTableKeepItsBytesOnce)
+{
+    QTemporaryDir dir;
+    DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    const QByteArray table = LargeLegendTable();
+    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    DrawDefaults().UndoLevels = 10;
+    for (const char* how : {"placed", "read from a document"}) {
+        SCOPED_TRACE(how);
+        TUndo undo;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        auto* legend = new TQWPatternLegend(1);
+        legend->SetBounds(TRect{100, 100, 700, 400});
+        legend->SetFileName(tableFile);
+        legend->SetEmbedded(true);
+        ASSERT_EQ(legend->EmbeddedBytes, table);
+        page.Objects.Add(legend);
+        if (std::string(how) != "placed") {
+            const QString doc = dir.filePath(QStringLiteral("beds.qw6"));
+            ASSERT_TRUE(page.SaveToFile(doc));
+            TQWPage read;
+            ASSERT_TRUE(read.LoadFromFile(doc, false));
+            page.TakeContentsOf(read);
+        }
+        QList<QByteArray> saved;
+        for (int n = 1; n <= 8; ++n) {
+            saved.append(page.DocumentBytes());
+            ASSERT_TRUE(undo.Save(page));
+            pagetest::AddRect(page, 1, TRect{n * 10, 0, n * 10 + 5, 5});
+        }
+        ASSERT_EQ(undo.PayloadFiles().size(), 1);
+        EXPECT_EQ(FilesOfSize(undo, table.size()), 1);
+        for (qsizetype i = saved.size() - 1; i >= 0; --i) {
+            SCOPED_TRACE(i);
+            const qint64 writtenBefore = TempStreamBytesWritten();
+            ASSERT_TRUE(undo.Restore(page));
+            EXPECT_TRUE(page.DocumentBytes() == saved.at(i));
+            EXPECT_EQ(TempStreamBytesWritten() - writtenBefore, 0) << "the table was written out again";
+            ASSERT_EQ(page.Objects.Count(), 1 + i);
+            auto* back = dynamic_cast<TQWPatternLegend*>(page.Objects.GetItem(0));
+            ASSERT_TRUE(back && back->Embedded);
+            EXPECT_EQ(back->EmbeddedBytes, table);
+            EXPECT_TRUE(back->TableAvailable());
+            if (i > 0) {
+                ASSERT_EQ(undo.PayloadFiles().size(), 1);
+                EXPECT_EQ(InodeOf(back->WorkFile), InodeOf(undo.PayloadFiles().front()))
+                    << "the restored table is a copy of its payload";
+            }
+            EXPECT_EQ(FilesOfSize(undo, table.size()), 1) << "copies of the table are kept";
+        }
+        EXPECT_TRUE(undo.PayloadFiles().isEmpty());
+    }
+}
+
+// An Undo never writes the page out whole, and reads no embedded picture's
+// bytes back when its payload is as it was kept: the snapshot is read as it
+// was written, its pictures taken by reference (a picture the page no longer
+// shows by a second name of its payload). A payload whose status changed
+// since (a name of it removed) is read to be checked; one changed, even at
+// its own size, is refused by name.
+TEST_F(UndoClipTest, AnUndoReadsNoPayloadItTrustsAndRefusesAChangedOne)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        bool deleteThePicture; // the Undo gives back a picture the page no longer shows
+        bool changePayload;    // at its own size
+        bool payloadRead;      // checked by its bytes
+    };
+    const Case cases[] = {
+        {"moved", false, false, false},
+        {"deleted", true, false, true},
+        {"moved, payload changed", false, true, true},
+        {"deleted, payload changed", true, true, true},
+    };
+    int seed = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pic = NoisePicture(dir.filePath(QStringLiteral("scan%1.bmp").arg(seed)), quint32(seed));
+        ++seed;
+        const qint64 picSize = QFileInfo(pic).size();
+        DrawDefaults().UndoLevels = 10;
+        TUndo undo;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        auto made = CreateRasterObject(pic, 1, 100, 100, 400, 400, true);
+        ASSERT_TRUE(made && made->Embedded);
+        MadeAnHourAgo(made->WorkingFile);
+        page.Objects.Add(made.release());
+        const QByteArray before = page.DocumentBytes();
+        ASSERT_TRUE(undo.Save(page));
+        ASSERT_EQ(undo.PayloadFiles().size(), 1);
+        if (c.deleteThePicture) {
+            page.Objects.FreeAll();
+        } else {
+            auto* r = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
+            r->SetBounds(TRect{150, 150, 450, 450});
+        }
+        const QString payload = undo.PayloadFiles().front();
+        const quint64 payloadInode = InodeOf(payload);
+        ASSERT_NE(payloadInode, 0u);
+        if (c.changePayload) {
+            QFile f(payload);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(picSize / 2));
+            const char b = f.read(1).at(0);
+            ASSERT_TRUE(f.seek(picSize / 2));
+            const char other = char(b ^ 0x33);
+            ASSERT_EQ(f.write(&other, 1), 1);
+        }
+        const QByteArray changed = page.DocumentBytes();
+        test::ScopedRecordingResponder rec;
+        const QString snapshot = undo.Names.front();
+        const auto calledBefore = CalledBytes();
+        ASSERT_GE(calledBefore.first, 0);
+        const bool restored = undo.Restore(page);
+        const auto calledAfter = CalledBytes();
+        if (c.changePayload) {
+            EXPECT_FALSE(restored);
+            ASSERT_FALSE(rec.messages.empty());
+            EXPECT_TRUE(rec.messages.front().text.contains(snapshot)) << rec.messages.front().text.toStdString();
+            EXPECT_TRUE(page.DocumentBytes() == changed) << "the page stays as it was";
+            continue;
+        }
+        ASSERT_TRUE(restored);
+        EXPECT_TRUE(rec.messages.empty());
+        EXPECT_TRUE(page.DocumentBytes() == before);
+        if (!c.payloadRead) {
+            EXPECT_LT(calledAfter.first - calledBefore.first, picSize / 2) << "the picture's bytes were read";
+        }
+        EXPECT_LT(calledAfter.second - calledBefore.second, picSize / 2) << "the picture's bytes were written";
+        ASSERT_EQ(page.Objects.Count(), 1);
+        auto* back = dynamic_cast<TQWRaster*>(page.Objects.GetItem(0));
+        ASSERT_TRUE(back && back->Embedded);
+        EXPECT_EQ(InodeOf(back->WorkingFile), payloadInode) << "the picture given back is a copy of its payload";
+    }
+}
+
+// The same in the started program: a page embedding a large legend table,
+// the legend dragged aside eight times with the select tool and Edit > Undo
+// clicked eight times. The program never holds a second copy of the table
+// on disk, and the legend comes back where it was with its table byte for
+// byte.
+TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
+{
+    QTemporaryDir dir;
+    const QByteArray table = LargeLegendTable();
+    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    pagetest::UseBuildLibraries();
+    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+    {
+        test::ScopedRecordingResponder quiet;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        auto* legend = new TQWPatternLegend(1);
+        legend->SetBounds(TRect{100, 100, 400, 400});
+        legend->SetFileName(tableFile);
+        legend->SetEmbedded(true);
+        ASSERT_EQ(legend->EmbeddedBytes, table);
+        page.Objects.Add(legend);
+        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
+    }
+    test::RecordingResponder user;
+    plat::SetResponder(&user);
+    std::unique_ptr<TQWReportFrm> window = StartPagenfold({doc});
+    ASSERT_TRUE(window);
+    window->resize(1200, 900);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    const auto legendShown = [&]() -> TQWLegend* {
+        return window->Page().Objects.Count() == 1 ? dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0))
+                                                   : nullptr;
+    };
+    ASSERT_TRUE(legendShown() && legendShown()->Embedded);
+    const TRect before = legendShown()->Bounds;
+    const TUndo folderOf; // the undo folder the window's store uses
+    QToolButton* select = window->ToolButton(taSelect);
+    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
+    TDraw map(nullptr);
+    map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
+    const TPoint mid = map.PointToDevice(TPoint{250, 250});
+    const QPoint at(mid.x - window->Scroller()->HorizPos(), mid.y - window->Scroller()->VertPos());
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        QThread::msleep(600); // past the double-click time of the last click
+        test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 6, at.y() + 6);
+        QApplication::processEvents();
+        ASSERT_TRUE(legendShown());
+        ASSERT_NE(legendShown()->Bounds.left, before.left) << "the drag did not move the legend";
+        EXPECT_EQ(FilesOfSize(folderOf, table.size()), 1);
+    }
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+        QApplication::processEvents();
+        EXPECT_EQ(FilesOfSize(folderOf, table.size()), 1) << "copies of the table are kept";
+    }
+    TQWLegend* back = legendShown();
+    ASSERT_TRUE(back && back->Embedded);
+    EXPECT_EQ(back->Bounds.left, before.left);
+    EXPECT_EQ(back->Bounds.top, before.top);
+    EXPECT_EQ(back->EmbeddedBytes, table);
+    EXPECT_TRUE(back->TableAvailable());
+    EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
+    window->SetModified(false);
+    window->close();
+    window.reset();
+    plat::SetResponder(nullptr);
 }
