@@ -737,8 +737,6 @@ const std::vector<NotARow> kNoRow = {
      "WriteDocument opened, whose rows drive it"},
     {"pagelayout/QWFiler.h: (outside any function)", "the declaration of TStreamedEmbeddedFiles::WriteStream"},
     {"pagelayout/QWFiler.h: TStreamedEmbeddedFiles", "the declaration of TStreamedEmbeddedFiles::WriteStream"},
-    {"pagelayout/QWUndo.cpp: Payloads",
-     "an undo snapshot put back into a file of the undo folder, the page program's own, under a name of its own"},
     {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::KeepForRecovery",
      "the end's recovery copy of a compiled log not saved, to a new name in the program's recovery folder "
      "(programend::RecoveryCopyName); ProgramEndInTheEditor.ATerminationSignalKeepsEachListBeingEditedAndACompiled"
