@@ -27,7 +27,25 @@ struct file_object::Mapping {
     QDateTime modified;
     QDateTime changed;
     std::int64_t released = 0; // bytes from the start let go so far
+    std::int64_t touched = 0;  // bytes from the start mapped in ahead of the walk
 };
+
+namespace {
+// A walk through a mapped log lets go of the pages behind it, and has those
+// ahead of it mapped in, a step at a time.
+constexpr std::int64_t kMappedStep = 16 << 20;
+
+// The pages of the step after the one at `position` are mapped in, once.
+void TouchAhead(plat::GuardedMapping& guard, std::int64_t& touched, std::int64_t position)
+{
+    const std::int64_t to = position + 2 * kMappedStep;
+    if (touched >= to)
+        return;
+    const std::int64_t from = std::max(touched, position);
+    guard.touchAhead(from, to - from);
+    touched = to;
+}
+} // namespace
 
 // The spool: a temporary file in the log's folder holding the stream's
 // first m_base bytes.
@@ -327,7 +345,7 @@ void file_object::SeekTo(std::int64_t position)
 
 void file_object::releaseMapped(std::int64_t position)
 {
-    constexpr std::int64_t kStep = 16 << 20;
+    constexpr std::int64_t kStep = kMappedStep;
     m_releaseAt = std::int64_t(1) << 62;
     if (!m_map || m_stream.constData() != reinterpret_cast<const char*>(m_map->data))
         return;
@@ -337,6 +355,7 @@ void file_object::releaseMapped(std::int64_t position)
         madvise(m_map->data + m_map->released, std::size_t(upTo - m_map->released), MADV_DONTNEED);
         m_map->released = upTo;
     }
+    TouchAhead(m_map->guard, m_map->touched, position);
     m_releaseAt = m_map->released + kStep;
 }
 
@@ -365,7 +384,9 @@ bool file_object::loadFile()
             m_pos = 0;
             m_reader.reset();
             m_map->released = 0;
-            m_releaseAt = 16 << 20;
+            m_map->touched = 0;
+            TouchAhead(m_map->guard, m_map->touched, 0);
+            m_releaseAt = kMappedStep;
             m_counter1 = 0;
             m_counter2 = 0;
             return true;
@@ -394,7 +415,8 @@ bool file_object::loadFile()
     if (map->data) {
         replaceStream(QByteArray::fromRawData(reinterpret_cast<const char*>(map->data), qsizetype(map->size)), false);
         m_map = std::move(map);
-        m_releaseAt = 16 << 20;
+        TouchAhead(m_map->guard, m_map->touched, 0);
+        m_releaseAt = kMappedStep;
     } else {
         QByteArray bytes;
         if (QString why; !plat::ReadOpenedFile(map->file, FileName, bytes, plat::kCompiledLogRead, &why))

@@ -12,6 +12,7 @@
 #include "platform/Bytes.h"
 #include "platform/Folders.h"
 #include "platform/Numeric.h"
+#include "platform/PlainDecimal.h"
 #include "platform/Responder.h"
 #include "platform/UserLocale.h"
 
@@ -100,6 +101,23 @@ bool GridCellReads(int kind, int col, const QString& text)
     double v = 0;
     return GridColumnCells(kind, col) == TGridCells::Text || text.trimmed().isEmpty() ||
            ReadGridNumber(kind, col, text, v);
+}
+
+bool GridCellReads(int kind, int col, std::string_view utf8)
+{
+    const TGridCells cells = GridColumnCells(kind, col);
+    if (cells == TGridCells::Text)
+        return true;
+    // The common [-]digits[.digits] form is a number by the rule of number
+    // cells (ReadNumberCell takes it by the same scan).
+    if (cells == TGridCells::Numbers && !utf8.empty()) {
+        const char* const end = utf8.data() + utf8.size();
+        const char* stop = nullptr;
+        double v = 0;
+        if (plat::ScanPlainDecimal(utf8.data(), end, stop, v) && stop == end)
+            return true;
+    }
+    return GridCellReads(kind, col, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <string_view>
 
 // A page as the store reads it: every cell is text.
 class TGridPageSource {
@@ -53,6 +54,9 @@ bool ReadGridNumber(int kind, int col, const QString& text, double& v);
 // False for a cell of a number column that holds something other than
 // blanks and is not read as a number there.
 bool GridCellReads(int kind, int col, const QString& text);
+// The same for the cell's text as UTF-8 bytes: a plain decimal number in a
+// number column reads without a text made of it.
+bool GridCellReads(int kind, int col, std::string_view utf8);
 
 // True when ToCol is below FromCol or every cell of the row in between is
 // empty; columns beyond the grid read as empty.

@@ -315,7 +315,13 @@ bool TTextReader::EndsInMidLine() const
     return m_src->lines.endsWithoutLineEnd() && LastLineIsCut(m_src->lines.lastLine());
 }
 
-int TTextReader::ClassifyRest() const { return ClassifyDataLine(m_line + m_pos, m_len - m_pos); }
+int TTextReader::ClassifyRest() const
+{
+    // A row is looked up as a keyword only when it can be one.
+    if (m_pos >= m_len || !CanStartDataKeyword(m_line[m_pos]))
+        return 0;
+    return ClassifyDataLine(m_line + m_pos, m_len - m_pos);
+}
 
 bool TTextReader::NextEndsANote() const
 {
@@ -328,7 +334,7 @@ bool TTextReader::NextEndsANote() const
 
 int TTextReader::ClassifyNext() const
 {
-    if (!m_hasLine || !m_hasNext)
+    if (!m_hasLine || !m_hasNext || m_nextLen == 0 || !CanStartDataKeyword(m_nextLine[0]))
         return 0;
     return ClassifyDataLine(m_nextLine, m_nextLen);
 }

@@ -865,7 +865,7 @@ QStringList CellsTheCompileCannotRead(const TDataDocument& doc)
             for (const int c : columns) {
                 if (p->CellIsEmpty(r, c))
                     continue;
-                if (!GridCellReads(kind, c, p->Cell(r, c)))
+                if (!GridCellReads(kind, c, p->CellUtf8(r, c)))
                     out << CellPlace(*p, r, c);
             }
     }

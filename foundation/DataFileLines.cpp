@@ -11,6 +11,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct KeywordEntry {
@@ -45,15 +49,25 @@ bool sameWordNoCase(const char* p, std::size_t n, const char* word)
     return true;
 }
 
-constexpr std::size_t kBlock = 256 << 10;
+constexpr std::size_t kBlock = kDataLineBlockBytes;
 
-// Where the first byte equal to `a` or `b` lies in p[0, n), or n: eight bytes
-// at a time (the lowest flagged byte of a word is exact).
+// Where the first byte equal to `a` or `b` lies in p[0, n), or n: sixteen
+// bytes at a time where the processor compares them at once, then eight at
+// a time (the lowest flagged byte of a word is exact).
 inline std::size_t firstOf(const char* p, std::size_t n, char a, char b)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
     const std::uint64_t ma = kOnes * std::uint8_t(a), mb = kOnes * std::uint8_t(b);
     std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned hit = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
+        if (hit)
+            return i + std::size_t(std::countr_zero(hit));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 <= n; i += 8) {
             std::uint64_t v;
@@ -78,8 +92,7 @@ TDataKeywordMatch MatchDataKeyword(const char* p, std::size_t n)
     // A keyword stands at the line's first character (a line that starts
     // with a blank or a TAB starts with a field).
     const std::size_t b = 0;
-    // Every keyword starts with a letter (a row starts with a digit or sign).
-    if (b == n || !((p[b] >= 'A' && p[b] <= 'Z') || (p[b] >= 'a' && p[b] <= 'z')))
+    if (b == n || !CanStartDataKeyword(p[b]))
         return m;
     std::size_t e = b;
     while (e < n && std::uint8_t(p[e]) > 32 && e - b <= kLongestKeyword)
@@ -233,22 +246,26 @@ struct TDataLineSource::Impl {
 
     QString path;
     std::unique_ptr<plat::FileBlockReader> blocks;
-    qsizetype copied = 0; // bytes of the block reader's window already taken
-    std::vector<char> buf;
-    std::size_t end = 0;      // valid bytes in buf
-    std::size_t scan = 0;     // where the next line starts
-    std::size_t searched = 0; // bytes of the next line already searched for its end
-    bool eof = false;
+    // The chunk of the file the lines are cut from: the block reader's
+    // window (a UTF-16 file's block as UTF-8 bytes). A line that lies whole
+    // in it is given in place; one that goes on into the next chunk is
+    // gathered in a carry, with the line the caller keeps.
+    const char* wpos = nullptr; // where the next line starts
+    const char* wend = nullptr;
+    std::vector<char> carry[2];
+    int cur = 0;                 // the carry that may hold the last line given
+    bool lastInCarry = false;    // the last line given lies in carry[cur]
+    const char* lastEnd = nullptr; // the end of the last line given
+    bool skipLf = false;         // a CR ended the chunk: a LF next belongs to it
     bool endsInMidLine = false;
     QByteArray lastLine;
     std::vector<QByteArray> lines; // in-memory lines (UTF-8)
     std::size_t nextLine = 0;
     bool fromLines = false;
-    // UTF-16: the file's units become UTF-8 bytes, kept here until taken.
+    // UTF-16: the file's units become UTF-8 bytes, a block at a time.
     bool utf16 = false;
     bool bigEndian = false;
     QByteArray converted;
-    qsizetype convertedPos = 0;
     QByteArray oddByte;       // a unit's first byte, its second in the next block
     char16_t highSurrogate = 0;
     mutable Coding coding = Coding::Unknown;
@@ -297,50 +314,47 @@ struct TDataLineSource::Impl {
             else if (text[i].isSurrogate())
                 refuseUtf16("holds a broken character");
         }
-        converted = converted.mid(convertedPos) + text.toUtf8();
-        convertedPos = 0;
+        converted = text.toUtf8();
     }
 
-    void fill()
+    // The block reader's window, from `skip` bytes into it, becomes the
+    // chunk; false when that gives no bytes.
+    bool takeBlock(qsizetype skip)
+    {
+        const char* from = blocks->begin() + skip;
+        const qsizetype n = qsizetype(blocks->end() - from);
+        if (utf16) {
+            convert(from, n, blocks->offsetOf(from));
+            wpos = converted.constData();
+            wend = wpos + converted.size();
+        } else {
+            if (const void* nul = n > 0 ? std::memchr(from, 0, std::size_t(n)) : nullptr)
+                refuseNul(blocks->offsetOf(static_cast<const char*>(nul)));
+            wpos = from;
+            wend = blocks->end();
+        }
+        return wend > wpos;
+    }
+
+    // Reads the next chunk in place of the one held (whose bytes are then
+    // gone); false at the end of the file.
+    bool nextChunk()
     {
         for (;;) {
-            if (convertedPos < converted.size()) {
-                const std::size_t n =
-                    std::min<std::size_t>(std::size_t(converted.size() - convertedPos), buf.size() - end);
-                std::memcpy(buf.data() + end, converted.constData() + convertedPos, n);
-                convertedPos += qsizetype(n);
-                end += n;
-                return;
-            }
-            const qsizetype avail = qsizetype(blocks->end() - blocks->begin()) - copied;
-            if (avail > 0) {
-                const char* from = blocks->begin() + copied;
-                if (utf16) {
-                    convert(from, avail, blocks->offsetOf(from));
-                    copied += avail;
-                    continue;
-                }
-                const std::size_t n = std::min<std::size_t>(std::size_t(avail), buf.size() - end);
-                if (const void* nul = std::memchr(from, 0, n))
-                    refuseNul(blocks->offsetOf(static_cast<const char*>(nul)));
-                std::memcpy(buf.data() + end, from, n);
-                copied += qsizetype(n);
-                end += n;
-                return;
-            }
             if (blocks->failed())
                 refuse();
             if (blocks->atEnd()) {
                 finish();
-                return;
+                return false;
             }
-            copied = 0;
             if (!blocks->readMore(blocks->end())) {
                 if (blocks->failed())
                     refuse();
                 finish();
-                return;
+                return false;
             }
+            if (takeBlock(0))
+                return true;
         }
     }
 
@@ -350,7 +364,6 @@ struct TDataLineSource::Impl {
             refuseUtf16("ends in half a character");
         if (utf16 && highSurrogate)
             refuseUtf16("holds a broken character");
-        eof = true;
     }
 
     [[noreturn]] void refuseLong(int lineNumber) const
@@ -374,60 +387,83 @@ struct TDataLineSource::Impl {
             ++nextLine;
             return true;
         }
+        // Where the line is gathered once it goes on past the chunk (after
+        // the kept line, when that lay in the chunk), and where it starts.
+        std::vector<char>* gather = nullptr;
+        std::size_t lineAt = 0;
+        bool keepMoved = false;
+        const auto given = [&](const char* lp, std::size_t ln, bool inCarry) {
+            if (keepMoved)
+                moved = std::ptrdiff_t(reinterpret_cast<std::uintptr_t>(gather->data()) -
+                                       reinterpret_cast<std::uintptr_t>(keep));
+            if (gather)
+                cur = gather == &carry[0] ? 0 : 1;
+            lastInCarry = inCarry;
+            lastEnd = lp ? lp + ln : nullptr;
+        };
         for (;;) {
-            const char* s = buf.data() + scan;
-            const std::size_t avail = end - scan;
-            // Each byte of a line is searched once, however many blocks the
+            if (skipLf && wpos < wend) {
+                skipLf = false;
+                if (*wpos == '\n')
+                    ++wpos;
+            }
+            const char* s = wpos;
+            const std::size_t avail = std::size_t(wend - s);
+            // Each byte of a line is searched once, however many chunks the
             // line takes.
-            const std::size_t at = searched + firstOf(s + searched, avail - searched, '\n', '\r');
-            if (at < avail && s[at] == '\n') {
-                p = s;
-                n = at;
-                scan += at + 1;
-                searched = 0;
+            const std::size_t at = firstOf(s, avail, '\n', '\r');
+            if (at < avail) {
+                wpos = s + at + 1;
+                if (s[at] == '\r') {
+                    if (wpos < wend) {
+                        if (*wpos == '\n')
+                            ++wpos;
+                    } else {
+                        skipLf = true;
+                    }
+                }
+                if (!gather || gather->size() == lineAt) {
+                    p = s;
+                    n = at;
+                    given(p, n, false);
+                    return true;
+                }
+                gather->insert(gather->end(), s, s + at);
+                p = gather->data() + lineAt;
+                n = gather->size() - lineAt;
+                given(p, n, true);
                 return true;
             }
-            if (at < avail && (at + 1 < avail || eof)) {
-                p = s;
-                n = at;
-                scan += at + 1;
-                if (scan < end && buf[scan] == '\n')
-                    ++scan;
-                searched = 0;
-                return true;
+            // The line goes on in the next chunk: its bytes so far, and the
+            // line the caller keeps when it lies in this chunk, are gathered
+            // before the chunk is let go.
+            if (!gather && (avail > 0 || (keep && !lastInCarry))) {
+                gather = &carry[1 - cur];
+                gather->clear();
+                if (keep && !lastInCarry && lastEnd) {
+                    gather->insert(gather->end(), keep, lastEnd);
+                    keepMoved = true;
+                }
+                lineAt = gather->size();
             }
-            if (eof) {
-                if (avail == 0)
+            if (avail > 0) {
+                gather->insert(gather->end(), s, wend);
+                if (gather->size() - lineAt > kMaxDataLineBytes)
+                    refuseLong(lineNumber);
+            }
+            wpos = wend;
+            if (!nextChunk()) {
+                if (!gather || gather->size() == lineAt) {
+                    given(nullptr, 0, false);
                     return false;
-                p = s;
-                n = avail;
-                scan = end;
-                searched = 0;
+                }
+                p = gather->data() + lineAt;
+                n = gather->size() - lineAt;
                 endsInMidLine = true;
-                lastLine = QByteArray(s, qsizetype(std::min<std::size_t>(avail, 4096)));
+                lastLine = QByteArray(p, qsizetype(std::min<std::size_t>(n, 4096)));
+                given(p, n, true);
                 return true;
             }
-            // A CR at the end of the bytes held is looked at again when the
-            // next byte is there.
-            searched = at;
-            if (searched > kMaxDataLineBytes)
-                refuseLong(lineNumber);
-            // More bytes are needed: drop what is behind `keep` (or behind the
-            // scan), grow when a line fills the buffer, and read on.
-            const char* oldBase = buf.data();
-            const std::size_t from = keep ? std::size_t(keep - oldBase) : scan;
-            if (from > 0) {
-                std::memmove(buf.data(), buf.data() + from, end - from);
-                end -= from;
-                scan -= from;
-            }
-            if (end == buf.size())
-                buf.resize(buf.size() * 2);
-            moved += std::ptrdiff_t(reinterpret_cast<std::uintptr_t>(buf.data()) -
-                                    reinterpret_cast<std::uintptr_t>(oldBase)) -
-                     std::ptrdiff_t(from);
-            keep = keep ? buf.data() : nullptr;
-            fill();
         }
     }
 
@@ -500,19 +536,19 @@ TDataLineSource::TDataLineSource(const QString& path) : m(std::make_unique<Impl>
     // only a regular file is read.
     if (!m->blocks->open(path, plat::kDataFileRead))
         m->refuse();
-    m->buf.resize(kBlock);
     const char* b = m->blocks->begin();
     const qsizetype held = qsizetype(m->blocks->end() - b);
+    qsizetype skip = 0;
     if (held >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF'))) {
         m->utf16 = true;
         m->bigEndian = b[0] == '\xFE';
         m->coding = Impl::Coding::Utf8;
-        m->copied = 2;
+        skip = 2;
     } else if (held >= 3 && std::memcmp(b, "\xEF\xBB\xBF", 3) == 0) {
         m->coding = Impl::Coding::Utf8;
-        m->copied = 3;
+        skip = 3;
     }
-    m->fill();
+    m->takeBlock(skip);
 }
 
 TDataLineSource::TDataLineSource(const QStringList& lines) : m(std::make_unique<Impl>())

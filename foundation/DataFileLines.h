@@ -23,12 +23,16 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace plat {
 class FileBlockReader;
 }
+
+// The bytes the line reader reads from a data file at a time.
+constexpr std::size_t kDataLineBlockBytes = std::size_t(256) << 10;
 
 // The longest line a data file may hold (a row of a thousand curves, a
 // description of 2,048 characters, lie far below it).
@@ -57,6 +61,10 @@ struct TDataKeywordMatch {
     const char* word = nullptr; // the keyword as the writer gives it
 };
 
+// Whether a line starting with the byte can be a keyword line: every
+// keyword starts with an ASCII letter (a row starts with a digit, a sign or
+// a blank). Lets a reader of many rows pass over the keyword look-up.
+inline bool CanStartDataKeyword(char c) { return unsigned(std::uint8_t(c | 0x20) - 'a') < 26u; }
 // The keyword line's keyword; kind kNotAKeyword for any other line.
 TDataKeywordMatch MatchDataKeyword(const char* p, std::size_t n);
 TDataKeywordMatch MatchDataKeyword(QStringView line);
@@ -121,9 +129,12 @@ public:
     TDataLineSource(const TDataLineSource&) = delete;
     TDataLineSource& operator=(const TDataLineSource&) = delete;
 
-    // The next line's bytes, without its line end; false at the end.
-    // `keep` (a pointer into an earlier line, or null) stays readable: when
-    // the bytes move, `moved` gets the distance to add to pointers into them.
+    // The next line's bytes, without its line end; false at the end. A line
+    // that lies whole in the block read is given where it lies; one that
+    // goes on past the block is gathered apart. `keep` (a pointer into the
+    // line last given, or null) stays readable up to that line's end: when
+    // those bytes move, `moved` gets the distance to add to pointers into
+    // them.
     bool next(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved);
     // The next line decoded; false at the end.
     bool nextLine(QString& line);

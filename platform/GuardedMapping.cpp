@@ -1,5 +1,6 @@
 #include "platform/GuardedMapping.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
@@ -121,6 +122,23 @@ void GuardedMapping::unmap()
     m_data = nullptr;
     m_size = 0;
     m_slot = -1;
+}
+
+void GuardedMapping::touchAhead(qint64 offset, qint64 length) const
+{
+    if (!m_data || length <= 0 || offset >= m_size)
+        return;
+    const qint64 from = std::max<qint64>(offset, 0) / qint64(gPage) * qint64(gPage);
+    const qint64 to = std::min(m_size, offset + length);
+    if (to <= from)
+        return;
+    void* at = m_data + from;
+    const std::size_t n = std::size_t(to - from);
+#ifdef MADV_POPULATE_READ
+    if (::madvise(at, n, MADV_POPULATE_READ) == 0)
+        return;
+#endif
+    ::madvise(at, n, MADV_WILLNEED);
 }
 
 bool GuardedMapping::readPastEnd() const

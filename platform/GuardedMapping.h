@@ -26,6 +26,12 @@ public:
     bool map(int fd, qint64 size);
     void unmap();
     const uchar* data() const { return m_data; }
+    // Maps in the pages of [offset, offset + length) ahead of a walk that
+    // is about to read them, in one call rather than a fault every few
+    // pages (the system reads them from the file first where it must). Only
+    // a hint: pages past the end of a shortened file are left alone, and a
+    // system without the call has them read ahead instead.
+    void touchAhead(qint64 offset, qint64 length) const;
     qint64 size() const { return m_size; }
     // True once a read went past the end of the file since it was mapped:
     // the file was shortened, and those bytes read as zeros.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "compiler/GridPage.h"
 #include "compiler/TextToBinary.h"
 #include "foundation/NumberText.h"
 
@@ -72,4 +73,26 @@ TEST(NumberCells, EveryFormReadsByTheRuleOfNumberCells)
         EXPECT_FALSE(reader.ReadFloat(rest, unread));
         EXPECT_TRUE(unread.isEmpty());
     }
+}
+
+// A cell's UTF-8 bytes read as its text reads: in a number column (a plain
+// number without a text made of it, any other form by the rule of number
+// cells), in a column of whole numbers and in a text column.
+TEST(NumberCells, ACellsBytesReadAsItsTextReads)
+{
+    const char* const cells[] = {"12.5", "-3", "0", "-0.000", "1,5", " 7 ", "7 ", "abc", "1e3", ".5", "5.", "-",
+                                 ".", "--1", "1.5x", "12345678901234567890", "9007199254740993",
+                                 "0.30000000000000004", "1.0000000000000000000000001", "\xc3\x9c", "4\xc2\xa0"};
+    // A picture page: depths, then whole-number clips, then its file name.
+    constexpr int kPicture = 15;
+    for (int col = 0; col < 5; ++col) {
+        for (const char* cell : cells) {
+            SCOPED_TRACE(std::to_string(col) + ": " + cell);
+            const std::string_view bytes(cell);
+            EXPECT_EQ(GridCellReads(kPicture, col, bytes), GridCellReads(kPicture, col, QString::fromUtf8(cell)));
+        }
+    }
+    EXPECT_TRUE(GridCellReads(kPicture, 0, std::string_view("-12.25")));
+    EXPECT_FALSE(GridCellReads(kPicture, 0, std::string_view("12.25m")));
+    EXPECT_FALSE(GridCellReads(kPicture, 2, std::string_view("1.5")));
 }

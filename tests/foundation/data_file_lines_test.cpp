@@ -14,7 +14,10 @@
 
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 using testsupport::WriteBytes;
 
@@ -241,4 +244,105 @@ TEST(DataFileLines, TheScanFindsAReaderOfItsOwn)
         "QStringList g(const QString& t) { return t.split(QLatin1Char('\\n')); } // flagged\n"
         "QString h() { return QStringLiteral(\"END-LOG:\"); }\n");
     testsupport::ExpectMarkedLinesFound(DataFileReadingScan, {{QStringLiteral("reader.cpp"), own}}, 3);
+}
+
+namespace {
+
+// A data file's lines that put rows of one length (with `lineEnd` bytes of
+// line end, characters of `unit` bytes) across the end of the first block
+// read and of the fourth, and a line longer than two blocks across the
+// second and third: `shift` moves every byte of a row and of its line end
+// to a block's end in turn.
+QByteArrayList RowsAroundBlockEnds(int shift, int lineEnd, int unit)
+{
+    const qsizetype block = qsizetype(kDataLineBlockBytes) / unit;
+    constexpr qsizetype kRow = 12, kRows = 60;
+    QByteArrayList lines;
+    qsizetype at = 0;
+    const auto add = [&](const QByteArray& line) {
+        lines << line;
+        at += line.size() + lineEnd;
+    };
+    int row = 0;
+    const auto rowsAcross = [&](qsizetype blockEnd) {
+        add(":" + QByteArray(blockEnd - at - kRows / 2 * (kRow + lineEnd) - lineEnd - 1 + shift, 'c'));
+        char text[32];
+        for (int i = 0; i < kRows; ++i, ++row) {
+            std::snprintf(text, sizeof text, "-%06d\t%04d", row, row % 10000);
+            add(QByteArray(text));
+        }
+    };
+    add("SETUP:\t0\t-100");
+    add("CURVE:\tGR");
+    rowsAcross(block);
+    add(QByteArray(block * 2 + block / 3, 'w'));
+    rowsAcross(4 * block);
+    add("END-DATA:");
+    add("END-LOG:");
+    return lines;
+}
+
+} // namespace
+
+// A line given where it lies in the block read, and one that goes on into
+// the next block (or beyond) and is gathered apart, are the same lines: for
+// every line end (CR LF split by the block's end among them) and with the
+// line last given kept readable while the next is read.
+TEST(DataFileLines, ALineAcrossABlockEndReadsAsTheSameLine)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        const char* ends[3]; // the line ends, in turn
+        bool utf16;
+        int shifts; // a row and its line end, or three of them
+    };
+    const Case cases[] = {
+        {"CR LF", {"\r\n", "\r\n", "\r\n"}, false, 14},
+        {"LF", {"\n", "\n", "\n"}, false, 13},
+        {"a lone CR", {"\r", "\r", "\r"}, false, 13},
+        {"mixed", {"\r\n", "\n", "\r"}, false, 40},
+        {"UTF-16, CR LF", {"\r\n", "\r\n", "\r\n"}, true, 14},
+    };
+    for (const Case& c : cases) {
+        for (int shift = 0; shift < c.shifts; ++shift) {
+            SCOPED_TRACE(std::string(c.what) + ", shift " + std::to_string(shift));
+            const QByteArrayList lines = RowsAroundBlockEnds(shift, int(std::strlen(c.ends[0])), c.utf16 ? 2 : 1);
+            QByteArray bytes;
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                bytes += lines[i] + c.ends[i % 3];
+            if (c.utf16) {
+                QByteArray units(2 + 2 * bytes.size(), '\0');
+                units[0] = '\xFF';
+                units[1] = '\xFE';
+                for (qsizetype i = 0; i < bytes.size(); ++i)
+                    units[2 + 2 * i] = bytes[i];
+                bytes = units;
+            }
+            const QString path = dir.filePath(QStringLiteral("b.dat"));
+            WriteBytes(path, bytes);
+
+            TDataLineSource source(path);
+            const char* p = nullptr;
+            std::size_t n = 0;
+            std::ptrdiff_t moved = 0;
+            const char* kept = nullptr;
+            std::size_t keptLength = 0;
+            qsizetype at = 0;
+            while (source.next(kept, p, n, moved)) {
+                ASSERT_LT(at, lines.size());
+                if (kept) {
+                    // The line given before this one is still there.
+                    kept += moved;
+                    ASSERT_EQ(QByteArray(kept, qsizetype(keptLength)), lines[at - 1]) << "line " << at;
+                }
+                ASSERT_EQ(QByteArray(p, qsizetype(n)), lines[at]) << "line " << at + 1;
+                kept = p;
+                keptLength = n;
+                ++at;
+            }
+            EXPECT_EQ(at, lines.size());
+            EXPECT_FALSE(source.endsWithoutLineEnd());
+        }
+    }
 }

@@ -81,6 +81,38 @@ TEST(GuardedMapping, AShortenedFileReadsZerosAndSaysSo)
     EXPECT_FALSE(map.readPastEnd());
 }
 
+// Pages mapped in ahead of a walk are the file's pages; asked for past the
+// end of a file another program shortened, they are left alone (no SIGBUS,
+// nothing read as zeros), and reading there afterwards reads zeros as ever.
+TEST(GuardedMapping, PagesTouchedAheadAreTheFilesAndStopAtItsEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ahead.qnt"));
+    const long page = sysconf(_SC_PAGESIZE);
+    QByteArray bytes(int(page * 6), 'y');
+    for (int i = 0; i < 6; ++i)
+        bytes[i * int(page)] = char('0' + i);
+    WriteFile(path, bytes);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    plat::GuardedMapping map;
+    ASSERT_TRUE(map.map(fd, page * 6));
+    ::close(fd);
+    map.touchAhead(-page, page * 3); // before the start: from the start
+    map.touchAhead(page * 2, page * 100); // past the mapping's end: to it
+    map.touchAhead(page * 7, page);       // wholly past it: nothing
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(map.data()[i * page], '0' + i) << "page " << i;
+    EXPECT_FALSE(map.readPastEnd());
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), page * 2), 0);
+    map.touchAhead(0, page * 6);
+    EXPECT_FALSE(map.readPastEnd());
+    const volatile uchar* p = map.data();
+    EXPECT_EQ(p[page], '1');
+    EXPECT_EQ(p[page * 5], 0);
+    EXPECT_TRUE(map.readPastEnd());
+}
+
 TEST(FileBlockReader, ReadsAFileWholeInBlocks)
 {
     QTemporaryDir dir;
