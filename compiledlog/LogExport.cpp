@@ -200,7 +200,7 @@ QString LogExportFileName(TPictureFormat format, const QString& name)
         const QString ext = QFileInfo(name).suffix().toLower();
         if (name.isEmpty() || ext == QLatin1String("html") || ext == QLatin1String("htm"))
             return name;
-        return name + QStringLiteral(".html");
+        return plat::DerivedOutputName(name, name + QStringLiteral(".html"));
     }
     }
     return plat::ExportFileName(name, kind);
@@ -382,9 +382,9 @@ TExportOutcome ExportMetafile(corv_object& log, const TLogExportOptions& asked)
 QString HtmlPagePictureName(const QString& htmlFile, int pageNumber)
 {
     const QFileInfo info(htmlFile);
-    return QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral("_page_") +
-                                      QStringLiteral("%1").arg(pageNumber, 4, 10, QLatin1Char('0')) +
-                                      QStringLiteral(".jpg"));
+    return plat::DerivedOutputName(htmlFile, QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral("_page_") +
+                                                                       QStringLiteral("%1").arg(pageNumber, 4, 10, QLatin1Char('0')) +
+                                                                       QStringLiteral(".jpg")));
 }
 
 QStringList HtmlTableLines(const QStringList& pictureNames)
@@ -422,6 +422,15 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
     }
     if (pages <= 0)
         return Failed(QStringLiteral("The compiled log ") + log.FileName + QStringLiteral(" has no pages."));
+
+    // Every name the export writes under is checked before the first is
+    // written: a folder, a pipe or a device under a page's name ends the
+    // export by that name with nothing written.
+    for (int i = 0; i <= pages; ++i) {
+        const QString name = i < pages ? HtmlPagePictureName(o.fileName, i + 1) : o.fileName;
+        if (!plat::CheckWritableTarget(name, nullptr, &error))
+            return Failed(error);
+    }
 
     // The pictures first, then the table: a failure removes the pictures
     // this export made, so no table names pictures that are not there. A
@@ -517,6 +526,14 @@ bool PictureFormatFromName(const QString& name, TPictureFormat& format)
             return true;
         }
     return false;
+}
+
+QStringList PictureFormatWords()
+{
+    QStringList names;
+    for (const auto& e : kFormatNames)
+        names << QString::fromLatin1(e.name);
+    return names;
 }
 
 QStringList PictureFormatNames()

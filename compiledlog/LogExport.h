@@ -145,3 +145,5 @@ bool PictureFormatFromName(const QString& name, TPictureFormat& format);
 // One name of each format (bmp, jpeg, png, tiff, wmf, emf, html), as a
 // tool offers them.
 QStringList PictureFormatNames();
+// Every name PictureFormatFromName takes, the other names of a format too.
+QStringList PictureFormatWords();

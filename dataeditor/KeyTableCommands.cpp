@@ -6,6 +6,7 @@
 #include "dataeditor/KeywordTables.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
+#include "platform/ExportNames.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -15,7 +16,7 @@ namespace {
 QString withSuffix(QString file, const QString& suffix)
 {
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += QLatin1Char('.') + suffix;
+        return plat::DerivedOutputName(file, file + QLatin1Char('.') + suffix);
     return file;
 }
 

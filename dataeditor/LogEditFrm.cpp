@@ -1532,17 +1532,46 @@ void TLogEditFrm::Copy1Click()
     QApplication::clipboard()->setText(SelectionText());
 }
 
-void TLogEditFrm::DeleteSelectedCells()
+namespace {
+
+// The editor keeps no undo: every command that removes what the user
+// entered (a data page, an edit-text or a note, the contents of cells) asks
+// here first, naming what goes, and No keeps it all. The rows' Delete asks
+// through its own dialog, which names the rows and has Cancel; Cut keeps
+// what it takes on the clipboard.
+bool AskBeforeDeleting(const QString& what)
 {
-    TDataGrid* g = CurrentGrid();
+    return ShowNotifier(nkConfirmation, QStringLiteral("Do you really want to delete ") + what + QLatin1Char('?'));
+}
+
+// Empties the selected cells that hold something, after the question when
+// `ask`.
+void ClearSelectedCells(TLogEditFrm& editor, bool ask)
+{
+    TDataGrid* g = editor.CurrentGrid();
     if (!g)
         return;
     const QModelIndexList sel = g->selectionModel()->selectedIndexes();
+    QModelIndexList filled;
     for (const QModelIndex& i : sel)
-        if (i.column() >= g->page()->FixedCols)
-            g->page()->SetCell(i.row() + 1, i.column(), QString());
+        if (i.column() >= g->page()->FixedCols && !g->page()->Cell(i.row() + 1, i.column()).isEmpty())
+            filled << i;
+    if (filled.isEmpty())
+        return;
+    if (ask && !AskBeforeDeleting(filled.size() == 1 ? QStringLiteral("the contents of the cell")
+                                                     : QStringLiteral("the contents of %1 cells").arg(filled.size())))
+        return;
+    for (const QModelIndex& i : filled)
+        g->page()->SetCell(i.row() + 1, i.column(), QString());
     g->pageModel()->reload();
-    SetModified(true);
+    editor.SetModified(true);
+}
+
+} // namespace
+
+void TLogEditFrm::DeleteSelectedCells()
+{
+    ClearSelectedCells(*this, true);
 }
 
 void TLogEditFrm::Cut1Click()
@@ -1558,7 +1587,7 @@ void TLogEditFrm::Cut1Click()
     const QString text = SelectionText();
     TDataGrid* g = CurrentGrid();
     const QModelIndex cur = g ? g->currentIndex() : QModelIndex();
-    DeleteSelectedCells();
+    ClearSelectedCells(*this, false);
     if (g && cur.isValid())
         g->setCurrentIndex(cur);
     QApplication::clipboard()->setText(text);
@@ -2028,8 +2057,7 @@ void TLogEditFrm::DeleteCurrPage()
     if (!p || p->Role == TPageRole::Setup)
         return;
     const QString caption = m_tabs->tabText(m_tabs->currentIndex());
-    if (!ShowNotifier(nkConfirmation,
-                      QStringLiteral("Do you really want to delete the [") + caption + QStringLiteral("] spreadsheet and data? ")))
+    if (!AskBeforeDeleting(QStringLiteral("the [") + caption + QStringLiteral("] spreadsheet and data")))
         return;
     const int i = m_doc.IndexOf(p);
     QSignalBlocker block(m_tabs);
@@ -2057,7 +2085,11 @@ void TLogEditFrm::DeleteEditText2Click()
         DeleteCurrPage();
         return;
     }
-    p->RemoveRows(g->currentPageRow(), 1);
+    const int row = std::clamp(g->currentPageRow(), 1, p->RowCount() - 1);
+    if (!AskBeforeDeleting((t == 1 ? QStringLiteral("the edit-text [") : QStringLiteral("the note [")) +
+                           p->Cell(row, 0) + QLatin1Char(']')))
+        return;
+    p->RemoveRows(row, 1);
     refreshGrid(p);
     SetModified(true);
 }

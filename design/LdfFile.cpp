@@ -14,6 +14,7 @@
 #include "platform/FileRead.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Responder.h"
+#include "platform/ExportNames.h"
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
@@ -508,5 +509,5 @@ QString DesignSaveName(const QString& fileName)
 {
     if (QFileInfo(fileName).suffix().compare(QLatin1String("ldf"), Qt::CaseInsensitive) != 0)
         return fileName;
-    return fileName.left(fileName.size() - 3) + QStringLiteral("ldfx");
+    return plat::DerivedOutputName(fileName, fileName.left(fileName.size() - 3) + QStringLiteral("ldfx"));
 }

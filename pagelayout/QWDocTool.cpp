@@ -123,14 +123,6 @@ void DumpKindFields(QTextStream& o, const TQWGObject* ob)
     }
 }
 
-// The usage, with the export's extensions as the export takes them.
-QString Usage()
-{
-    return QStringLiteral("usage: pagenfold_doc FILE [--resave OUT | --png OUT --dpi N | --export OUT.{%1} [--dpi N]\n"
-                          "                           | --print-pdf OUT.pdf | --print OUT.pdf]\n"
-                          "       pagenfold_doc [FILE] --script SCRIPT|--place PICTURE [--save OUT] [--png OUT --dpi N]\n")
-        .arg(ExportKindExtensions().join(QLatin1Char(',')));
-}
 // The tool's arguments, form by form, as its --help lists them.
 QList<plat::ToolForm> Forms()
 {
@@ -160,6 +152,11 @@ QList<plat::ToolForm> Forms()
             ToolForm{{Option(FileReadArg(QStringLiteral("--place"), QStringLiteral("picture (.bmp, .jpg, .png, .tif, .emf, .wmf)")),
                              QStringLiteral("PICTURE")),
                       out(QStringLiteral("--save"), QStringLiteral("page document (.qw6)"))}}};
+}
+// A command line refused by name, with the usage from the table.
+QString Usage(const QString& why = QStringLiteral("the arguments make none of the tool's forms."))
+{
+    return plat::ToolRefusalText(QStringLiteral("pagenfold_doc"), Forms(), why);
 }
 } // namespace
 
@@ -233,6 +230,10 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
         out << plat::ToolHelpText(QStringLiteral("pagenfold_doc"), Forms());
         return 0;
     }
+    if (QString why; !plat::CheckToolOptions(Forms(), args, why)) {
+        err << Usage(why);
+        return 2;
+    }
     QString file, resave, png, exportFile, pdf, printed, script, place;
     int dpi = 96;
     for (int i = 0; i < args.size(); ++i) {
@@ -254,7 +255,7 @@ int RunPageDocTool(const QStringList& args, QTextStream& out, QTextStream& err)
             place = args[++i];
         } else if (a == QLatin1String("--dpi") && hasValue) {
             if (QString why; !plat::ToolArgumentInt(QStringLiteral("--dpi"), args[++i], 1, 10000, dpi, why)) {
-                err << "pagenfold_doc: " << why << "\n";
+                err << Usage(why);
                 return 2;
             }
         } else if (!a.startsWith(QLatin1String("--")) && file.isEmpty()) {

@@ -1,7 +1,10 @@
 #include "platform/ExportNames.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace plat {
 
@@ -53,13 +56,24 @@ PictureFileKind WrittenPictureKind(const QString& name, PictureFileKind kind, bo
     return kind;
 }
 
+QString DerivedOutputName(const QString& given, const QString& derived)
+{
+    if (given.isEmpty() || given == derived)
+        return derived;
+    struct stat st{};
+    // stat follows links: a link to a device is the device.
+    if (::stat(QFile::encodeName(given).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return given;
+    return derived;
+}
+
 QString ExportFileName(const QString& name, PictureFileKind kind, bool rasterByName)
 {
     if (kind == PictureFileKind::None || name.isEmpty())
         return name;
     if (PictureFileKindOfName(name) == WrittenPictureKind(name, kind, rasterByName))
         return name;
-    return name + QLatin1Char('.') + PictureFileExtension(kind);
+    return DerivedOutputName(name, name + QLatin1Char('.') + PictureFileExtension(kind));
 }
 
 int LargestFittingResolution(int below, const std::function<bool(int)>& fits)

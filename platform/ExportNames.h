@@ -29,6 +29,14 @@ QString ExportFileName(const QString& name, PictureFileKind kind, bool rasterByN
 // `rasterByName`, the raster kind the name asks for; else `kind` itself.
 PictureFileKind WrittenPictureKind(const QString& name, PictureFileKind kind, bool rasterByName);
 
+// The name a writer derives from the name given for its output (an
+// extension added, a page's number): `derived`, unless `given` names
+// something that is there and is no file (a folder, a pipe, a device, a
+// socket, or a link to one), when it is `given` as it is, so that the
+// writer's checks refuse the output by the name the user gave instead of
+// writing beside it.
+QString DerivedOutputName(const QString& given, const QString& derived);
+
 // The largest resolution (pixels per inch) below `below` at which `fits`
 // holds, 0 when not even 1 does. `fits` must hold at every resolution below
 // one it holds at.

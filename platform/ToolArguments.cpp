@@ -98,6 +98,98 @@ bool ToolArgumentReal(const QString& option, const QString& text, const ToolReal
     return true;
 }
 
+namespace {
+
+// Whether the value of a table's option reads by what the option takes.
+bool CheckOptionValue(const ToolArg& a, const QString& value, QString& why)
+{
+    if (value.trimmed().isEmpty() && !a.emptyMeans.isEmpty())
+        return true;
+    switch (a.kind) {
+    case ToolArgKind::Whole: {
+        int n = 0;
+        if (a.choices.isEmpty())
+            return ToolArgumentInt(a.name, value, int(a.lo), int(a.hi), n, why);
+        QList<int> codes;
+        for (const QString& c : a.choices)
+            codes << c.toInt();
+        return ToolArgumentCode(a.name, value, codes, n, why);
+    }
+    case ToolArgKind::Real: {
+        double v = 0;
+        return ToolArgumentReal(a.name, value, {a.lo, a.hi, a.loIncluded, a.hiIncluded}, v, why);
+    }
+    case ToolArgKind::Choice:
+        for (const QString& c : a.choices)
+            if (value.trimmed().compare(c, Qt::CaseInsensitive) == 0)
+                return true;
+        why = value.trimmed().isEmpty()
+                  ? QStringLiteral("%1 is given no word: it takes one of %2.").arg(a.name, a.choices.join(QStringLiteral(", ")))
+                  : QStringLiteral("%1 cannot be \"%2\": it takes one of %3.").arg(a.name, value, a.choices.join(QStringLiteral(", ")));
+        return false;
+    case ToolArgKind::Text:
+        if (value.trimmed().isEmpty()) {
+            why = QStringLiteral("%1 is given no text: it takes %2, e.g. %3.").arg(a.name, a.about, a.example);
+            return false;
+        }
+        return true;
+    default:
+        // A file's or a folder's name is checked by the tool with the file.
+        return true;
+    }
+}
+
+} // namespace
+
+bool CheckToolOptions(const QList<ToolForm>& forms, const QStringList& args, QString& why)
+{
+    const auto find = [&forms](const QString& name) -> const ToolArg* {
+        for (const ToolForm& f : forms)
+            for (const ToolArg& a : f.args)
+                if (!a.positional() && a.name == name)
+                    return &a;
+        return nullptr;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& given = args[i];
+        if (!given.startsWith(QLatin1String("--")))
+            continue;
+        const qsizetype eq = given.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? given : given.left(eq);
+        const ToolArg* a = find(name);
+        if (!a) {
+            why = QStringLiteral("%1 is no option of this tool.").arg(name);
+            return false;
+        }
+        if (a->kind == ToolArgKind::Flag) {
+            if (eq >= 0) {
+                why = QStringLiteral("%1 takes no value (\"%2\" was given): it is a flag, %3.").arg(name, given.mid(eq + 1), a->about);
+                return false;
+            }
+            continue;
+        }
+        QString value;
+        if (eq >= 0) {
+            value = given.mid(eq + 1);
+        } else if (a->joined || i + 1 >= args.size()) {
+            why = QStringLiteral("%1 is given no value: it is written %2.")
+                      .arg(name, name + (a->joined ? QStringLiteral("=") : QStringLiteral(" ")) + a->value);
+            return false;
+        } else {
+            value = args[++i];
+        }
+        if (!CheckOptionValue(*a, value, why))
+            return false;
+    }
+    return true;
+}
+
+QString ToolRefusalText(const QString& tool, const QList<ToolForm>& forms, const QString& why)
+{
+    return tool + QStringLiteral(": ") + why + QLatin1Char('\n') + ToolUsageText(tool, forms) +
+           QStringLiteral("(%1 --help tells what each argument takes.)\n").arg(tool);
+}
+
 bool ToolInputFile(const QString& path, QString& why)
 {
     if (path.isEmpty()) {

@@ -7,6 +7,8 @@
 // sentence naming the option, what was given and what the option takes, for
 // the tool to write to standard error before it ends with a non-zero exit.
 
+#include "platform/ToolHelp.h"
+
 #include <QList>
 #include <QString>
 
@@ -30,6 +32,20 @@ struct ToolRealBounds {
 };
 bool ToolArgumentReal(const QString& option, const QString& text, const ToolRealBounds& bounds, double& out,
                       QString& why);
+
+// The options of a command line ("--name VALUE", "--name=VALUE", "--flag"),
+// checked against the tool's own table before the tool reads any of them:
+// an option the table does not name, an option without its value, a value
+// given to a flag, an empty value where the table allows none, a word that
+// is not one of an option's words, a number that does not read or lies
+// beyond its bounds. The arguments without "--" are the tool's positional
+// ones and are left to it. True when every option reads; otherwise false
+// with `why` naming the option and what it takes.
+bool CheckToolOptions(const QList<ToolForm>& forms, const QStringList& args, QString& why);
+
+// What a tool writes to standard error when it refuses an argument: the
+// refusal, then the tool's usage from its table.
+QString ToolRefusalText(const QString& tool, const QList<ToolForm>& forms, const QString& why);
 
 // The files and folders named on a tool's command line, checked by the
 // door's rules before the tool opens anything: a refusal names the file, and

@@ -146,16 +146,27 @@ QStringList ToolArg::written(const QString& v) const
 QString ToolHelpText(const QString& tool, const QList<ToolForm>& forms, const QString& notes)
 {
     QString s;
-    for (const ToolForm& f : forms) {
-        QStringList line{tool};
-        for (const ToolArg& a : f.args)
-            line << Column(a);
-        s += (s.isEmpty() ? kUsage : kFormIndent) + line.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    const QStringList usage = ToolUsageText(tool, forms).split(QLatin1Char('\n'));
+    for (qsizetype n = 0; n < forms.size(); ++n) {
+        const ToolForm& f = forms[n];
+        s += usage.value(n) + QLatin1Char('\n');
         for (const ToolArg& a : f.args)
             s += kArgIndent + Column(a).leftJustified(kColumn - 2) + QStringLiteral("  ") + Takes(a) + QLatin1Char('\n');
     }
     if (!notes.isEmpty())
         s += QLatin1Char('\n') + notes + (notes.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"));
+    return s;
+}
+
+QString ToolUsageText(const QString& tool, const QList<ToolForm>& forms)
+{
+    QString s;
+    for (const ToolForm& f : forms) {
+        QStringList line{tool};
+        for (const ToolArg& a : f.args)
+            line << Column(a);
+        s += (s.isEmpty() ? kUsage : kFormIndent) + line.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    }
     return s;
 }
 

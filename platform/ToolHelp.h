@@ -58,6 +58,9 @@ struct ToolForm {
 // takes, and the notes after them.
 QString ToolHelpText(const QString& tool, const QList<ToolForm>& forms, const QString& notes = QString());
 
+// The usage lines alone: each form on a line, as the help begins.
+QString ToolUsageText(const QString& tool, const QList<ToolForm>& forms);
+
 // True when the arguments ask for the help (--help or -h).
 bool ArgumentsAskForHelp(const QStringList& args);
 

@@ -192,6 +192,12 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
         out << plat::ToolHelpText(QStringLiteral("pagenfold_plot"), Forms());
         return 0;
     }
+    const auto refuse = [&err](const QString& why) {
+        err << plat::ToolRefusalText(QStringLiteral("pagenfold_plot"), Forms(), why);
+        return 2;
+    };
+    if (QString why; !plat::CheckToolOptions(Forms(), args, why))
+        return refuse(why);
     QString file, png, patterns, symbols;
     bool ops = false, patternsGiven = false, symbolsGiven = false;
     int dpi = 96;
@@ -208,10 +214,8 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
             const bool ok = a == QLatin1String("--dpi")
                                 ? plat::ToolArgumentInt(a, next(), 1, 2400, dpi, why)
                                 : plat::ToolArgumentReal(a, next(), {0, std::numeric_limits<double>::max(), false}, scale, why);
-            if (!ok) {
-                err << "pagenfold_plot: " << why << "\n";
-                return 2;
-            }
+            if (!ok)
+                return refuse(why);
         }
         else if (a == QLatin1String("--patterns"))
             patterns = next(), patternsGiven = true;
@@ -219,16 +223,11 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
             symbols = next(), symbolsGiven = true;
         else if (file.isEmpty() && !a.startsWith(QLatin1String("--")))
             file = a;
-        else {
-            err << "pagenfold_plot: unknown argument " << a << "\n";
-            return 2;
-        }
+        else
+            return refuse(QStringLiteral("%1 is no argument of this tool.").arg(a));
     }
-    if (file.isEmpty() || dpi <= 0 || dpi > 2400 || !(scale > 0)) {
-        err << "usage: pagenfold_plot FILE [--ops] [--png OUT [--dpi N] [--scale UNITS_PER_INCH]] "
-               "[--patterns LIB] [--symbols LIB]\n";
-        return 2;
-    }
+    if (file.isEmpty() || dpi <= 0 || dpi > 2400 || !(scale > 0))
+        return refuse(QStringLiteral("no plot file was named."));
     // The files the command line names are checked before anything opens
     // them: a library named but not there is refused, never passed over.
     {

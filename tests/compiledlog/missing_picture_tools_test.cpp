@@ -4,11 +4,13 @@
 // export kind, the print to PDF and the print), each with its picture gone,
 // damaged or a pipe in its place. Each run ends with a status that is not 0
 // and names the picture on standard error. The outputs are read from each
-// tool's own usage, so an output a tool offers later is in the table too.
+// tool's own help, so an output a tool offers later is in the table too.
 #include <gtest/gtest.h>
 
 #include "CorvTestUtil.h"
+#include "compiledlog/LogExport.h"
 #include "compiledlog/RecordingDevice.h"
+#include "platform/ToolHelp.h"
 #include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
 #include "support/ToolRun.h"
@@ -35,52 +37,69 @@ struct ToolOutput {
     QString Name() const { return tool + QLatin1Char(' ') + args.join(QLatin1Char(' ')); }
 };
 
-QString UsageOf(const QString& tool, const QString& home)
+// The forms of a tool, read from its own --help.
+QList<plat::ToolForm> FormsOf(const QString& tool, const QString& home)
 {
-    const test::ToolRun run = test::RunTool(tool, {}, test::ToolEnvironment(home), 60000);
+    const test::ToolRun run = test::RunTool(tool, {QStringLiteral("--help")}, test::ToolEnvironment(home), 60000);
     EXPECT_TRUE(run.finished) << tool.toStdString();
-    EXPECT_EQ(run.exitCode, 2) << tool.toStdString() << " without arguments: " << run.errors.toStdString();
-    return run.errors;
+    EXPECT_EQ(run.exitCode, 0) << tool.toStdString() << " --help: " << run.errors.toStdString();
+    QString why;
+    const QList<plat::ToolForm> forms = plat::ReadToolHelp(tool, run.out, &why);
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    return forms;
 }
 
-// The log tool's outputs: the pages, and an export in each format its usage
-// names ("FORMAT: bmp, jpeg, ...").
+// The log tool's outputs: the pages, and an export in each format its
+// --export option takes (one run a format, whatever its names).
 std::vector<ToolOutput> LogToolOutputs(const QString& home)
 {
     const QString tool = QStringLiteral("corvane_logrender");
     std::vector<ToolOutput> outputs{{tool, {QStringLiteral("%IN"), QStringLiteral("%OUT")}}};
-    const QRegularExpressionMatch formats =
-        QRegularExpression(QStringLiteral("^FORMAT: (.+)$"), QRegularExpression::MultilineOption).match(UsageOf(tool, home));
-    EXPECT_TRUE(formats.hasMatch()) << "the log tool's usage names no export format";
-    for (const QString& f : formats.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts))
-        outputs.push_back({tool, {QStringLiteral("%IN"), QStringLiteral("%OUT"), QStringLiteral("--export=") + f.trimmed()}});
+    QList<TPictureFormat> formats;
+    for (const plat::ToolForm& f : FormsOf(tool, home))
+        for (const plat::ToolArg& a : f.args) {
+            if (a.name != QLatin1String("--export"))
+                continue;
+            for (const QString& word : a.choices) {
+                TPictureFormat format{};
+                if (!PictureFormatFromName(word, format) || formats.contains(format))
+                    continue;
+                formats << format;
+                outputs.push_back({tool, {QStringLiteral("%IN"), QStringLiteral("%OUT"), QStringLiteral("--export=") + word}});
+            }
+        }
+    EXPECT_FALSE(formats.isEmpty()) << "the log tool names no export format";
     return outputs;
 }
 
-// The page tool's outputs that draw the page: every option of its usage that
-// writes OUT, one run a file kind ("--export OUT.{emf,...}"). The page's own
-// file (--resave, --save) is written, not drawn: a linked picture is kept by
-// its name there.
+// The page tool's outputs that draw the page: every option of its help that
+// writes a file, one run a file kind its help names ("(.emf, .wmf, ...)").
+// The page's own file (--resave, --save) is written, not drawn: a linked
+// picture is kept by its name there.
 std::vector<ToolOutput> PageToolOutputs(const QString& home)
 {
     const QString tool = QStringLiteral("pagenfold_doc");
     std::vector<ToolOutput> outputs;
-    const QRegularExpression option(QStringLiteral("--([a-z-]+) OUT(?:\\.\\{([a-z,]+)\\}|\\.([a-z]+))?"));
+    static const QRegularExpression extension(QStringLiteral("\\.([a-z0-9]+)"));
     QStringList seen;
-    for (auto it = option.globalMatch(UsageOf(tool, home)); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1);
-        if (seen.contains(name) || name == QLatin1String("resave") || name == QLatin1String("save"))
-            continue;
-        seen << name;
-        QStringList kinds = m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (kinds.isEmpty())
-            kinds << (m.captured(3).isEmpty() ? QStringLiteral("png") : m.captured(3));
-        for (const QString& kind : kinds)
-            outputs.push_back({tool, {QStringLiteral("%IN"), QStringLiteral("--") + name,
-                                      QStringLiteral("%OUT/") + name + QLatin1Char('.') + kind}});
-    }
-    EXPECT_GE(seen.size(), 3) << "the page tool's usage names " << seen.join(' ').toStdString();
+    for (const plat::ToolForm& f : FormsOf(tool, home))
+        for (const plat::ToolArg& a : f.args) {
+            const QString name = a.name.mid(2);
+            if (a.kind != plat::ToolArgKind::FileWritten || !a.name.startsWith(QLatin1String("--")) || seen.contains(name) ||
+                name == QLatin1String("resave") || name == QLatin1String("save"))
+                continue;
+            seen << name;
+            const QString listed = a.about.section(QLatin1Char('('), 1);
+            QStringList kinds;
+            for (auto it = extension.globalMatch(listed); it.hasNext();)
+                kinds << it.next().captured(1);
+            if (kinds.isEmpty())
+                kinds << QStringLiteral("png");
+            for (const QString& kind : kinds)
+                outputs.push_back({tool, {QStringLiteral("%IN"), QStringLiteral("--") + name,
+                                          QStringLiteral("%OUT/") + name + QLatin1Char('.') + kind}});
+        }
+    EXPECT_GE(seen.size(), 3) << "the page tool's help names " << seen.join(' ').toStdString();
     return outputs;
 }
 

@@ -4,6 +4,12 @@
 
 #include "platform/ExportNames.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
 using plat::PictureFileKind;
 
 TEST(ExportNames, ANameThatTellsAnotherKindGetsTheKindsExtension)
@@ -41,4 +47,41 @@ TEST(ExportNames, TheLargestFittingResolutionIsTheLastThatFits)
     EXPECT_EQ(plat::LargestFittingResolution(300, [](int) { return true; }), 299); // below the one asked for
     EXPECT_TRUE(plat::LargestResolutionSentence(150, QStringLiteral("this page")).contains(QStringLiteral("150 pixels per inch")));
     EXPECT_FALSE(plat::LargestResolutionSentence(0, QStringLiteral("this page")).contains(QStringLiteral("0 pixels")));
+}
+
+// A name given for an output that is there and is no file (a pipe, a folder,
+// a device through a link) is the output's own name: no extension is added
+// to it, so the writer refuses it by that name instead of writing beside it.
+TEST(ExportNames, ANameThatIsNoFileGetsNoExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString device = dir.filePath(QStringLiteral("zero"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString file = dir.filePath(QStringLiteral("file"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    const struct {
+        QString name;
+        QString written;
+    } cases[] = {
+        {pipe, pipe},
+        {folder, folder},
+        {device, device},
+        {QStringLiteral("/dev/zero"), QStringLiteral("/dev/zero")},
+        {file, file + QStringLiteral(".png")},
+        {missing, missing + QStringLiteral(".png")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(plat::ExportFileName(c.name, PictureFileKind::Png), c.written);
+        EXPECT_EQ(plat::DerivedOutputName(c.name, c.name + QStringLiteral("_page_0001.jpg")),
+                  c.written == c.name ? c.name : c.name + QStringLiteral("_page_0001.jpg"));
+    }
 }

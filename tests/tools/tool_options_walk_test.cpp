@@ -6,11 +6,18 @@
 //   a file read:     missing, a pipe, a folder, /dev/zero, a link to a file
 //                    of the system without end, a file the user may not read;
 //   a file written:  a pipe, a folder, /dev/zero, a read-only file (kept),
-//                    an older output when the run fails (kept whole);
+//                    an older output when the run fails (kept whole); and,
+//                    where the file has an extension, a pipe, a folder and
+//                    a link to /dev/zero named without it (nothing written
+//                    under the name with the extension added);
 //   a folder written: a file, a pipe, /dev/zero, a read-only folder (nothing
 //                    written into it), older outputs when the run fails;
-//   a number:        empty, one that does not read ("1,5"), one beyond
-//                    each bound.
+//   a number:        empty, one that does not read ("1,5"), a word, one
+//                    beyond each bound;
+//   a word:          empty, a word that is not one of its words;
+//   a text:          empty;
+//   a flag:          given a value.
+// A refused value of an option also names the tool's usage.
 // A file read or a number that several forms of a tool share is walked in
 // the first; a file or folder written, in each.
 // Every such run must end by itself within its limit, with a status that is
@@ -22,6 +29,7 @@
 #include "support/FileBytes.h"
 #include "support/ToolRun.h"
 
+#include "platform/ToolArguments.h"
 #include "platform/ToolHelp.h"
 
 #include <QDir>
@@ -71,6 +79,9 @@ struct Case {
     bool mustEndWell = false;
     std::map<QString, QByteArray> kept; // files that must stay as they were
     QStringList untouchedFolders;       // folders nothing may be written into
+    QStringList absent;                 // names nothing may be written under
+    QString usage;                      // the usage the refusal must name
+    bool flagGivenAValue = false;
 };
 
 QString Src(const QString& rel) { return QStringLiteral(CORVANE_SOURCE_DIR "/") + rel; }
@@ -134,7 +145,7 @@ QStringList BadNumbers(const ToolArg& a)
     QStringList bad;
     if (a.emptyMeans.isEmpty())
         bad << QString();
-    bad << QStringLiteral("1,5");
+    bad << QStringLiteral("1,5") << QStringLiteral("many");
     const double kMax = std::numeric_limits<double>::max();
     if (!a.choices.isEmpty()) {
         int above = 0;
@@ -377,6 +388,10 @@ public:
                 c.label = label;
                 make(folder, values, c);
                 c.job = Job(tool, f, values);
+                if (c.flagGivenAValue)
+                    c.job.args.replaceInStrings(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(a.name) +
+                                                                   QStringLiteral("$")),
+                                                a.name + QStringLiteral("=yes"));
                 cases.push_back(std::move(c));
             };
             switch (a.kind) {
@@ -416,6 +431,27 @@ public:
                         QFile::link(QStringLiteral("/dev/zero"), v[i]);
                     }
                 });
+                // A name given without the extension is the output's own
+                // name: a pipe, a folder or a device under it is refused by
+                // it, never written beside under the name with the extension.
+                if (!reads && !folderKind && !ext.isEmpty()) {
+                    add(QStringLiteral("a pipe named without the extension"), [&](const QString& folder, QStringList& v, Case& c) {
+                        v[i] = c.named = folder + QStringLiteral("/pipe");
+                        ::mkfifo(QFile::encodeName(v[i]).constData(), 0666);
+                        c.absent << v[i] + ext;
+                    });
+                    add(QStringLiteral("a folder named without the extension"), [&](const QString& folder, QStringList& v, Case& c) {
+                        v[i] = c.named = folder + QStringLiteral("/folder");
+                        QDir().mkpath(v[i]);
+                        c.untouchedFolders << v[i];
+                        c.absent << v[i] + ext;
+                    });
+                    add(QStringLiteral("/dev/zero named without the extension"), [&](const QString& folder, QStringList& v, Case& c) {
+                        v[i] = c.named = folder + QStringLiteral("/zero");
+                        QFile::link(QStringLiteral("/dev/zero"), v[i]);
+                        c.absent << v[i] + ext;
+                    });
+                }
                 if (reads) {
                     add(QStringLiteral("a link to a file without end"), [&](const QString& folder, QStringList& v, Case& c) {
                         v[i] = c.named = folder + QStringLiteral("/endless") + ext;
@@ -469,9 +505,33 @@ public:
                     add(QStringLiteral("\"%1\"").arg(bad), [&](const QString&, QStringList& v, Case& c) {
                         v[i] = bad;
                         c.named = a.name;
+                        c.usage = QStringLiteral("usage: ") + tool;
                     });
                 break;
-            default: break;
+            case ToolArgKind::Choice:
+            case ToolArgKind::Text: {
+                ++m_argsWalked;
+                QStringList bad;
+                if (a.emptyMeans.isEmpty())
+                    bad << QString();
+                if (a.kind == ToolArgKind::Choice)
+                    bad << QStringLiteral("no-such-") + a.choices.value(0, QStringLiteral("word"));
+                for (const QString& word : bad)
+                    add(QStringLiteral("\"%1\"").arg(word), [&](const QString&, QStringList& v, Case& c) {
+                        v[i] = word;
+                        c.named = a.name;
+                        c.usage = QStringLiteral("usage: ") + tool;
+                    });
+                break;
+            }
+            case ToolArgKind::Flag:
+                ++m_argsWalked;
+                add(QStringLiteral("given a value"), [&](const QString&, QStringList&, Case& c) {
+                    c.flagGivenAValue = true;
+                    c.named = a.name;
+                    c.usage = QStringLiteral("usage: ") + tool;
+                });
+                break;
             }
         }
     }
@@ -487,6 +547,11 @@ public:
             wrong << QStringLiteral("it crashed");
         if (r.finished && !r.errors.contains(c.named))
             wrong << QStringLiteral("its message does not name \"%1\"").arg(c.named);
+        if (r.finished && !c.usage.isEmpty() && !r.errors.contains(c.usage))
+            wrong << QStringLiteral("its message does not name the usage \"%1\"").arg(c.usage);
+        for (const QString& path : c.absent)
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                wrong << QStringLiteral("\"%1\" was written").arg(path);
         for (const auto& [path, bytes] : c.kept) {
             ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0755);
             if (Bytes(path) != bytes)
@@ -572,6 +637,50 @@ TEST(ToolOptions, TheHelpReadsBackAsDeclared)
             EXPECT_EQ(b.choices, a.choices) << at;
             EXPECT_EQ(b.example, a.example) << at;
             EXPECT_EQ(b.emptyMeans, a.emptyMeans) << at;
+        }
+    }
+}
+
+// The options of a command line are read by the tool's own table: each
+// refusal names the option; the tool's usage comes with it.
+TEST(ToolOptions, TheTableRefusesWhatItsOptionsDoNotTake)
+{
+    using namespace plat;
+    ToolArg scale = Option(RealArg(QStringLiteral("--scale"), 0, 1000, 100, true, false), QStringLiteral("S"));
+    scale.emptyMeans = QStringLiteral("the settings' scale");
+    const QList<ToolForm> forms{
+        ToolForm{{FileReadArg(QStringLiteral("FILE"), QStringLiteral("data file (.dat)")),
+                  Option(ChoiceArg(QStringLiteral("--kind"), {QStringLiteral("bmp"), QStringLiteral("png")}, QStringLiteral("the kind")),
+                         QStringLiteral("K"), true),
+                  Option(TextArg(QStringLiteral("--name"), QStringLiteral("a name"), QStringLiteral("B1")), QStringLiteral("N")),
+                  Option(WholeArg(QStringLiteral("--dpi"), 1, 2400, 96), QStringLiteral("N")), scale,
+                  FlagArg(QStringLiteral("--all"), QStringLiteral("every page"))}}};
+    const struct {
+        QStringList args;
+        const char* named; // empty when the arguments read
+    } cases[] = {
+        {{"in.dat", "--kind=PNG", "--name", "B 2", "--dpi", "300", "--scale", "", "--all"}, ""},
+        {{"in.dat", "--kind=gif"}, "--kind"},
+        {{"in.dat", "--kind="}, "--kind"},
+        {{"in.dat", "--kind"}, "--kind"},
+        {{"in.dat", "--name", ""}, "--name"},
+        {{"in.dat", "--name"}, "--name"},
+        {{"in.dat", "--dpi", "many"}, "--dpi"},
+        {{"in.dat", "--dpi", "0"}, "--dpi"},
+        {{"in.dat", "--scale", "0"}, "--scale"},
+        {{"in.dat", "--all=yes"}, "--all"},
+        {{"in.dat", "--colour", "red"}, "--colour"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QString why;
+        const bool reads = CheckToolOptions(forms, c.args, why);
+        EXPECT_EQ(reads, *c.named == 0) << why.toStdString();
+        if (*c.named) {
+            EXPECT_TRUE(why.contains(QString::fromLatin1(c.named))) << why.toStdString();
+            const QString text = ToolRefusalText(QStringLiteral("tool"), forms, why);
+            EXPECT_TRUE(text.startsWith(QStringLiteral("tool: ") + why)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("usage: tool FILE [--kind=K]"))) << text.toStdString();
         }
     }
 }

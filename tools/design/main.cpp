@@ -52,17 +52,19 @@ int main(int argc, char** argv)
     qputenv("CORVANE_UNATTENDED", "1");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const QList<plat::ToolForm> forms{plat::ToolForm{
+        {plat::FileReadArg(QStringLiteral("FILE"), QStringLiteral("log design (.ldfx)")),
+         plat::FileWrittenArg(QStringLiteral("OUT.ldfx"), QStringLiteral("log design (.ldfx) saved again; an .ldf name is saved as .ldfx"), true)}}};
+    const QString tool = QStringLiteral("corvane_design");
     if (plat::ArgumentsAskForHelp(args.mid(1))) {
-        using namespace plat;
-        const QString help = ToolHelpText(
-            QStringLiteral("corvane_design"),
-            {ToolForm{{FileReadArg(QStringLiteral("FILE"), QStringLiteral("log design (.ldfx)")),
-                       FileWrittenArg(QStringLiteral("OUT.ldfx"), QStringLiteral("log design (.ldfx) saved again; an .ldf name is saved as .ldfx"), true)}}});
-        std::fputs(qPrintable(help), stdout);
+        std::fputs(qPrintable(plat::ToolHelpText(tool, forms)), stdout);
         return 0;
     }
-    if (args.size() < 2 || args.size() > 3) {
-        std::fprintf(stderr, "usage: corvane_design FILE [OUT.ldfx]\n");
+    QString refused;
+    if (plat::CheckToolOptions(forms, args.mid(1), refused) && (args.size() < 2 || args.size() > 3))
+        refused = QStringLiteral("the arguments make none of the tool's forms.");
+    if (!refused.isEmpty()) {
+        std::fputs(qPrintable(plat::ToolRefusalText(tool, forms, refused)), stderr);
         return 2;
     }
     const QString file = args[1];

@@ -61,22 +61,19 @@ int refuse(const QString& message)
     return 1;
 }
 
-// A number option that does not read or lies beyond its bounds, by name.
-int badNumber(const QString& why)
+QList<plat::ToolForm> Forms();
+
+// An argument refused by name, with the tool's usage.
+int badArgument(const QString& why)
 {
-    std::fprintf(stderr, "corvane_import: %s\n", why.toLocal8Bit().constData());
+    std::fputs(plat::ToolRefusalText(QStringLiteral("corvane_import"), Forms(), why).toLocal8Bit().constData(), stderr);
     return 2;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: corvane_import FILE --dat OUT.dat [--page [KIND:]NAME] [--start-row N]\n"
-                         "                      [--map FIELD=COLUMN,...] [--delimiter tab|space|comma] [--skip N]\n"
-                         "       corvane_import DATA.dat --xlsx OUT.xlsx [--elevation] [--template]\n"
-                         "       corvane_import KEYFILE --tab2002 OUT.tab | --tab2004 OUT.tab\n"
-                         "       corvane_import TABLE.tab --key OUT.key [--edition 99|2002|2004]\n");
-    return 2;
-}
+// A number option that does not read or lies beyond its bounds, by name.
+int badNumber(const QString& why) { return badArgument(why); }
+
+int usage() { return badArgument(QStringLiteral("the arguments make none of the tool's forms.")); }
 
 // The page type of a kind word: a data-file keyword ("LITH") or a page prefix.
 int pageTypeOfKind(const QString& kind)
@@ -167,6 +164,8 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(plat::ToolHelpText(QStringLiteral("corvane_import"), Forms())), stdout);
         return 0;
     }
+    if (QString why; !plat::CheckToolOptions(Forms(), args.mid(1), why))
+        return badArgument(why);
     if (args.size() < 4)
         return usage();
     const QString file = args[1];

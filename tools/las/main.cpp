@@ -68,20 +68,22 @@ int main(int argc, char** argv)
     qputenv("CORVANE_UNATTENDED", "1");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    using namespace plat;
+    const ToolArg las = FileReadArg(QStringLiteral("FILE"), QStringLiteral("LAS file (.las)"));
+    const QList<ToolForm> forms{ToolForm{{las}},
+                                ToolForm{{las, Option(FileWrittenArg(QStringLiteral("--dat"), QStringLiteral("the new data file")),
+                                                      QStringLiteral("OUT.dat"))}}};
+    const QString tool = QStringLiteral("corvane_las");
     if (plat::ArgumentsAskForHelp(args.mid(1))) {
-        using namespace plat;
-        const ToolArg las = FileReadArg(QStringLiteral("FILE"), QStringLiteral("LAS file (.las)"));
-        const QString help = ToolHelpText(
-            QStringLiteral("corvane_las"),
-            {ToolForm{{las}},
-             ToolForm{{las, Option(FileWrittenArg(QStringLiteral("--dat"), QStringLiteral("the new data file")),
-                                   QStringLiteral("OUT.dat"))}}});
-        std::fputs(qPrintable(help), stdout);
+        std::fputs(qPrintable(ToolHelpText(tool, forms)), stdout);
         return 0;
     }
     const bool dat = args.size() == 4 && args[2] == QLatin1String("--dat");
-    if (args.size() != 2 && !dat) {
-        std::fprintf(stderr, "usage: corvane_las FILE [--dat OUT.dat]\n");
+    QString refused;
+    if (plat::CheckToolOptions(forms, args.mid(1), refused) && (args.size() != 2 && !dat))
+        refused = QStringLiteral("the arguments make none of the tool's forms.");
+    if (!refused.isEmpty()) {
+        std::fputs(qPrintable(ToolRefusalText(tool, forms, refused)), stderr);
         return 2;
     }
     const QString file = args[1];

@@ -70,7 +70,7 @@ QList<plat::ToolForm> Forms()
     scale.emptyMeans = QStringLiteral("the settings' COMPILE Scale");
     const ToolArg log = FileReadArg(QStringLiteral("LOG.qnt"), QStringLiteral("compiled log (.qnt)"));
     const QList<ToolArg> exportArgs{
-        Option(ChoiceArg(QStringLiteral("--export"), PictureFormatNames(), QStringLiteral("the picture's format"), false),
+        Option(ChoiceArg(QStringLiteral("--export"), PictureFormatWords(), QStringLiteral("the picture's format"), false),
                QStringLiteral("FORMAT"), true),
         Option(FileWrittenArg(QStringLiteral("--export-file"), QStringLiteral("the picture (.bmp, .jpg, .png, .tif, .wmf, .emf, .html; "
                                                                       "default OUTPUT-FOLDER/<name>.<format>)"), true),
@@ -202,11 +202,19 @@ int RenderPages(const QString& log, const QString& outFolder, const QString& bas
         return 0;
     }
     const int pages = renderer.PageCount();
+    const auto pageName = [&](int i) { return QDir(outFolder).filePath(QStringLiteral("%1 page %2.png").arg(base).arg(i + 1)); };
+    // Every page's name is checked before the first page is written.
+    for (int i = 0; i < pages; ++i) {
+        if (QString why; !plat::CheckWritableTarget(pageName(i), nullptr, &why)) {
+            std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
+            return 1;
+        }
+    }
     int status = 0;
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             page = renderer.RenderPage(i, dpi, false);
-        const QString png = QDir(outFolder).filePath(QStringLiteral("%1 page %2.png").arg(base).arg(i + 1));
+        const QString png = pageName(i);
         // A page drawn without a picture it holds (gone, damaged, not a
         // file) is written, and the run names the picture and ends with a
         // status that is not 0.
@@ -241,33 +249,31 @@ int Run(const QStringList& allArgs)
         std::fputs(qPrintable(plat::ToolHelpText(QStringLiteral("corvane_logrender"), Forms())), stdout);
         return 0;
     }
+    const QString tool = QStringLiteral("corvane_logrender");
+    const auto refuse = [&tool](const QString& why) {
+        std::fputs(qPrintable(plat::ToolRefusalText(tool, Forms(), why)), stderr);
+        return 2;
+    };
+    if (QString why; !plat::CheckToolOptions(Forms(), allArgs.mid(1), why))
+        return refuse(why);
     ExportRequest exportRequest;
     const QStringList args = TakeExportOptions(allArgs, exportRequest);
     if (exportRequest.bad)
         return 2;
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: corvane_logrender DATAFILE OUTPUT-FOLDER [DESIGN] [DPI] [SCALE] [--export=FORMAT ...]\n"
-                             "       corvane_logrender LOG.qnt OUTPUT-FOLDER [DPI] [--export=FORMAT ...]\n"
-                             "FORMAT: %s\n",
-                     qPrintable(PictureFormatNames().join(QStringLiteral(", "))));
-        return 2;
-    }
+    if (args.size() < 3)
+        return refuse(QStringLiteral("the input and the output folder must be given."));
     const QString input = args[1];
     const QString outFolder = args[2];
     const bool compiledLog = QFileInfo(input).suffix().compare(QLatin1String("qnt"), Qt::CaseInsensitive) == 0;
     const int dpiArg = compiledLog ? 3 : 4;
     int dpi = 96;
-    if (QString why; args.size() > dpiArg && !plat::ToolArgumentInt(QStringLiteral("DPI"), args[dpiArg], kMinExportDpi, kMaxExportDpi, dpi, why)) {
-        std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
-        return 2;
-    }
+    if (QString why; args.size() > dpiArg && !plat::ToolArgumentInt(QStringLiteral("DPI"), args[dpiArg], kMinExportDpi, kMaxExportDpi, dpi, why))
+        return refuse(why);
     // An empty SCALE is one not given, as an empty DESIGN is.
     double scale = 0;
     const bool scaleGiven = !compiledLog && args.size() > 5 && !args[5].trimmed().isEmpty();
-    if (QString why; scaleGiven && !plat::ToolArgumentReal(QStringLiteral("SCALE"), args[5], {kMinScale, kMaxScale}, scale, why)) {
-        std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
-        return 2;
-    }
+    if (QString why; scaleGiven && !plat::ToolArgumentReal(QStringLiteral("SCALE"), args[5], {kMinScale, kMaxScale}, scale, why))
+        return refuse(why);
     // The files and the folder the command line names are checked before
     // anything is read or written: a pipe or a device is never opened, and
     // a refused name ends the run before anything of it is written.
@@ -308,6 +314,10 @@ int Run(const QStringList& allArgs)
         return 1;
     }
     const QString log = QDir(outFolder).filePath(base + QStringLiteral(".qnt"));
+    if (QString why; !plat::CheckWritableTarget(log, nullptr, &why)) {
+        std::fprintf(stderr, "corvane_logrender: %s\n", qPrintable(why));
+        return 1;
+    }
     std::printf("Compiling %s with %s\n", qPrintable(input), qPrintable(design));
     TCompileOutcome r = CompileDataFile(input, log, design);
     if (!r.ok) {

@@ -69,11 +69,30 @@ void out(const QString& line)
     std::fputc('\n', stdout);
 }
 
-int usage()
+// The tool's arguments, form by form, as its --help lists them.
+QList<plat::ToolForm> Forms()
 {
-    std::fprintf(stderr, "usage: corvane_mdb FILE [TABLE | --borehole NAME --dat OUT.dat | --keywords OUT.key]\n");
+    using namespace plat;
+    const ToolArg db = FileReadArg(QStringLiteral("FILE"), QStringLiteral("Jet database (.mdb)"));
+    return {ToolForm{{db}},
+            ToolForm{{db, TextArg(QStringLiteral("TABLE"), QStringLiteral("a table's name"), QStringLiteral("Customers"), false)}},
+            ToolForm{{db,
+                      Option(TextArg(QStringLiteral("--borehole"), QStringLiteral("the borehole's Name"), QStringLiteral("B1"), false),
+                             QStringLiteral("NAME")),
+                      Option(FileWrittenArg(QStringLiteral("--dat"), QStringLiteral("the borehole's data file")),
+                             QStringLiteral("OUT.dat"))}},
+            ToolForm{{db, Option(FileWrittenArg(QStringLiteral("--keywords"), QStringLiteral("the keyword file")),
+                                 QStringLiteral("OUT.key"))}}};
+}
+
+// An argument refused by name, with the tool's usage.
+int badArgument(const QString& why)
+{
+    std::fputs(qPrintable(plat::ToolRefusalText(QStringLiteral("corvane_mdb"), Forms(), why)), stderr);
     return 2;
 }
+
+int usage() { return badArgument(QStringLiteral("the arguments make none of the tool's forms.")); }
 
 } // namespace
 
@@ -85,24 +104,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (plat::ArgumentsAskForHelp(args.mid(1))) {
-        using namespace plat;
-        const ToolArg db = FileReadArg(QStringLiteral("FILE"), QStringLiteral("Jet database (.mdb)"));
-        const QString help = ToolHelpText(
-            QStringLiteral("corvane_mdb"),
-            {ToolForm{{db}},
-             ToolForm{{db, TextArg(QStringLiteral("TABLE"), QStringLiteral("a table's name"), QStringLiteral("Customers"), false)}},
-             ToolForm{{db,
-                       Option(TextArg(QStringLiteral("--borehole"), QStringLiteral("the borehole's Name"), QStringLiteral("B1"), false),
-                              QStringLiteral("NAME")),
-                       Option(FileWrittenArg(QStringLiteral("--dat"), QStringLiteral("the borehole's data file")),
-                              QStringLiteral("OUT.dat"))}},
-             ToolForm{{db, Option(FileWrittenArg(QStringLiteral("--keywords"), QStringLiteral("the keyword file")),
-                                  QStringLiteral("OUT.key"))}}});
-        std::fputs(qPrintable(help), stdout);
+        std::fputs(qPrintable(plat::ToolHelpText(QStringLiteral("corvane_mdb"), Forms())), stdout);
         return 0;
     }
+    if (QString why; !plat::CheckToolOptions(Forms(), args.mid(1), why))
+        return badArgument(why);
     if (args.size() < 2)
         return usage();
+    // A table's name is never empty: an empty one is named, not looked up.
+    if (args.size() == 3 && args[2].trimmed().isEmpty())
+        return badArgument(QStringLiteral("TABLE is given no text: it takes a table's name, e.g. Customers."));
     const QString file = args[1];
     // The files the command line names are checked before anything opens
     // them: a device or a pipe would be read without end.
