@@ -564,6 +564,24 @@ TEST_F(CommandInventory, EverySaveAsksBeforeReplacingAndRefusesWhatItMayNotWrite
     std::printf("%s", qPrintable(c.Coverage()));
 }
 
+// Every field of a dialog that names a file to write (found from the
+// dialogs of the kept inventory: the field its button's file dialog fills),
+// given the save's targets typed with the keyboard: nothing is asked while
+// the name is typed, and once the dialog takes it a file there is replaced
+// only after a question naming it, and what may not be written is refused
+// by name.
+TEST_F(CommandInventory, EveryTypedNameOfAFileToWriteIsCheckedAsTheFileDialogsAre)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks c = checks();
+    const QStringList faults = c.CheckTypedSaves(test::KeptInventory(kInventory));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(c.covered.begin(), c.covered.end(),
+                            [](const QString& l) { return l.contains(QLatin1String("typed-name check")); }))
+        << "no dialog of the inventory has a field that names a file to write";
+    std::printf("%s", qPrintable(c.Coverage()));
+}
+
 // Every dialog of the kept inventory, opened by its command: its number
 // fields refuse what they cannot apply and apply what they show, its
 // one-line text fields take no TAB or line feed, and its Help and F1 open
