@@ -91,12 +91,6 @@ const QMap<QString, QString> kNotReached = {
     {"TQN2007MainFrm | Preview", "the file tree's Preview, offered on a design file's node only"},
     {"TUpdateForm", "opened by Check for Updates, which reaches the network and is not run"},
     {"TNotifierForm", "the interactive responder's message window; the walk answers every message as its careful user"},
-    {"TLogCalForm", "the calibrator of a bitmap page's picture, which opens once a picture is chosen in the page's "
-                    "file dialog; the walk leaves every file dialog with Cancel"},
-    {"TGetStubForm", "the depth prompt of a point clicked on the calibrator's picture, which opens once a picture is "
-                     "chosen in a bitmap page's file dialog; the walk leaves every file dialog with Cancel"},
-    {"TLogClipFrm", "the clip choice of the calibrator, asked after two points were each given a depth with OK; the "
-                    "calibrator opens once a picture is chosen in a file dialog, which the walk leaves with Cancel"},
     {"TResourceBox", "the viewer's report of the resources a log needs, shown only when its view screen cannot be "
                      "made"},
     {"TQN2007MainFrm | Text (ASCII)", "an import of a second data editor the walk opened; the one walked has its twin"},
@@ -212,8 +206,13 @@ protected:
         walk.samples = {{QStringLiteral("ldfx"), site + QStringLiteral("lithology1.ldfx")},
                         {QStringLiteral("dat"), site + QStringLiteral("Borehole 1.dat")},
                         {QStringLiteral("las"), kinds + QStringLiteral("/well.las")},
-                        {QStringLiteral("dbf"), kinds + QStringLiteral("/table.dbf")}};
+                        {QStringLiteral("dbf"), kinds + QStringLiteral("/table.dbf")},
+                        {QStringLiteral("bmp"), site + QStringLiteral("GRANITE.bmp")}};
         walk.newFiles = typed;
+        // A bitmap page's picture is chosen as a user chooses it: the site's
+        // own picture, so that the calibrator over it opens and is walked
+        // (its points clicked and their depths given).
+        walk.choosesSample = [](const QFileDialog* d) { return d->windowTitle() == QLatin1String("Open Picture"); };
         walk.notRun = [](const QString&, const QString& path) {
             // The one command that reaches the network.
             return path.endsWith(QLatin1String("Check for Updates")) ? QStringLiteral("(not run: reaches the network)")
@@ -564,6 +563,24 @@ TEST_F(CommandInventory, EverySaveAsksBeforeReplacingAndRefusesWhatItMayNotWrite
     std::printf("%s", qPrintable(c.Coverage()));
 }
 
+// Every field of a dialog that names a file to write (found from the
+// dialogs of the kept inventory: the field its button's file dialog fills),
+// given the save's targets typed with the keyboard: nothing is asked while
+// the name is typed, and once the dialog takes it a file there is replaced
+// only after a question naming it, and what may not be written is refused
+// by name.
+TEST_F(CommandInventory, EveryTypedNameOfAFileToWriteIsCheckedAsTheFileDialogsAre)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks c = checks();
+    const QStringList faults = c.CheckTypedSaves(test::KeptInventory(kInventory));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(c.covered.begin(), c.covered.end(),
+                            [](const QString& l) { return l.contains(QLatin1String("typed-name check")); }))
+        << "no dialog of the inventory has a field that names a file to write";
+    std::printf("%s", qPrintable(c.Coverage()));
+}
+
 // Every dialog of the kept inventory, opened by its command: its number
 // fields refuse what they cannot apply and apply what they show, its
 // one-line text fields take no TAB or line feed, and its Help and F1 open
@@ -687,6 +704,8 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         if (imports.match(d.dialog).hasMatch() && caption != QLatin1String("Decimal Places"))
             return QStringLiteral("an import's range, first row and resampling are its own; each opening starts from "
                                   "the file's first item");
+        if (d.dialog.startsWith(QLatin1String("dialog TGetStubForm ")))
+            return QStringLiteral("the calibrator asks each point's depth afresh, from the row's own depth");
         static const QRegularExpression rows(QStringLiteral("^dialog QDialog \"(Append|Insert|Delete|Go To)\"$"));
         if (rows.match(d.dialog).hasMatch())
             return QStringLiteral("a row command acts once; each opening starts from one row and the current row");

@@ -199,14 +199,20 @@ private:
                 menu->close();
             }
         } else if (QWidget* m = QApplication::activeModalWidget();
-                   m && m->isVisible() && !m_seen.contains(m) && !m_before.contains(m)) {
+                   m && m->isVisible() && !Seen(m) && !m_before.contains(m)) {
             // (A dialog shown before the action, in front again once the
             // action closed its own, is not the action's.)
             m_seen << m;
             note(m_walk.Describe(m));
             if (WizardPages(m))
                 m_walk.wizards << m_walk.normalise(m_walk.Describe(m));
-            if (!(m_onOpen && m_onOpen(m))) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(m);
+            if (m_onOpen && m_onOpen(m)) {
+                // (Taken care of by the one who asked.)
+            } else if (fileDialog && m_walk.ChooseSample(fileDialog)) {
+                // What the command does with the chosen file comes next.
+                note(kSampleChosen);
+            } else {
                 if (m_walk.onDialog && IsOwnDialog(m))
                     m_walk.onDialog(m);
                 const bool ownsMenus = !m->findChildren<QMenuBar*>().isEmpty() ||
@@ -240,7 +246,13 @@ private:
     std::function<bool(QWidget*)> m_onOpen;
     int m_depth;
     QTimer m_timer;
-    QSet<QWidget*> m_seen;
+    // (Held by QPointer: a dialog made after one that went may take the
+    // address of the one that went, and is another dialog.)
+    QList<QPointer<QWidget>> m_seen;
+    bool Seen(const QWidget* m) const
+    {
+        return std::any_of(m_seen.begin(), m_seen.end(), [m](const QPointer<QWidget>& p) { return p.data() == m; });
+    }
     QSet<QWidget*> m_before;
     QPointer<QWidget> m_base; // the modal window the action runs in, if any
     bool m_hadBase = false;
@@ -302,6 +314,9 @@ QString PopupName(QMenu* m)
 } // namespace
 
 const QString kFilledInStep = QStringLiteral("filled in");
+const QString kSampleChosen = QStringLiteral("(a sample chosen)");
+const QString kAnsweredOk = QStringLiteral("(answered with OK)");
+const QString kWithOk = QStringLiteral(" with OK");
 
 QStackedWidget* WizardPages(const QWidget* dialog)
 {
@@ -504,6 +519,14 @@ bool ActionWalk::Leave(QWidget* w, int ms)
     return false;
 }
 
+bool ActionWalk::ChooseSample(QFileDialog* d)
+{
+    if (!choosesSample || KindOfFileDialog(d) != FileDialogKind::Read || !choosesSample(d))
+        return false;
+    const QString sample = samples.value(FileDialogExtension(d));
+    return !sample.isEmpty() && ChooseInFileDialog(d, QString(), sample);
+}
+
 QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
 {
     if (route.where == ActionRoute::Where::Buttons)
@@ -647,6 +670,12 @@ const QString kPanel = QStringLiteral("panel ");
 const QString kTick = QStringLiteral("tick ");
 const QString kChoose = QStringLiteral("choose ");
 
+// A panel that takes a point where it is clicked: the cross shows over it.
+bool TakesAPoint(const QWidget* w)
+{
+    return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::CrossCursor;
+}
+
 // One thing a user clicks in a dialog: a button, the tab of a page not in
 // front, or a row of a list double-clicked. Its name is the button's, "page
 // <tab>" or "row <text> of <list>".
@@ -732,10 +761,12 @@ QList<DialogStep> DialogSteps(QWidget* dialog)
                 add(DialogStep{DialogStep::Kind::Page, bar, i, {}, kPage + PlainMenuTitle(bar->tabText(i))});
     }
     // A panel that takes a click in place of a button (a sample of a line,
-    // a fill or a symbol) shows the hand as the mouse comes over it.
+    // a fill or a symbol) shows the hand as the mouse comes over it; one
+    // that takes a point (a picture to calibrate), the cross.
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->window() != dialog || qobject_cast<QAbstractButton*>(w) ||
-            !w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != Qt::PointingHandCursor)
+            !w->testAttribute(Qt::WA_SetCursor) ||
+            (w->cursor().shape() != Qt::PointingHandCursor && !TakesAPoint(w)))
             continue;
         bool inPanel = false;
         for (QWidget* p = w->parentWidget(); p && p != dialog; p = p->parentWidget())
@@ -773,13 +804,23 @@ QString ButtonsShown(QWidget* dialog)
     return names.join(QLatin1Char('|'));
 }
 
-// Clicks a step of a dialog as a user does; false when it cannot be.
-bool ClickStep(const DialogStep& s)
+// Clicks a step of a dialog as a user does; false when it cannot be. A
+// panel that takes a point is clicked in the part of it in view, at a
+// quarter, a half or three quarters of its height for its `point`th click.
+bool ClickStep(const DialogStep& s, int point = 0)
 {
     if (!s.widget || !s.widget->isEnabled())
         return false;
     switch (s.kind) {
     case DialogStep::Kind::Panel:
+        if (TakesAPoint(s.widget)) {
+            const QRect seen = s.widget->visibleRegion().boundingRect();
+            const QRect area = seen.isEmpty() ? s.widget->rect() : seen;
+            QTest::mouseClick(s.widget, Qt::LeftButton, {},
+                              QPoint(area.center().x(), area.top() + area.height() * (point % 3 + 1) / 4));
+            return true;
+        }
+        [[fallthrough]];
     case DialogStep::Kind::Button:
         QTest::mouseClick(s.widget, Qt::LeftButton, {}, s.widget->rect().center());
         return true;
@@ -897,23 +938,46 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
     const QString pageBefore = WizardPageSuffix(dialog);
     QStringList opened;
     {
+        // A step "<step> with OK" answers the first dialog its click opens
+        // with the dialog's OK, as a user gives a prompt what it asks.
+        bool answerWithOk = false;
+        const auto opener = [&](QWidget* w) {
+            if (answerWithOk && IsOwnDialog(w)) {
+                answerWithOk = false;
+                for (const NamedButton& b : DialogButtons(w))
+                    if (b.name == QLatin1String("OK") && b.button && b.button->isEnabled()) {
+                        QTest::mouseClick(b.button, Qt::LeftButton, {}, b.button->rect().center());
+                        if (Watch* current = Watch::Current())
+                            current->note(kAnsweredOk);
+                        return true;
+                    }
+            }
+            return onOpen && onOpen(w);
+        };
         // A button may close its dialog: the close is not refused.
-        Watch watch(*this, nullptr, onOpen, m_depth);
+        Watch watch(*this, nullptr, opener, m_depth);
         ++m_depth;
         const auto done = qScopeGuard([this] { --m_depth; });
+        int points = std::exchange(m_pointsBefore, 0);
         for (qsizetype i = 0; i < route.buttons.size(); ++i) {
             if (route.buttons.at(i) == kFilledInStep && dialog && dialog->isVisible()) {
                 FillInPage(dialog);
                 Settle(watch, actionLimitMs);
                 continue;
             }
+            QString name = route.buttons.at(i);
+            const bool withOk = name.endsWith(kWithOk);
+            if (withOk)
+                name.chop(kWithOk.size());
             DialogStep step;
             if (dialog && dialog->isVisible())
                 for (const DialogStep& s : DialogSteps(dialog))
-                    if (s.name == route.buttons.at(i))
+                    if (s.name == name)
                         step = s;
             const bool found = !step.widget.isNull();
-            if (!found || !step.widget->isEnabled() || !ClickStep(step)) {
+            const int point = step.kind == DialogStep::Kind::Panel ? points++ : 0;
+            answerWithOk = withOk;
+            if (!found || !step.widget->isEnabled() || !ClickStep(step, point)) {
                 if (i > 0)
                     watch.opened << QStringLiteral("(then ") + ButtonPath({route.buttons.at(i)}) +
                                         QStringLiteral(" could not be clicked)");
@@ -921,6 +985,7 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
                               : watch.opened;
             }
             Settle(watch, actionLimitMs);
+            answerWithOk = false;
         }
         opened = watch.opened;
     }
@@ -1839,12 +1904,20 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
     // A dialog an action or a button opened first; one met again from
     // another menu or a tool bar (the same last step) is walked once.
     const auto consider = [&](const QString& window, const QString& path, const QStringList& opened) {
+        // (A file dialog answered with a sample and a prompt answered with
+        // its OK are passed over: what came after them is the dialog.)
         QString first;
-        for (const QString& o : opened)
-            if (!o.startsWith(QLatin1String("message "))) {
-                first = o;
-                break;
+        for (qsizetype i = 0; i < opened.size(); ++i) {
+            const QString& o = opened.at(i);
+            if (o.startsWith(QLatin1String("message ")))
+                continue;
+            if (i + 1 < opened.size() && (opened.at(i + 1) == kSampleChosen || opened.at(i + 1) == kAnsweredOk)) {
+                ++i;
+                continue;
             }
+            first = o;
+            break;
+        }
         if (!first.startsWith(QLatin1String("dialog ")))
             return;
         // A wizard's later page is gone through from the steps that fill in
@@ -1919,9 +1992,30 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                         before << s.widget.data();
                     const Tick tick = Tick::Of(dialog, p.chain.back());
                     const QString reason = notRun ? notRun(name, r.path) : QString();
+                    // A panel that takes a point, by the name of its step.
+                    bool point = false;
+                    for (const DialogStep& s : DialogSteps(dialog))
+                        if (s.kind == DialogStep::Kind::Panel && s.widget &&
+                            (s.name == p.chain.back() || s.name + kWithOk == p.chain.back()))
+                            point = TakesAPoint(s.widget);
                     clickRoute = name + level + r.path;
+                    m_pointsBefore = int(std::count_if(prefix.begin(), prefix.end(),
+                                                       [](const QString& n) { return n.startsWith(kPanel); }));
                     QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+                    m_pointsBefore = 0;
                     clickRoute.clear();
+                    if (point && std::any_of(opened.begin(), opened.end(),
+                                             [](const QString& o) { return o.startsWith(QLatin1String("dialog ")); })) {
+                        // The point's prompt answered with its OK, and the
+                        // next point after that, to what comes once the
+                        // points are given.
+                        const bool answered = p.chain.back().endsWith(kWithOk);
+                        if (!answered)
+                            pending << Pending{prefix + QStringList{p.chain.back() + kWithOk},
+                                               dialog && dialog->isVisible() ? ButtonsShown(dialog) : p.shownBefore};
+                        else if (dialog && dialog->isVisible() && p.chain.size() < maxButtonClicks)
+                            pending << Pending{p.chain + QStringList{p.chain.back()}, ButtonsShown(dialog)};
+                    }
                     if (tick.Is() && dialog && dialog->isVisible()) {
                         // What the tick brought is clicked after it, the
                         // dialog ticked again; here the tick is undone.
@@ -2089,8 +2183,10 @@ void ActionWalk::FillInPage(QWidget* dialog)
             }
             if (kind == FileDialogKind::Read)
                 text = samples.value(extension);
-            else if (kind == FileDialogKind::Write && !newFiles.isEmpty())
+            else if (kind == FileDialogKind::Write && !newFiles.isEmpty()) {
                 text = NewFileName(newFiles, QStringLiteral("walk"), extension);
+                m_typedNewFile = true;
+            }
         } else {
             text = QStringLiteral("Walk");
         }
@@ -2146,6 +2242,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
     QStringList steps;
     QSet<int> met;
     QStringList opened{normalise(Describe(wizard))};
+    m_typedNewFile = false;
     for (int i = 0; i < 16 && d && d->isVisible(); ++i) {
         QStackedWidget* pages = WizardPages(d);
         if (!pages || met.contains(pages->currentIndex()))
@@ -2159,8 +2256,13 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
         if (steps.isEmpty())
             page.opened.back() += QStringLiteral(" page 1 of %1").arg(pages->count());
         const bool last = pages->currentIndex() + 1 == pages->count();
+        // Finish is pressed where what the wizard makes is the walk's own:
+        // a page was given a new file to write. One that works on the
+        // user's data is left with Cancel.
+        const bool finish = last && m_typedNewFile;
         if (last)
-            page.opened << QStringLiteral("(its last page: Finish left, the wizard left with Cancel)");
+            page.opened << (finish ? QStringLiteral("(its last page: Finish pressed, the wizard writes a new file of the walk's own)")
+                                   : QStringLiteral("(its last page: Finish left, the wizard left with Cancel)"));
         entries.push_back(page);
         if (!steps.isEmpty()) {
             // A later page is a dialog of its own: its fields, buttons and
@@ -2170,8 +2272,31 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
                 onDialog(d);
                 walkPrefix.clear();
             }
-            if (d && d->isVisible())
-                WalkPageButtons(d, name + level + page.path + level + described);
+            if (d && d->isVisible() && !WalkPageButtons(d, name + level + page.path + level + described))
+                break;
+        }
+        if (finish && d && d->isVisible()) {
+            QString finishName;
+            QStackedWidget* now = WizardPages(d);
+            for (const NamedButton& b : DialogButtons(d))
+                if ((b.name == QLatin1String("Finish") || b.name == QLatin1String("OK")) && b.button &&
+                    !(now && now->isAncestorOf(b.button)))
+                    finishName = b.name;
+            if (!finishName.isEmpty()) {
+                ActionRoute r;
+                r.where = ActionRoute::Where::Buttons;
+                r.window = d;
+                r.buttons = {kFilledInStep, finishName};
+                WalkedAction finished;
+                finished.window = name;
+                finished.path = ButtonPath(steps + r.buttons);
+                finished.opened = RunButtons(r, {});
+                for (QString& o : finished.opened)
+                    o = normalise(o);
+                finished.opened << (d && d->isVisible() ? QStringLiteral("(the wizard stayed open)")
+                                                        : QStringLiteral("(the wizard closed)"));
+                entries.push_back(finished);
+            }
         }
         if (last || !d || !d->isVisible())
             break;
@@ -2204,20 +2329,21 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
     }
 }
 
-void ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
+bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
 {
-    // The buttons on the page itself (not the wizard's Back, Next and
-    // Cancel), each clicked once; one that opened a file or folder dialog
-    // becomes an entry. A click that took the wizard off its page ends it.
+    // The buttons on the page itself, each clicked once, then the wizard's
+    // Back (and Next to come back); each click is an entry. A click that
+    // took the wizard off its page ends it.
     QPointer<QWidget> d(wizard);
     QStackedWidget* pages = WizardPages(wizard);
     QWidget* page = pages ? pages->currentWidget() : nullptr;
     if (!page)
-        return;
+        return false;
     const int index = pages->currentIndex();
+    const auto onThePage = [&] { return d && d->isVisible() && WizardPages(d) && WizardPages(d)->currentIndex() == index; };
     for (const NamedButton& b : DialogButtons(wizard)) {
-        if (!d || !d->isVisible() || !WizardPages(d) || WizardPages(d)->currentIndex() != index)
-            return;
+        if (!onThePage())
+            return false;
         if (!b.button || !page->isAncestorOf(b.button) || !b.button->isEnabled())
             continue;
         ActionRoute r;
@@ -2229,15 +2355,45 @@ void ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
         for (QString& o : opened)
             o = normalise(o);
-        const QString all = opened.join(QLatin1Char(' '));
-        if (all.contains(QLatin1String("file dialog")) || all.contains(QLatin1String("folder dialog"))) {
-            WalkedAction entry;
-            entry.window = name;
-            entry.path = r.path;
-            entry.opened = opened;
-            entries.push_back(entry);
-        }
+        WalkedAction entry;
+        entry.window = name;
+        entry.path = r.path;
+        entry.opened = opened;
+        entries.push_back(entry);
     }
+    if (!onThePage())
+        return false;
+    // Back, to the page before, and Next to this one again.
+    for (const NamedButton& b : DialogButtons(wizard)) {
+        if (b.name != QLatin1String("Back") || !b.button || page->isAncestorOf(b.button) || !b.button->isEnabled())
+            continue;
+        ActionRoute r;
+        r.where = ActionRoute::Where::Buttons;
+        r.window = d;
+        r.buttons = {b.name};
+        WalkedAction entry;
+        entry.window = name;
+        entry.path = ButtonPath(r.buttons);
+        entry.opened = RunButtons(r, {});
+        for (QString& o : entry.opened)
+            o = normalise(o);
+        if (d && d->isVisible() && WizardPages(d) && WizardPages(d)->currentIndex() == 0)
+            entry.opened << QStringLiteral("(the wizard at its first page)");
+        entries.push_back(entry);
+        if (!d || !d->isVisible() || !WizardPages(d) || WizardPages(d)->currentIndex() == index)
+            break;
+        for (const NamedButton& n : DialogButtons(d))
+            if (n.name == QLatin1String("Next") && n.button && n.button->isEnabled()) {
+                ActionRoute back;
+                back.where = ActionRoute::Where::Buttons;
+                back.window = d;
+                back.buttons = {n.name};
+                RunButtons(back, {});
+                break;
+            }
+        break;
+    }
+    return onThePage();
 }
 
 QStringList InventoryLines(const std::vector<WalkedAction>& entries)

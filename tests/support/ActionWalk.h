@@ -98,6 +98,12 @@ QList<NamedButton> DialogButtons(QWidget* dialog);
 QString ButtonPath(const QStringList& names);
 // The step of a route that fills in a wizard's page (ActionWalk::FillInPage).
 extern const QString kFilledInStep;
+// What a route notes after a file dialog the walk answered with a sample
+// (ActionWalk::choosesSample), and after a dialog a step answered with its
+// OK (a step named "<step> with OK").
+extern const QString kSampleChosen;
+extern const QString kAnsweredOk;
+extern const QString kWithOk;
 
 // The stack of pages of a dialog led page by page with Back and Next (a
 // stack right under the dialog and a Back button outside a button box), or
@@ -229,8 +235,12 @@ public:
     // What a user clicks in the dialogs the walked commands opened: the
     // buttons, the tabs of the pages not in front ("page <tab>"), the panels
     // that take a click in place of a button ("panel <name>", those showing
-    // the hand) and a row of each kind of a list double-clicked ("row <text>
-    // of <list>"). Each is clicked with the mouse in the dialog as it opened
+    // the hand) or a point (those showing the cross; each click of a route
+    // at another height) and a row of each kind of a list double-clicked
+    // ("row <text> of <list>"). A panel whose click opened a dialog is also
+    // clicked with that dialog answered with its OK ("panel <name> with
+    // OK"), again after itself, so that what the program asks after the
+    // first answer is reached. Each is clicked with the mouse in the dialog as it opened
     // (opened again when a click closed it), and what a click brings into
     // view (a wizard's next page, a page's buttons) is clicked after it, to
     // `maxButtonClicks` clicks in a row. A click that opened a file or
@@ -257,15 +267,18 @@ public:
     // The pages of the wizards the walk met (dialogs led page by page: a
     // stack of pages and Back and Next buttons). Each wizard is opened again
     // by its route, and on each page the walk fills in what the page's Next
-    // waits for (FillInPage) and clicks Next, to the last page, whose Finish
-    // is left: the wizard is left with Cancel. Each page is an entry in the
+    // waits for (FillInPage) and clicks Next, to the last page; the wizard
+    // is left with Cancel. Each page is an entry in the
     // window "<wizard's window> // <path> // <wizard>": the first with the
     // path "(as it opens)", each later one with the path of the steps to it
     // ("filled in > button Next > ..."), each opening the wizard's
-    // description with " page <i> of <n>". The buttons of a later page that
-    // open a file dialog become entries in the window "<wizard's window> //
-    // <path> // <wizard> // <steps> // <wizard> page <i> of <n>". Every
-    // later page is given to `onDialog` as a dialog of its own.
+    // description with " page <i> of <n>". Each button of a later page, and
+    // its Back (Next brings the wizard back), is an entry in the window
+    // "<wizard's window> // <path> // <wizard> // <steps> // <wizard> page
+    // <i> of <n>". Finish is pressed (an entry of its own, in the wizard's
+    // window) where a page was given a new file to write, so that what the
+    // wizard makes is the walk's own; elsewhere it is left. Every later
+    // page is given to `onDialog` as a dialog of its own.
     void WalkWizardPages(const std::function<QWidget*(const QString& top)>& bring);
     // Types into the empty fields of the dialog's page in front what its
     // Next waits for, as the fields ask for it: a number into a number
@@ -281,14 +294,30 @@ public:
     QString newFiles;
     // The wizards the walk met, by their description.
     QSet<QString> wizards;
+    // The file dialogs for reading a user answers with a file of the kind
+    // they ask for (from `samples`) rather than Cancel: those this takes,
+    // where what a command does with a chosen file is reached only so (the
+    // calibrator over a chosen picture). The route notes kSampleChosen
+    // after the file dialog, and what the file opened after it.
+    std::function<bool(const QFileDialog*)> choosesSample;
+    // Answers the file dialog with a sample when choosesSample takes it;
+    // true when it did.
+    bool ChooseSample(QFileDialog* d);
 
 private:
     void WalkPagesOf(QWidget* wizard, const QString& name);
-    void WalkPageButtons(QWidget* wizard, const QString& name);
+    bool WalkPageButtons(QWidget* wizard, const QString& name);
     QStringList RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     QStringList RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     void WalkKeys(QWidget* window, const QString& name);
     int m_depth = 0;
+    // The clicks on a panel that takes a point (the cross shows over it)
+    // made before the steps RunButtons runs, in the same opening of the
+    // dialog: each click takes another point.
+    int m_pointsBefore = 0;
+    // Whether FillInPage typed a new file to write since a wizard's walk
+    // began.
+    bool m_typedNewFile = false;
 };
 
 // Whether the walk reached everything the program holds: every dialog and

@@ -1,5 +1,6 @@
 #include "support/CommandChecks.h"
 
+#include "support/DialogChecks.h"
 #include "support/FileBytes.h"
 #include "support/FileDialogInput.h"
 #include "support/HangGuard.h"
@@ -559,6 +560,199 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
         }
         covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": save check") +
                        (throughAField ? QStringLiteral(" (the name taken by its field, then the dialog's OK)") : QString());
+        Report(e, faults, out);
+    }
+    return out;
+}
+
+namespace {
+
+// The field of the dialog that holds the file's name, or none.
+QLineEdit* FieldHolding(QWidget* dialog, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!dialog || !dialog->isVisible() || name.isEmpty())
+        return nullptr;
+    for (QLineEdit* l : dialog->findChildren<QLineEdit*>())
+        if (l->isVisible() && l->window() == dialog && l->text().contains(name))
+            return l;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& inventory)
+{
+    const QStringList kinds = {QStringLiteral("an existing file of another name"), QStringLiteral("a read-only file"),
+                               QStringLiteral("a folder"), QStringLiteral("a FIFO"), QStringLiteral("a device")};
+    QStringList out;
+    int serial = 0;
+    for (const InventoryEntry& e : inventory) {
+        // A button of a dialog whose file dialog names a file to write.
+        if (!IsButtonPath(e.path) || !FirstWindow(e).startsWith(QLatin1String("file dialog for writing")))
+            continue;
+        QStringList faults;
+        QString fieldName;
+        bool noField = false, readOnly = false;
+        for (const QString& kind : kinds) {
+            HangGuard guard(180, "a check of a typed file name (a question or a write that never ends)");
+            const QString folder = scratch + QStringLiteral("/t") + QString::number(++serial);
+            QDir().mkpath(folder);
+            QString target, beforeFolder, beforeTarget;
+            bool probed = false, readOnlyField = false, tookTyping = false, typedQuiet = true;
+            QStringList opened;
+            m_user.messages.clear();
+            const bool replaceAnswer = kind != kinds[0];
+            const auto ownAnswer = std::exchange(m_user.answer, {});
+            m_user.answer = [replaceAnswer](const plat::Message& m) {
+                if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
+                    return replaceAnswer ? plat::ansYes : plat::ansNo;
+                return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer;
+            };
+            if (bring)
+                bring(e.window.section(kLevel, 0, 0));
+            const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
+            std::unique_ptr<PermissionsApply> permissions;
+            const bool ran = RunIn(e, [&](QWidget* inner, const ActionRoute& route) {
+                // The field: the one the button's file dialog fills with a
+                // new name chosen in it.
+                QString probe, dotExt;
+                m_walk.Run(route, [&](QWidget* w) {
+                    auto* d = qobject_cast<QFileDialog*>(w);
+                    if (probed || !d || KindOfFileDialog(d) != FileDialogKind::Write)
+                        return false;
+                    probed = true;
+                    const QString ext = DialogExtension(d);
+                    dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
+                    probe = folder + QStringLiteral("/chosen") + dotExt;
+                    QPointer<QFileDialog> open(d);
+                    ChooseInFileDialog(d, QString(), probe);
+                    if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500))
+                        ActionWalk::Leave(open);
+                    return true;
+                });
+                QLineEdit* field = probed ? FieldHolding(inner, probe) : nullptr;
+                if (!field) {
+                    noField = true;
+                    return;
+                }
+                // (Named by its caption, as the dialog inventory names it.)
+                fieldName = field->objectName();
+                for (const DialogField& f : DialogFieldList(inner))
+                    if (f.widget == field && !f.caption.isEmpty())
+                        fieldName = QLatin1Char('"') + f.caption + QLatin1Char('"');
+                if (field->isReadOnly() || !field->isEnabled()) {
+                    readOnlyField = true;
+                    return;
+                }
+                if (kind == kinds[0]) {
+                    target = folder + QStringLiteral("/kept") + dotExt;
+                    WriteBytes(target, "bytes a save must keep\n" + RandomBytes(64));
+                } else if (kind == kinds[1]) {
+                    target = folder + QStringLiteral("/readonly") + dotExt;
+                    WriteBytes(target, "bytes a save may not replace\n");
+                    QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                } else if (kind == kinds[2]) {
+                    target = folder + QStringLiteral("/folder") + dotExt;
+                    QDir().mkpath(target);
+                } else if (kind == kinds[3]) {
+                    target = folder + QStringLiteral("/pipe") + dotExt;
+                    ::mkfifo(QFile::encodeName(target).constData(), 0600);
+                } else {
+                    // (A name of the walk's folder that leads to a device, so
+                    // that the name has the kind's extension.)
+                    target = folder + QStringLiteral("/device") + dotExt;
+                    QFile::link(QStringLiteral("/dev/zero"), target);
+                }
+                beforeFolder = FileState(folder);
+                // (The bytes of a file there; a device is not read.)
+                if (kind == kinds[0] || kind == kinds[1])
+                    beforeTarget = FileState(target);
+                // The name typed over what the field holds, key by key.
+                const size_t messagesBefore = m_user.messages.size();
+                QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, target);
+                QCoreApplication::processEvents();
+                tookTyping = field->text() == target;
+                typedQuiet = m_user.messages.size() == messagesBefore && QApplication::activeModalWidget() == inner;
+                if (!typedQuiet)
+                    for (size_t i = messagesBefore; i < m_user.messages.size(); ++i)
+                        opened << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
+                if (!tookTyping || !typedQuiet)
+                    return;
+                // The dialog's accepting button, or a wizard's Next.
+                QString accept = AcceptingButton(inner);
+                if (accept.isEmpty())
+                    for (const NamedButton& n : DialogButtons(inner))
+                        if (n.name == QLatin1String("Next") && n.button && n.button->isEnabled())
+                            accept = n.name;
+                if (accept.isEmpty()) {
+                    opened << QStringLiteral("(no button takes it)");
+                    return;
+                }
+                permissions = std::make_unique<PermissionsApply>();
+                ActionRoute r;
+                r.where = ActionRoute::Where::Buttons;
+                r.window = inner;
+                r.buttons = {accept};
+                opened << QStringLiteral("button ") + accept;
+                opened << m_walk.Run(r);
+            });
+            permissions.reset();
+            m_user.answer = ownAnswer;
+            if (noField)
+                break;
+            const QString head = kind + QStringLiteral(" (") + target + QStringLiteral(" typed into ") + fieldName +
+                                 QStringLiteral("): ");
+            if (!ran || !probed) {
+                faults << head + QStringLiteral("the button did not open its file dialog (") + opened.join(" > ") + ')';
+                continue;
+            }
+            if (readOnlyField) {
+                readOnly = true;
+                break;
+            }
+            if (!typedQuiet) {
+                faults << head + QStringLiteral("the field answered the typing before the name was given: ") +
+                              opened.join(" > ");
+                continue;
+            }
+            if (!tookTyping) {
+                faults << head + QStringLiteral("the field did not take the typed name");
+                continue;
+            }
+            if (const QString d = Difference(beforeFolder, FileState(folder)); !d.isEmpty())
+                faults << head + QStringLiteral("the target's folder changed:\n") + d;
+            if (const QString d = beforeTarget.isEmpty() ? QString() : Difference(beforeTarget, FileState(target));
+                !d.isEmpty())
+                faults << head + QStringLiteral("the target changed:\n") + d;
+            if (const QString d = Difference(beforeFiles, KeptBytes()); !d.isEmpty())
+                faults << head + QStringLiteral("files on disk changed:\n") + d;
+            if (const QString d = Difference(beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
+                faults << head + QStringLiteral("the windows changed:\n") + d;
+            if (opened.join(' ').contains(QLatin1String("Qt message box")))
+                faults << head + QStringLiteral("a question outside the message layer: ") + opened.join(" > ");
+            bool named = false, asked = false;
+            for (const plat::Message& m : m_user.messages) {
+                named = named || MentionsFile(m, target);
+                asked = asked || (MentionsFile(m, target) && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo));
+                if (OffersToEndTheProgram(m))
+                    faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
+            }
+            if (kind == kinds[0] && !asked)
+                faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
+                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
+            if ((kind == kinds[1] || kind == kinds[3] || kind == kinds[4]) && !named)
+                faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
+                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
+        }
+        covered << e.window + QStringLiteral(" | ") + e.path +
+                       (noField    ? QStringLiteral(": its file dialog fills no field")
+                        : readOnly ? QStringLiteral(": its field ") + fieldName +
+                                         QStringLiteral(" takes no typing (the name comes from the file dialog only)")
+                                   : QStringLiteral(": typed-name check of the field ") + fieldName);
         Report(e, faults, out);
     }
     return out;

@@ -74,6 +74,13 @@ public:
     // The faults found (known ones printed only).
     QStringList CheckLoads(const std::vector<InventoryEntry>& inventory);
     QStringList CheckSaves(const std::vector<InventoryEntry>& inventory);
+    // The fields that name a file to write, found from the dialogs: the
+    // field a button's file dialog for writing fills. Into each, the save's
+    // targets (and a device) are typed with the keyboard, then the dialog's
+    // accepting button (a wizard's Next) is clicked: nothing may be asked
+    // or refused while the name is typed, and once it is taken the targets
+    // are asked about or refused by name as the file dialog's are.
+    QStringList CheckTypedSaves(const std::vector<InventoryEntry>& inventory);
     // Which commands the checks covered, and which file dialogs they could
     // not reach (a dialog comes first).
     QString Coverage() const;

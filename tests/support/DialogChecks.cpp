@@ -404,13 +404,17 @@ QString DialogOwnTitle(const QString& title)
 {
     // "Select Symbol - Tarnwick.Sym": the part after the last " - " is a
     // file's name when it holds a dot, a slash or the walk's folder mark
-    // ("Top - Bottom Settings" keeps its dash).
+    // ("Top - Bottom Settings" keeps its dash); so is a last part in
+    // brackets, "Raster Log Calibrator (<folder>/GRANITE.bmp)".
+    const auto aFile = [](const QString& tail) {
+        return tail.contains(QLatin1Char('.')) || tail.contains(QLatin1Char('/')) || tail.contains(QLatin1Char('<'));
+    };
     const qsizetype dash = title.lastIndexOf(QStringLiteral(" - "));
-    if (dash > 0) {
-        const QString tail = title.mid(dash + 3);
-        if (tail.contains(QLatin1Char('.')) || tail.contains(QLatin1Char('/')) || tail.contains(QLatin1Char('<')))
-            return title.left(dash).simplified();
-    }
+    if (dash > 0 && aFile(title.mid(dash + 3)))
+        return title.left(dash).simplified();
+    const qsizetype bracket = title.lastIndexOf(QStringLiteral(" ("));
+    if (bracket > 0 && title.endsWith(QLatin1Char(')')) && aFile(title.mid(bracket + 2)))
+        return title.left(bracket).simplified();
     return title.simplified();
 }
 

@@ -92,7 +92,8 @@ void PressF1(QWidget* dialog);
 // title stands for any text, for a family of titles such as "New * Name").
 QStringList HelpSectionDialogs(const QUrl& url);
 // A dialog's own title: its window title without a file name the title
-// ends with ("Select Pattern - <folder>/Site/Tarnwick.Pat").
+// ends with ("Select Pattern - <folder>/Site/Tarnwick.Pat", "Raster Log
+// Calibrator (<folder>/Site/GRANITE.bmp)").
 QString DialogOwnTitle(const QString& title);
 // Whether the section a help address points to is about the dialog of that
 // title: its heading is the dialog's own title, or the section lists that
