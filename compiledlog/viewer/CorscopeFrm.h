@@ -6,10 +6,10 @@
 //
 // The caller (main window, data editor) sets FileName and Saved and calls
 // OpenLog, CreateCanvas(false, false), CountPages and PlotPage in this order.
-// A log is temporary when the program made it as a compile's output that no
-// one has saved yet, and marked it so (MarkTemporaryLog): the viewer offers
-// Save As for it and deletes its file when it closes. Its name decides
-// nothing: a user's log in "Surveys~QNorth/" is the user's.
+// A log is temporary when the program made it (a compile's output, a log
+// recovered at the start shown from a working copy), no one has saved it yet
+// and it is marked so (MarkTemporaryLog): the viewer offers Save As for it and
+// deletes its file when it closes. Its name decides nothing: a user's log in "Surveys~QNorth/" is the user's.
 //
 // Opening, counting and drawing pages never write the log's file; only the
 // custom page length and the page dimensions of "Open with Page Dimensions"
