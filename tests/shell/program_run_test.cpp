@@ -1033,22 +1033,23 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
         QByteArray typed;      // what the work holds; empty: the work is the first copy, byte for byte
         QStringList save;      // the keys of File > Save in the window holding the work
         QByteArray savedAs;    // the name typed into the save dialog
+        QByteArray dialog;     // the save dialog's title starts so (empty: any titled window)
         QByteArray gone = {};  // what the user's file holds and the work no longer does
     };
     const Kind kinds[] = {
         {"page", kPageProgram, {}, home + "/.local/share/Kelvane/Pagenfold14/Recovery", "Pagenfold14",
-         "Untitled.qw6 (recovered)", kTypeIntoLayer, "KeptLayer", {"ctrl+s"}, "KeptLayerSaved"},
+         "Untitled.qw6 (recovered)", kTypeIntoLayer, "KeptLayer", {"ctrl+s"}, "KeptLayerSaved", ""},
         {"data file", kProgram, {data}, logRecovery, "Corvane 7", "", kTypeIntoCell, "KeptData", {"ctrl+s"},
-         "KeptDataSaved"},
+         "KeptDataSaved", ""},
         // The design's tab chosen by a click, the title of its first header
         // pane clicked and deleted by Edit > Delete.
         {"design", kProgram, {design}, logRecovery, "Corvane 7", "",
          {"focus", "click 420 30", "click 632 100", "key alt+e d"}, "", {"alt+f", "s"}, "KeptDesignSaved",
-         "BOREHOLE LOG"},
+         "Save Log Design", "BOREHOLE LOG"},
         // The data file compiled (Log > Compile) and its log shown, not saved.
         {"compiled log", kProgram, {data}, logRecovery, "Corvane 7", "(recovered)",
          {"focus", "key alt+l c", "window Top - Bottom", "key Return", "window Corscope"}, "", {"alt+f", "s"},
-         "KeptLogSaved"},
+         "KeptLogSaved", "Save Compiled Log"},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -1092,9 +1093,13 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             p.waitForFinished(2000);
             Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
             Xdo(display.name, {"key", "alt+y"});
+            // The box gone, and the window of the work's own shown.
             return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
                 main.clear();
-                return mainShown(windows) && !otherShown(windows);
+                bool workShown = kind.recovered.isEmpty();
+                for (const auto& w : windows)
+                    workShown = workShown || holdsWork(w.second);
+                return mainShown(windows) && !otherShown(windows) && workShown;
             });
         };
         // The window holding the work: its own, else the main window.
@@ -1166,15 +1171,18 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             for (const QString& k : kind.save)
                 Xdo(display.name, {"key", k});
             QByteArray dialog;
+            // A menu opened on the way has no title.
             const bool asked = WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
                 for (const auto& w : windows)
-                    if (w.first != main && !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") &&
-                        !holdsWork(w.second))
+                    if (w.first != main && !w.second.isEmpty() && w.second.startsWith(kind.dialog) &&
+                        !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") && !holdsWork(w.second))
                         dialog = w.first;
                 return !dialog.isEmpty();
             });
             EXPECT_TRUE(asked) << "Save asked for no place";
             if (asked) {
+                // The dialog takes keys once it has settled on the screen.
+                p.waitForFinished(1000);
                 Xdo(display.name, {"windowfocus", QString::fromLatin1(dialog)});
                 Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(kind.savedAs)});
                 Xdo(display.name, {"key", "Return"});
