@@ -1292,10 +1292,7 @@ void TLogEditFrm::SaveAs1Click()
     if (m_recovered.Held() && !QFileInfo(m_fileName).isAbsolute()) {
         // Recovered work starts in the folder the user last took files
         // from, never in the recovery folder, else in the documents folder.
-        QString folder = gLogSettings.FilesLastFolder;
-        if (folder.isEmpty() || !QFileInfo(folder).isDir() || programend::InRecoveryFolder(folder))
-            folder = plat::DocumentsFolder();
-        start = QDir(folder).filePath(m_fileName);
+        start = QDir(programend::FolderToSaveIn(gLogSettings.FilesLastFolder)).filePath(m_fileName);
     }
     QString file = AskFileName(QStringLiteral("Save As"), start,
                                QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), true,

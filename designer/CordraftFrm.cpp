@@ -120,8 +120,7 @@ void OpenSettingsDesignInDesigner()
     if (!gDesignerOpen || !gCordraftFrm)
         return;
     const QString chosen = gLogSettings.FilesFormat;
-    if (chosen.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(chosen)
-        && !gCordraftFrm->OpenDesign(chosen)) {
+    if (gCordraftFrm->IsOtherDesign(chosen) && QFileInfo::exists(chosen) && !gCordraftFrm->OpenDesign(chosen)) {
         // A refused design does not become current.
         gCordraftFrm->keepUsableDesign(chosen, gDesignFileName);
     }
@@ -922,7 +921,7 @@ QString TCordraftFrm::TabCaption() const
 {
     if (gDesignFileName.isEmpty())
         return QStringLiteral("Log Designer");
-    QString name = QFileInfo(gDesignFileName).fileName();
+    QString name = RecoveredWithoutFile() ? m_recovered.Title() : QFileInfo(gDesignFileName).fileName();
     if (name.size() > 36)
         name = name.left(36) + QStringLiteral("...");
     return QStringLiteral("Design - ") + name;
@@ -954,7 +953,7 @@ void TCordraftFrm::TabActivated(bool active)
         return;
     // A design made current elsewhere is loaded when the designer shows.
     const QString current = gLogSettings.FilesFormat;
-    if (!current.isEmpty() && current.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(current))
+    if (IsOtherDesign(current) && QFileInfo::exists(current))
         LoadCurrentDesign();
     UpdateStatus();
 }
@@ -1627,7 +1626,11 @@ bool TCordraftFrm::QuerySaveChanges()
         Save1Click();
         return gDesignSaved;
     }
-    return a != plat::ansCancel;
+    if (a == plat::ansCancel)
+        return false;
+    // The user discards the changes: a recovery copy they came from goes too.
+    m_recovered.Release();
+    return true;
 }
 
 void TCordraftFrm::ClearDesign(bool keepScroll)
@@ -1743,6 +1746,45 @@ bool TCordraftFrm::OpenDesign(const QString& file)
     return ok;
 }
 
+bool TCordraftFrm::TakeRecoveredCopy(const QString& copy)
+{
+    if (!QuerySaveChanges())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool read = readDesignFile(copy, false);
+    QApplication::restoreOverrideCursor();
+    if (!read)
+        return false;
+    if (!RecoveredWithoutFile())
+        m_currentBeforeRecovery = gLogSettings.FilesFormat;
+    m_recovered.Take(copy);
+    gLogSettings.PageWidth = DesignHeader.pageWidth;
+    gLogSettings.PageHeight = DesignHeader.pageHeight;
+    SetGridSpacing(GridSpacingPixels());
+    ResetPageView();
+    // No file yet: the design's own name, which no Save writes without
+    // asking for a place.
+    gDesignFileName = m_recovered.DocumentName();
+    gDesignSaved = false;
+    ClearUndoFiles();
+    UpdateDesignCaption();
+    UpdateStatus();
+    refreshHost(false);
+    return true;
+}
+
+bool TCordraftFrm::RecoveredWithoutFile() const
+{
+    return m_recovered.Held() && !QFileInfo(gDesignFileName).isAbsolute();
+}
+
+bool TCordraftFrm::IsOtherDesign(const QString& current) const
+{
+    if (current.isEmpty() || current.compare(gDesignFileName, Qt::CaseInsensitive) == 0)
+        return false;
+    return !RecoveredWithoutFile() || current.compare(m_currentBeforeRecovery, Qt::CaseInsensitive) != 0;
+}
+
 bool TCordraftFrm::OpenAsCurrentDesign(const QString& file)
 {
     if (!OpenDesign(file))
@@ -1773,7 +1815,7 @@ bool TCordraftFrm::OpenAsCurrentDesign(const QString& file)
 void TCordraftFrm::LoadCurrentDesign()
 {
     const QString current = gLogSettings.FilesFormat;
-    if (current.compare(gDesignFileName, Qt::CaseInsensitive) == 0 && !current.isEmpty())
+    if (!current.isEmpty() && !IsOtherDesign(current))
         return;
     const QString remembered = gDesignFileName;
     if (!current.isEmpty() && QFileInfo::exists(current)) {
@@ -1860,8 +1902,12 @@ bool TCordraftFrm::KeepForRecovery(bool orderly, QStringList& kept)
     (void)orderly;
     if (gDesignSaved)
         return true;
+    // The copy is written as a design document whatever the design was
+    // read from (an old design file too): it is named so.
+    const QString base = QFileInfo(gDesignFileName).completeBaseName();
     QString error;
-    const QString copy = programend::RecoveryCopyName(gDesignFileName, QStringLiteral(".ldfx"), &error);
+    const QString copy = programend::RecoveryCopyName(
+        (base.isEmpty() ? QStringLiteral("Untitled") : base) + QStringLiteral(".ldfx"), QStringLiteral(".ldfx"), &error);
     if (copy.isEmpty()) {
         ShowWarning(error);
         return false;
@@ -1881,6 +1927,7 @@ bool TCordraftFrm::KeepForRecovery(bool orderly, QStringList& kept)
         return false;
     }
     kept << copy;
+    m_recovered.KeptAgain(copy);
     return true;
 }
 
@@ -1941,7 +1988,8 @@ bool TCordraftFrm::SaveDesign(bool forUndo)
 
 void TCordraftFrm::Save1Click()
 {
-    if (gDesignFileName.isEmpty()) {
+    // Recovered work has no file yet: its Save asks for a place.
+    if (gDesignFileName.isEmpty() || RecoveredWithoutFile()) {
         Saveas1Click();
         return;
     }
@@ -1959,16 +2007,23 @@ void TCordraftFrm::Save1Click()
 void TCordraftFrm::Saveas1Click()
 {
     const QString remembered = gDesignFileName;
-    const QString start = QFileInfo(gDesignFileName).suffix().compare(QStringLiteral("ldfx"), Qt::CaseInsensitive) == 0
-                              ? gDesignFileName
-                              : QString();
+    QString start = QFileInfo(gDesignFileName).suffix().compare(QStringLiteral("ldfx"), Qt::CaseInsensitive) == 0
+                        ? gDesignFileName
+                        : QString();
+    // Recovered work starts in the folder the user last took files from,
+    // never in the recovery folder.
+    if (RecoveredWithoutFile())
+        start = QDir(programend::FolderToSaveIn(gLogSettings.FilesLastFolder)).filePath(gDesignFileName);
     const QString chosen = chooseDesignFile(start);
     if (chosen.isEmpty())
         return;
     gDesignFileName = chosen;
-    if (!SaveDesign(false))
+    if (SaveDesign(false))
+        m_recovered.Release(); // the work is safe under its name: the copy goes
+    else
         gDesignFileName = remembered;
-    AddToHistory(gDesignFileName);
+    if (QFileInfo(gDesignFileName).isAbsolute())
+        AddToHistory(gDesignFileName);
     UpdateDesignCaption();
     refreshHost(true);
 }
@@ -2082,8 +2137,12 @@ void TCordraftFrm::HistoryListLoad(int index)
 
 void TCordraftFrm::UpdateDesignCaption()
 {
-    gLogSettings.FilesFormat = gDesignFileName;
-    gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(gDesignFileName);
+    // Recovered work without a file is no design a compile can read: the
+    // design current before it stays current.
+    if (!RecoveredWithoutFile()) {
+        gLogSettings.FilesFormat = gDesignFileName;
+        gLogSettings.FilesFormatReadOnly = IsReadOnlyFile(gDesignFileName);
+    }
     if (QTabWidget* host = hostTabs()) {
         const int i = host->indexOf(this);
         host->setTabText(i, TabCaption());
@@ -2114,7 +2173,7 @@ void TCordraftFrm::CreateNewDataTemplate1Click()
         return;
     }
     const QString current = gLogSettings.FilesFormat;
-    if (current.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(current))
+    if (IsOtherDesign(current) && QFileInfo::exists(current))
         OpenDesign(current);
 }
 
@@ -2181,7 +2240,7 @@ void DesignerOptionsChanged()
     if (!gCordraftFrm)
         return;
     const QString current = gLogSettings.FilesFormat;
-    if (current.compare(gDesignFileName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(current))
+    if (gCordraftFrm->IsOtherDesign(current) && QFileInfo::exists(current))
         gCordraftFrm->OpenDesign(current);
     gCordraftFrm->ApplyDisplayUnits();
     gCordraftFrm->RepaintSections();

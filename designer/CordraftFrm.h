@@ -7,6 +7,7 @@
 
 #include "design/DesignList.h"
 #include "designer/Controller.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/TabForm.h"
 
 #include <QImage>
@@ -98,6 +99,17 @@ public:
     void ClearDesign(bool keepScroll);
     bool OpenDesign(const QString& file);
     bool OpenAsCurrentDesign(const QString& file);
+    // A recovery copy offered at the start and taken: the design it holds
+    // becomes the designer's, modified and tied to no file (its Save asks
+    // for a place); the design current for compiles stays as it was until
+    // the work is saved under a name. False, the copy left as it is, when
+    // the open design's question was cancelled or the copy cannot be read.
+    bool TakeRecoveredCopy(const QString& copy);
+    // The design shown is recovered work no file holds yet.
+    bool RecoveredWithoutFile() const;
+    // Whether the settings' design `current` is another design than the
+    // one shown (one to load when the designer shows or is asked to).
+    bool IsOtherDesign(const QString& current) const;
     void LoadCurrentDesign();
     // After `refused` was refused: the design `shown` stays current, or with
     // none shown the shipped default design, or none; the settings follow.
@@ -265,6 +277,10 @@ private:
     bool m_bandsMoved = false;
     bool m_toolPanelMoved = false;
     int m_currentSection = -1;
+    // A design recovered at the start; the design that was current then,
+    // which stays current until the work is saved.
+    programend::RecoveredWork m_recovered;
+    QString m_currentBeforeRecovery;
     bool m_settingsStored = false;
     bool m_hostActionsAttached = false;
 

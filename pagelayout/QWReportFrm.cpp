@@ -2318,10 +2318,7 @@ QString TQWReportFrm::DocumentFolder() const
     // An untitled page: the folder the user last took a page from or saved
     // one in, else the user's documents folder (or home). Never the folder
     // the process happens to run in, which may be the program's own.
-    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir() && !programend::InRecoveryFolder(m_lastFolder))
-        return m_lastFolder;
-    const QString documents = QDir::cleanPath(plat::DocumentsFolder());
-    return QFileInfo(documents).isDir() ? documents : QDir::cleanPath(plat::HomeFolder());
+    return programend::FolderToSaveIn(m_lastFolder);
 }
 
 void TQWReportFrm::PrintSetup1Click()

@@ -770,16 +770,20 @@ void TQN2007MainFrm::Start()
                 QTimer::singleShot(0, this, [copy] { ShowRasterSymbolLibrary(gLogSettings.FilesVectorSymbols, copy); });
                 return true;
             }
-            const int entry = suffix.startsWith(QLatin1String("ldf")) ? 1 : suffix == QLatin1String("qnt") ? 5 : 3;
-            OpenChosenFiles({copy}, entry);
+            // A design comes back in the designer and a compiled log in a
+            // viewer of its own, each as work no file holds yet; the design
+            // current for compiles stays as it was until the work is saved.
+            if (suffix.startsWith(QLatin1String("ldf")))
+                return ShowDesignerTab() && gCordraftFrm && gCordraftFrm->TakeRecoveredCopy(copy);
+            if (suffix == QLatin1String("qnt"))
+                return OpenRecoveredLog(copy) != nullptr;
+            OpenChosenFiles({copy}, 3);
             // A data file read whole becomes the work it holds, tied to no
             // file; one that could not be read leaves the copy as it is.
-            if (entry == 3) {
-                TLogEditFrm* editor = dataEditorOf(copy);
-                if (!editor)
-                    return false;
-                editor->TakeRecoveredCopy(copy);
-            }
+            TLogEditFrm* editor = dataEditorOf(copy);
+            if (!editor)
+                return false;
+            editor->TakeRecoveredCopy(copy);
             return true;
         });
     // The silent update check, only for a start without an argument and with

@@ -168,6 +168,8 @@ QString TCorscopeFrm::LogDisplayName() const
 {
     if (!IsTemporaryLog(FileName))
         return FileName;
+    if (m_recovered.Held())
+        return m_recovered.Title();
     const QString caption = windowTitle();
     return caption.startsWith(kCaptionPrefix) ? caption.mid(kCaptionPrefix.size()) : caption;
 }
@@ -920,7 +922,8 @@ bool TCorscopeFrm::KeepForRecovery(bool orderly, QStringList& kept)
         ShowWarning(QStringLiteral("Unable to keep the compiled log ") + LogDisplayName() + QStringLiteral("\r\n\r\n") + error);
         return false;
     }
-    const QString copy = programend::RecoveryCopyName(LogDisplayName(), QStringLiteral(".qnt"), &error);
+    const QString copy = programend::RecoveryCopyName(
+        m_recovered.Held() ? m_recovered.DocumentName() : LogDisplayName(), QStringLiteral(".qnt"), &error);
     if (copy.isEmpty()) {
         ShowWarning(error);
         return false;
@@ -930,6 +933,46 @@ bool TCorscopeFrm::KeepForRecovery(bool orderly, QStringList& kept)
         return false;
     }
     kept << copy;
+    m_recovered.KeptAgain(copy);
+    return true;
+}
+
+bool TCorscopeFrm::TakeRecoveredCopy(const QString& copy)
+{
+    // The log shown is a temporary file of the program's, as a compile's
+    // log is: what the viewer writes to its log (a page length) never
+    // touches the recovery copy, which goes only once the work is safe.
+    QString log;
+    QString error;
+    try {
+        log = MakeTempFileName();
+    } catch (const std::exception& e) {
+        ShowWarning(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    if (!plat::CopyRegularFile(copy, log, plat::kCompiledLogRead, &error)) {
+        QFile::remove(log);
+        ShowWarning(QStringLiteral("Unable to show the compiled log ") + copy +
+                    (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
+        return false;
+    }
+    MarkTemporaryLog(log);
+    FileName = log;
+    Saved = false;
+    if (!OpenLog() || !CreateCanvas(false, false)) {
+        m_renderer.reset();
+        m_renderer = makeRenderer();
+        deleteTemporaryFile(log);
+        FileName.clear();
+        Saved = true;
+        return false;
+    }
+    m_recovered.Take(copy);
+    setCaptionFile(m_recovered.Title());
+    CountPages();
+    CurrentPageIndex = 0;
+    PlotPage();
+    m_copy->setEnabled(true);
     return true;
 }
 
@@ -939,14 +982,19 @@ bool TCorscopeFrm::MayDropPlot()
         return true;
     const QString caption = windowTitle();
     const int at = caption.indexOf(QStringLiteral("untitled"));
-    const QString name = at >= 0 ? caption.mid(at) : FileName;
+    const QString name = m_recovered.Held() ? m_recovered.Title() : at >= 0 ? caption.mid(at) : FileName;
     const plat::Answer a = plat::Ask(plat::MessageKind::Confirmation, QString(),
                                      QStringLiteral("Do you want to save the current plot [") + name +
                                          QStringLiteral("]?"),
                                      plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansNo);
     if (a == plat::ansCancel)
         return false;
-    return a == plat::ansNo || Save();
+    if (a == plat::ansNo) {
+        // The user drops the log: a recovery copy it came from goes too.
+        m_recovered.Release();
+        return true;
+    }
+    return Save();
 }
 
 void TCorscopeFrm::openFromDialog(bool askPageSize)
@@ -972,6 +1020,8 @@ void TCorscopeFrm::openFromDialog(bool askPageSize)
     }
     if (IsTemporaryLog(previous) && previous.compare(file, Qt::CaseInsensitive) != 0 && QFileInfo::exists(previous))
         deleteTemporaryFile(previous);
+    // The user put another log in the place of a recovered one.
+    m_recovered.Release();
     gLogSettings.FilesLastFolder = QFileInfo(file).absolutePath();
     if (!CreateCanvas(true, askPageSize))
         return;
@@ -998,8 +1048,14 @@ void TCorscopeFrm::OpenwithPageDimensions1Click()
 bool TCorscopeFrm::SaveAs1Click()
 {
     QString chosen;
+    // Recovered work starts under its name in the folder the user last
+    // took files from, never in the recovery folder.
+    const QString start = m_recovered.Held()
+                              ? QDir(programend::FolderToSaveIn(gLogSettings.FilesLastFolder))
+                                    .filePath(m_recovered.DocumentName())
+                              : gLogSettings.FilesLastFolder;
     for (;;) {
-        chosen = dialogs().SaveFileName(this, gLogSettings.FilesLastFolder);
+        chosen = dialogs().SaveFileName(this, start);
         if (chosen.isEmpty())
             return false;
         const QFileInfo info(chosen);
@@ -1056,6 +1112,8 @@ bool TCorscopeFrm::SaveAs1Click()
     setCaptionFile(chosen);
     MainWindowServices().FolderEdChange();
     Saved = true;
+    // The work is safe under its name: the recovery copy goes.
+    m_recovered.Release();
     return true;
 }
 
@@ -1084,6 +1142,9 @@ void TCorscopeFrm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A recovered log the user closes is dropped by the user (an end
+    // without the user keeps its copy: Release knows).
+    m_recovered.Release();
     Saved = true;
     m_closing = true;
     MainWindowServices().RemoveViewMenuItem(this);

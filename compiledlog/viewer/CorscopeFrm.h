@@ -6,10 +6,10 @@
 //
 // The caller (main window, data editor) sets FileName and Saved and calls
 // OpenLog, CreateCanvas(false, false), CountPages and PlotPage in this order.
-// A log is temporary when the program made it as a compile's output that no
-// one has saved yet, and marked it so (MarkTemporaryLog): the viewer offers
-// Save As for it and deletes its file when it closes. Its name decides
-// nothing: a user's log in "Surveys~QNorth/" is the user's.
+// A log is temporary when the program made it (a compile's output, a log
+// recovered at the start shown from a working copy), no one has saved it yet
+// and it is marked so (MarkTemporaryLog): the viewer offers Save As for it and
+// deletes its file when it closes. Its name decides nothing: a user's log in "Surveys~QNorth/" is the user's.
 //
 // Opening, counting and drawing pages never write the log's file; only the
 // custom page length and the page dimensions of "Open with Page Dimensions"
@@ -26,6 +26,7 @@
 
 #include "compiledlog/CorvObject.h"
 #include "compiledlog/LogExport.h"
+#include "foundation/ui/ProgramEnd.h"
 
 enum class TBmpOpsMode;
 
@@ -112,6 +113,12 @@ public:
     // compiled and not saved is copied to the recovery folder (the copy's
     // name added to `kept`); false when it could not be copied.
     bool KeepForRecovery(bool orderly, QStringList& kept);
+    // A recovery copy offered at the start and taken: the log it holds is
+    // shown from a temporary copy of its own, as a compiled log not yet
+    // saved, titled by its name with the mark that it is recovered; the
+    // recovery copy stays until the log is saved under a name or dropped
+    // by the user. False, the copy left as it is, when it cannot be shown.
+    bool TakeRecoveredCopy(const QString& copy);
     bool CreateCanvas(bool checkPageSize, bool askPageSize);
     void CountPages();
     void PlotPage();
@@ -250,6 +257,7 @@ private:
     QStringList m_handedOver;
     bool m_destroyed = false;
     TViewerDialogs* m_dialogs = nullptr;
+    programend::RecoveredWork m_recovered;
 
     QToolBar* m_toolBar = nullptr;
     QScrollArea* m_scrollBox = nullptr;

@@ -207,3 +207,18 @@ QList<TCorscopeFrm*> OpenLogFiles(const QStringList& files)
     }
     return out;
 }
+
+TCorscopeFrm* OpenRecoveredLog(const QString& copy)
+{
+    TMainWindowServices& main = MainWindowServices();
+    if (!main.NewCorscope(true))
+        return nullptr;
+    TCorscopeFrm* v = main.ActiveViewer();
+    if (!v)
+        return nullptr;
+    if (!v->TakeRecoveredCopy(copy)) {
+        v->close();
+        return nullptr;
+    }
+    return v;
+}

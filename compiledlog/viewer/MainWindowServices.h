@@ -121,3 +121,7 @@ TCorscopeFrm* CreateViewerWindow(QWidget* owner, int counter);
 // CountPages, PlotPage. A viewer whose file fails to open stays open and
 // empty. Returns the viewers.
 QList<TCorscopeFrm*> OpenLogFiles(const QStringList& files);
+// Shows a compiled log's recovery copy in a viewer of its own as work not
+// yet saved (TCorscopeFrm::TakeRecoveredCopy); the viewer, or null (the
+// viewer closed again) when the copy cannot be shown.
+TCorscopeFrm* OpenRecoveredLog(const QString& copy);

@@ -416,4 +416,12 @@ bool InRecoveryFolder(const QString& path)
     return p.startsWith(folder + QLatin1Char('/'));
 }
 
+QString FolderToSaveIn(const QString& preferred)
+{
+    if (!preferred.isEmpty() && QFileInfo(preferred).isDir() && !InRecoveryFolder(preferred))
+        return QDir::cleanPath(preferred);
+    const QString documents = QDir::cleanPath(plat::DocumentsFolder());
+    return QFileInfo(documents).isDir() ? documents : QDir::cleanPath(plat::HomeFolder());
+}
+
 } // namespace programend

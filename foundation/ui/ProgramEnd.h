@@ -107,6 +107,12 @@ private:
 // document in, nor to start a file dialog in).
 bool InRecoveryFolder(const QString& path);
 
+// The folder a Save of recovered work (or of a document without a folder
+// of its own) starts in: `preferred`, the folder the user last took files
+// from, when it is a folder outside the recovery folder, else the user's
+// documents folder (or home).
+QString FolderToSaveIn(const QString& preferred);
+
 // Events being delivered on the main thread one inside the other; the
 // application object counts them.
 int& EventDeliveryDepth();

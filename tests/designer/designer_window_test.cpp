@@ -14,6 +14,7 @@
 #include "foundation/Settings.h"
 #include "foundation/XmlNodes.h"
 #include "foundation/ui/HistoryList.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "foundation/ui/Rulers.h"
 #include "platform/Numeric.h"
 #include "support/PermissionsApply.h"
@@ -659,6 +660,65 @@ TEST(EntityListReport, CsvDoublesEmbeddedQuotes)
               QByteArray("\"say \"\"hi\"\"\",\"Curve\",\"Log Body\",\"1.0000\",\"0.0000\",\"2.0000\",\"2.3438\",\r\n"));
     EXPECT_EQ(CompareNumberText(QStringLiteral("10.0"), QStringLiteral("9.5")), 1);
     EXPECT_EQ(CompareNumberText(QStringLiteral("x"), QStringLiteral("-1")), 0);
+}
+
+// A design taken from a recovery copy is work no file holds: its tab names
+// it by its own name as recovered, the design current for compiles stays
+// the one it was (the designer's showing does not load that one over it),
+// another end keeps it again as a new copy and the older copy goes, and
+// its Save asks for a place outside the recovery folder; once saved there
+// it is the current design and the copy is gone.
+TEST_F(DesignerWindow, ARecoveredDesignIsWorkWithoutAFileUntilItIsSaved)
+{
+    savePath = dir.filePath(QStringLiteral("current.ldfx"));
+    Click(14, dsBody, {100, 50});
+    form->Save1Click();
+    ASSERT_TRUE(gDesignSaved);
+    const QString current = gLogSettings.FilesFormat;
+    ASSERT_EQ(QFileInfo(current).fileName(), QStringLiteral("current.ldfx"));
+    // The work: a design of two curves, kept when the program last ended.
+    Click(14, dsBody, {200, 50});
+    const QString other = dir.filePath(QStringLiteral("other.ldfx"));
+    savePath = other;
+    form->Saveas1Click();
+    const QString copy = programend::RecoveryCopyName(QStringLiteral("Well 7.ldfx"), QStringLiteral(".ldfx"));
+    ASSERT_TRUE(QFile::copy(other, copy));
+    ASSERT_TRUE(form->OpenAsCurrentDesign(current));
+    ASSERT_EQ(Count(dsBody), 1);
+
+    ASSERT_TRUE(form->TakeRecoveredCopy(copy));
+    EXPECT_EQ(Count(dsBody), 2);
+    EXPECT_FALSE(gDesignSaved);
+    EXPECT_EQ(form->TabCaption(), QStringLiteral("Design - Well 7.ldfx (recovered)"));
+    EXPECT_EQ(gLogSettings.FilesFormat, current);
+    form->TabActivated(true);
+    OpenSettingsDesignInDesigner();
+    EXPECT_EQ(Count(dsBody), 2) << "the current design was loaded over the recovered one";
+    EXPECT_FALSE(gDesignSaved);
+
+    QStringList kept;
+    ASSERT_TRUE(form->KeepForRecovery(false, kept));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_NE(kept.front(), copy);
+    EXPECT_TRUE(programend::InRecoveryFolder(kept.front()));
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "the older copy stayed";
+
+    QString start;
+    const QString saved = dir.filePath(QStringLiteral("saved/Well 7.ldfx"));
+    QDir().mkpath(QFileInfo(saved).absolutePath());
+    form->SaveDialog = [&](const QString& s) {
+        start = s;
+        return saved;
+    };
+    form->Save1Click();
+    EXPECT_EQ(QFileInfo(start).fileName(), QStringLiteral("Well 7.ldfx"));
+    EXPECT_FALSE(programend::InRecoveryFolder(start)) << start.toStdString();
+    EXPECT_TRUE(gDesignSaved);
+    EXPECT_EQ(gDesignFileName, saved);
+    EXPECT_EQ(gLogSettings.FilesFormat, saved);
+    EXPECT_EQ(form->TabCaption(), QStringLiteral("Design - Well 7.ldfx"));
+    EXPECT_EQ(SavedEntities(saved), SavedEntities(other));
+    EXPECT_FALSE(QFileInfo::exists(kept.front())) << "the copy stayed once the work was saved";
 }
 
 TEST_F(DesignerWindow, ADoubleClickOpensTheSetupAndAClosedDialogLeavesTheSavedFlag)

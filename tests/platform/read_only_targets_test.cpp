@@ -741,6 +741,9 @@ const std::vector<NotARow> kNoRow = {
      "the end's recovery copy of a compiled log not saved, to a new name in the program's recovery folder "
      "(programend::RecoveryCopyName); ProgramEndInTheEditor.ATerminationSignalKeepsEachListBeingEditedAndACompiled"
      "LogNotSaved drives it"},
+    {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::TakeRecoveredCopy",
+     "writes the program's own temporary: a recovered log's working copy, to the new name MakeTempFileName made "
+     "(the recovery copy is only read); ProgramRun.ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt drives it"},
     {"pagelayout/QWUndo.cpp: TUndo::KeepPayload",
      "the page program's undo payloads: files of its own, under names of its own, in its own folder"},
     {"pagelayout/RasterTools.cpp: writeFile", "reached only through SavePngFile and SaveRasterFile, which no program calls"},

@@ -416,10 +416,18 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              ::kill(::getpid(), signal);
          },
          [&](const QString& copy) {
-             bool shown = false;
+             // The log comes back as a log not yet saved, named as recovered
+             // and shown from a file of the program's own with the copy's
+             // bytes; the copy stays until the log is saved or dropped.
+             TCorscopeFrm* shown = nullptr;
              for (TCorscopeFrm* v : window->Viewers())
-                 shown = shown || QFileInfo(v->FileName) == QFileInfo(copy);
-             EXPECT_TRUE(shown) << "no viewer shows the kept log";
+                 if (v->windowTitle().endsWith(QStringLiteral(" (recovered)")))
+                     shown = v;
+             ASSERT_NE(shown, nullptr) << "no viewer shows the kept log";
+             EXPECT_TRUE(shown->HasPlotToSave());
+             EXPECT_FALSE(programend::InRecoveryFolder(shown->FileName)) << shown->FileName.toStdString();
+             EXPECT_EQ(testsupport::ReadBytes(shown->FileName), testsupport::ReadBytes(copy));
+             EXPECT_TRUE(QFileInfo::exists(copy));
          }},
         {"a symbol being edited", "sym",
          [&](int signal) {

@@ -1002,41 +1002,60 @@ QStringList FilesUnder(const QString& folder)
 // window names it as recovered, another end by a signal keeps it again as
 // a new copy, File > Save asks for a place outside the recovery folder, and
 // once it is saved there the copy is gone, so the next start offers
-// nothing. Each program's kind of document, by real key events on a display
-// of the test's own.
+// nothing. Each kind of document the programs keep (the page, the data
+// file, the design, a compiled log not yet saved), by real key and mouse
+// events on a display of the test's own.
 TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/xdotool")) || !QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
         GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
-    const QString home = root.filePath("home");
-    const QString site = root.filePath("site");
-    const QString tmp = root.filePath("home/tmp");
-    QDir().mkpath(site);
-    QDir().mkpath(tmp);
+    EndTableFolders f = MakeEndTableFolders(root);
+    const QString home = f.home;
+    const QString site = f.site;
+    const QString tmp = f.tmp;
     QDir().mkpath(home + "/Documents");
     const QString data = site + "/Well-A.dat";
     const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
     ASSERT_FALSE(dataBytes.isEmpty());
+    const QString design = site + "/Deep.ldfx";
+    const QByteArray designBytes = ReadBytes(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"));
+    ASSERT_FALSE(designBytes.isEmpty());
+    const QString logRecovery = home + "/.local/share/Kelvane/Corvane7/Recovery";
     struct Kind {
         const char* what;
         QString program;
-        QStringList arguments;   // the first start's
+        QStringList arguments; // the first start's
         QString recovery;
-        QByteArray title;        // the main window's title starts so
-        QByteArray recovered;    // the main window's title holds it once recovered (empty: not shown there)
-        QByteArray typed;
+        QByteArray title;      // the main window's title starts so
+        QByteArray recovered;  // the title of the window holding the work holds it (empty: no title shows it)
+        QStringList work;      // the first start's steps that make the work (RunSteps)
+        QByteArray typed;      // what the work holds; empty: the work is the first copy, byte for byte
+        QStringList save;      // the keys of File > Save in the window holding the work
+        QByteArray savedAs;    // the name typed into the save dialog
+        QByteArray dialog;     // the save dialog's title starts so (empty: any titled window)
+        QByteArray gone = {};  // what the user's file holds and the work no longer does
     };
     const Kind kinds[] = {
         {"page", kPageProgram, {}, home + "/.local/share/Kelvane/Pagenfold14/Recovery", "Pagenfold14",
-         "Untitled.qw6 (recovered)", "KeptLayer"},
-        {"data file", kProgram, {data}, home + "/.local/share/Kelvane/Corvane7/Recovery", "Corvane 7", "",
-         "KeptData"},
+         "Untitled.qw6 (recovered)", kTypeIntoLayer, "KeptLayer", {"ctrl+s"}, "KeptLayerSaved", ""},
+        {"data file", kProgram, {data}, logRecovery, "Corvane 7", "", kTypeIntoCell, "KeptData", {"ctrl+s"},
+         "KeptDataSaved", ""},
+        // The design's tab chosen by a click, the title of its first header
+        // pane clicked and deleted by Edit > Delete.
+        {"design", kProgram, {design}, logRecovery, "Corvane 7", "",
+         {"focus", "click 420 30", "click 632 100", "key alt+e d"}, "", {"alt+f", "s"}, "KeptDesignSaved",
+         "Save Log Design", "BOREHOLE LOG"},
+        // The data file compiled (Log > Compile) and its log shown, not saved.
+        {"compiled log", kProgram, {data}, logRecovery, "Corvane 7", "(recovered)",
+         {"focus", "key alt+l c", "window Top - Bottom", "key Return", "window Corscope"}, "", {"alt+f", "s"},
+         "KeptLogSaved", "Save Compiled Log"},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         ASSERT_TRUE(QFile::exists(kind.program));
         testsupport::WriteBytes(data, dataBytes);
+        testsupport::WriteBytes(design, designBytes);
         QDir(kind.recovery).removeRecursively();
         QByteArray main;
         const auto mainShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
@@ -1045,9 +1064,14 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
                     main = w.first;
             return !main.isEmpty();
         };
+        // The window holding the recovered work, where it has one of its own.
+        const auto holdsWork = [&](const QByteArray& title) {
+            return !kind.recovered.isEmpty() && title.contains(kind.recovered);
+        };
         const auto otherShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
             for (const auto& w : windows)
-                if (w.first != main && !w.second.startsWith(kind.title) && !w.second.startsWith("Qt "))
+                if (w.first != main && !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") &&
+                    !holdsWork(w.second))
                     return true;
             return false;
         };
@@ -1069,26 +1093,50 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             p.waitForFinished(2000);
             Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
             Xdo(display.name, {"key", "alt+y"});
+            // The box gone, and the window of the work's own shown.
             return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
                 main.clear();
-                return mainShown(windows) && !otherShown(windows);
+                bool workShown = kind.recovered.isEmpty();
+                for (const auto& w : windows)
+                    workShown = workShown || holdsWork(w.second);
+                return mainShown(windows) && !otherShown(windows) && workShown;
             });
+        };
+        // The window holding the work: its own, else the main window.
+        const auto workWindow = [&](const QString& displayName) {
+            for (const auto& w : VisibleWindows(displayName))
+                if (holdsWork(w.second))
+                    return w;
+            return QPair<QByteArray, QByteArray>();
         };
 
         // The work of a first start, kept by SIGTERM.
+        QByteArray firstCopy;
         {
             OwnDisplay display;
             QProcess p;
             ASSERT_TRUE(StartOnOwnDisplay(p, display, kind.program, kind.arguments, home, site, tmp));
             ASSERT_TRUE(WaitForWindows(p, display.name, 120000, mainShown)) << p.readAllStandardError().toStdString();
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
-            Xdo(display.name, {"key", "F2"});
-            Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(kind.typed)});
-            Xdo(display.name, {"key", "Return"});
+            EndState state{kind.what, kind.program, kind.arguments, kind.typed, kind.work};
+            QString failed;
+            ASSERT_TRUE(RunSteps(p, display.name, main, state, f, failed))
+                << "the step \"" << failed.toStdString() << "\" did not come about: "
+                << p.readAllStandardError().toStdString();
             const QByteArray said = EndByTerm(p);
-            ASSERT_EQ(QDir(kind.recovery).entryList(QDir::Files).size(), 1) << said.toStdString();
+            const QStringList copies = FilesUnder(kind.recovery);
+            ASSERT_EQ(copies.size(), 1) << copies.join(", ").toStdString() << "\n" << said.toStdString();
+            firstCopy = ReadBytes(copies.front());
         }
         const QString first = FilesUnder(kind.recovery).value(0);
+        // What the work holds, wherever it is written.
+        const auto holdsTheWork = [&](const QByteArray& bytes) {
+            return kind.typed.isEmpty() ? bytes == firstCopy : bytes.contains(kind.typed);
+        };
+        if (!kind.gone.isEmpty()) {
+            // The work is the user's file changed.
+            EXPECT_TRUE(designBytes.contains(kind.gone));
+            EXPECT_FALSE(firstCopy.contains(kind.gone));
+        }
 
         // Recovered, then ended again: the work is kept again, as a new copy.
         {
@@ -1098,17 +1146,17 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             if (!kind.recovered.isEmpty()) {
                 QByteArray title;
                 for (const auto& w : VisibleWindows(display.name))
-                    if (w.first == main)
+                    if (w.second.contains(kind.recovered))
                         title = w.second;
-                EXPECT_TRUE(title.contains(kind.recovered)) << title.toStdString();
+                EXPECT_FALSE(title.isEmpty()) << "no window names the work as recovered";
             }
             p.waitForFinished(3000);
             const QByteArray said = EndByTerm(p);
             EXPECT_TRUE(said.contains("The open work was kept as recovery copies")) << said.toStdString();
             const QStringList copies = FilesUnder(kind.recovery);
             ASSERT_EQ(copies.size(), 1) << copies.join(", ").toStdString();
-            EXPECT_TRUE(ReadBytes(copies.front()).contains(kind.typed));
-            EXPECT_NE(copies.front(), first) << "no new copy was kept";
+            EXPECT_TRUE(holdsTheWork(ReadBytes(copies.front())));
+            EXPECT_NE(copies.front().toStdString(), first.toStdString()) << "no new copy was kept";
         }
 
         // Recovered, then File > Save: it asks for a place, which is not the
@@ -1117,34 +1165,48 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             OwnDisplay display;
             QProcess p;
             ASSERT_TRUE(startAndRecover(p, display)) << p.readAllStandardError().toStdString();
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
-            Xdo(display.name, {"key", "ctrl+s"});
+            const QByteArray holder = kind.recovered.isEmpty() ? main : workWindow(display.name).first;
+            ASSERT_FALSE(holder.isEmpty()) << "no window holds the recovered work";
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(holder)});
+            for (const QString& k : kind.save)
+                Xdo(display.name, {"key", k});
             QByteArray dialog;
+            // A menu opened on the way has no title.
             const bool asked = WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
                 for (const auto& w : windows)
-                    if (w.first != main && !w.second.startsWith(kind.title) && !w.second.startsWith("Qt "))
+                    if (w.first != main && !w.second.isEmpty() && w.second.startsWith(kind.dialog) &&
+                        !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") && !holdsWork(w.second))
                         dialog = w.first;
                 return !dialog.isEmpty();
             });
             EXPECT_TRUE(asked) << "Save asked for no place";
             if (asked) {
+                // The dialog takes keys once it has settled on the screen.
+                p.waitForFinished(1000);
                 Xdo(display.name, {"windowfocus", QString::fromLatin1(dialog)});
-                Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(kind.typed) + "Saved"});
+                Xdo(display.name, {"type", "--delay", "20", QString::fromLatin1(kind.savedAs)});
                 Xdo(display.name, {"key", "Return"});
-                WaitForWindows(p, display.name, 30000, [&](const auto& windows) { return !otherShown(windows); });
+                WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+                    for (const auto& w : windows)
+                        if (w.first == dialog)
+                            return false;
+                    return true;
+                });
             }
             EndByTerm(p);
             QStringList saved;
-            for (const QString& f : FilesUnder(root.path()))
-                if (QFileInfo(f).completeBaseName() == QString::fromLatin1(kind.typed) + "Saved")
-                    saved << f;
+            for (const QString& file : FilesUnder(root.path()))
+                if (QFileInfo(file).completeBaseName() == QString::fromLatin1(kind.savedAs) &&
+                    QFileInfo(file).suffix() == QFileInfo(first).suffix())
+                    saved << file;
             ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
             EXPECT_FALSE(saved.front().startsWith(kind.recovery)) << saved.front().toStdString();
-            EXPECT_TRUE(ReadBytes(saved.front()).contains(kind.typed));
+            EXPECT_TRUE(holdsTheWork(ReadBytes(saved.front())));
             // Nothing left to offer at the next start.
             EXPECT_EQ(FilesUnder(kind.recovery), QStringList());
         }
         EXPECT_EQ(ReadBytes(data), dataBytes) << "the user's file was written";
+        EXPECT_EQ(ReadBytes(design), designBytes) << "the user's design was written";
         QDir(tmp).removeRecursively();
         QDir().mkpath(tmp);
     }
