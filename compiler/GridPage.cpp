@@ -225,6 +225,10 @@ private:
         rec.base = base;
         return swapCheck(rec.top, rec.base, prefix);
     }
+    void passedLithRow(int row, const QString& description, const QString& contact, int line)
+    {
+        NotePassedLithRow(d, title, row, description, contact, line);
+    }
     void textLine(const QString& text, const char* what, int row)
     {
         try {
@@ -321,8 +325,13 @@ bool TPageWriter::row(int r)
     const int cols = g.ColCount();
     switch (kind) {
     case 5: {
-        if (IsRowBlank(g, r, 0, 2))
+        if (IsRowBlank(g, r, 0, 2)) {
+            // No top, base or keyword: the row is left out; a description
+            // or a contact in it is named, as the compile of the data file
+            // names it.
+            passedLithRow(r, cell(r, 4), cell(r, 3), 0);
             return true;
+        }
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
@@ -512,6 +521,15 @@ bool TPageWriter::row(int r)
 }
 
 } // namespace
+
+void NotePassedLithRow(TBinaryData& data, const QString& page, int row, const QString& description,
+                       const QString& contact, int line)
+{
+    if (!description.trimmed().isEmpty())
+        data.NotePassedRow(page, row, 5, description, line);
+    else if (!contact.trimmed().isEmpty())
+        data.NotePassedRow(page, row, 4, contact, line);
+}
 
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid)
 {

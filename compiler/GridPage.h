@@ -36,6 +36,13 @@ TGridPageQuestions& GridPageQuestions();
 // error code (0 on success); text write failures throw.
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid);
 
+// A lithology row without top, base and keyword is left out of the log by
+// every compile (of the editor's page and of the data file); what it holds
+// is named: its description (column 5), or else its contact (column 4).
+// Nothing is noted for a row that holds neither.
+void NotePassedLithRow(TBinaryData& data, const QString& page, int row, const QString& description,
+                       const QString& contact, int line = 0);
+
 // How the page writer of a kind reads a column's cells: as numbers (depths,
 // values; a cell there that is no number by the rule of number cells,
 // ReadNumberCell, stops the compile or is left out of the log and named), as
