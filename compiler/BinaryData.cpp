@@ -540,8 +540,8 @@ QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
     if (!PassedRows.empty()) {
         if (!out.isEmpty())
             out += QStringLiteral("\r\n");
-        out += QStringLiteral("%1 row(s) in [%2] have no top, base or keyword but hold text, and were left out of "
-                              "the log:")
+        out += QStringLiteral("%1 row(s) in [%2] lack the cells a row needs first (its depth or interval) but hold "
+                              "something, and were left out of the log:")
                    .arg(PassedRows.size())
                    .arg(dataName);
         for (std::size_t i = 0; i < PassedRows.size() && i < kListed; ++i) {

@@ -211,10 +211,11 @@ public:
     };
     std::vector<UnreadValue> UnreadValues;
     void NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line = 0);
-    // A row the log leaves out although it holds something: its top, base
-    // and keyword are empty (a description or a contact without its
-    // interval). Named afterwards by page and row (and line), with the start
-    // of what it holds in `text` and the column that holds it.
+    // A row the log leaves out although it holds something: the cells a row
+    // needs first (its depth or interval, a lithology's keyword) are empty,
+    // others are not (a description without its interval). Named afterwards
+    // by page and row (and line), with the first column that holds something
+    // and the start of its text.
     std::vector<UnreadValue> PassedRows;
     void NotePassedRow(const QString& page, int row, int column, const QString& text, int line = 0);
     // A text longer than a compiled log keeps (a keyword 60 characters, an

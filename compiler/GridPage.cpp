@@ -225,9 +225,18 @@ private:
         rec.base = base;
         return swapCheck(rec.top, rec.base, prefix);
     }
-    void passedLithRow(int row, const QString& description, const QString& contact, int line)
+    // A row whose key columns are empty: left out, and what else it holds
+    // named, as the compile of the data file names it.
+    bool passedRow(int row)
     {
-        NotePassedLithRow(d, title, row, description, contact, line);
+        const int keys = GridRowKeyColumns(kind);
+        if (!IsRowBlank(g, row, 0, keys - 1))
+            return false;
+        std::vector<std::pair<int, QString>> cells;
+        for (int c = keys; c < g.ColCount(); ++c)
+            cells.emplace_back(c, cell(row, c));
+        NotePassedRow(d, title, row, cells);
+        return true;
     }
     void textLine(const QString& text, const char* what, int row)
     {
@@ -325,13 +334,8 @@ bool TPageWriter::row(int r)
     const int cols = g.ColCount();
     switch (kind) {
     case 5: {
-        if (IsRowBlank(g, r, 0, 2)) {
-            // No top, base or keyword: the row is left out; a description
-            // or a contact in it is named, as the compile of the data file
-            // names it.
-            passedLithRow(r, cell(r, 4), cell(r, 3), 0);
+        if (passedRow(r))
             return true;
-        }
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
@@ -352,7 +356,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 7: {
-        if (IsRowBlank(g, r, 0, 1))
+        if (passedRow(r))
             return true;
         colfile::OrientationRecord rec;
         double b, i;
@@ -376,7 +380,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 10: {
-        if (IsRowBlank(g, r, 0, 1))
+        if (passedRow(r))
             return true;
         colfile::FillBarRecord rec;
         if (!interval(r, rec.top, rec.base, "FILLBAR: "))
@@ -429,7 +433,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 15: {
-        if (IsRowBlank(g, r, 0, 1) || cell(r, 4).isEmpty())
+        if (passedRow(r) || cell(r, 4).isEmpty())
             return true;
         colfile::BitmapRecord rec;
         if (!interval(r, rec.top, rec.base, "BITMAP: "))
@@ -454,7 +458,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 16: {
-        if (IsRowBlank(g, r, 0, 4))
+        if (passedRow(r))
             return true;
         colfile::WellRecord rec;
         if (!interval(r, rec.top, rec.base, "WELL-COLUMN: ") || !number(r, 2, 34, rec.outer) ||
@@ -492,7 +496,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 32: {
-        if (IsRowBlank(g, r, 0, 2))
+        if (passedRow(r))
             return true;
         colfile::TadpoleRecord rec;
         if (!depth(r, 0, rec.depth) || !number(r, 1, 15, rec.azimuth) || !number(r, 2, 15, rec.dip))
@@ -506,7 +510,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 34: {
-        if (IsRowBlank(g, r, 0, 2))
+        if (passedRow(r))
             return true;
         colfile::ScaleTableRecord rec;
         if (!depth(r, 0, rec.top) || !depth(r, 1, rec.base) || !number(r, 2, 15, rec.left) ||
@@ -522,13 +526,44 @@ bool TPageWriter::row(int r)
 
 } // namespace
 
-void NotePassedLithRow(TBinaryData& data, const QString& page, int row, const QString& description,
-                       const QString& contact, int line)
+int GridRowKeyColumns(int kind)
 {
-    if (!description.trimmed().isEmpty())
-        data.NotePassedRow(page, row, 5, description, line);
-    else if (!contact.trimmed().isEmpty())
-        data.NotePassedRow(page, row, 4, contact, line);
+    switch (kind) {
+    case 7:
+    case 10:
+    case 15:
+        return 2;
+    case 5:
+    case 32:
+    case 34:
+        return 3;
+    case 16:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+int GridColumnOfField(int kind, int field)
+{
+    static const int symbol[] = {0, 2, 3, 1};
+    static const int picture[] = {0, 1, 4, 2, 3};
+    if (kind == 13 && field >= 0 && field < 4)
+        return symbol[field];
+    if (kind == 15 && field >= 0 && field < 5)
+        return picture[field];
+    return field;
+}
+
+void NotePassedRow(TBinaryData& data, const QString& page, int row, const std::vector<std::pair<int, QString>>& cells,
+                   int line)
+{
+    const std::pair<int, QString>* first = nullptr;
+    for (const auto& cell : cells)
+        if (!cell.second.trimmed().isEmpty() && (!first || cell.first < first->first))
+            first = &cell;
+    if (first)
+        data.NotePassedRow(page, row, first->first + 1, first->second, line);
 }
 
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid)

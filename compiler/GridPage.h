@@ -8,6 +8,8 @@
 #include "compiler/BinaryData.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
 #include <functional>
 
 // A page as the store reads it: every cell is text.
@@ -36,12 +38,20 @@ TGridPageQuestions& GridPageQuestions();
 // error code (0 on success); text write failures throw.
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid);
 
-// A lithology row without top, base and keyword is left out of the log by
-// every compile (of the editor's page and of the data file); what it holds
-// is named: its description (column 5), or else its contact (column 4).
-// Nothing is noted for a row that holds neither.
-void NotePassedLithRow(TBinaryData& data, const QString& page, int row, const QString& description,
-                       const QString& contact, int line = 0);
+// The leading columns a row of the kind cannot do without (its depth or
+// interval, a lithology's keyword, a well's diameters and material): a row
+// whose key columns are all empty is left out of the log by every compile
+// (of the editor's page and of the data file), and what else it holds is
+// named by NotePassedRow. 0 for a kind whose every column is a key column.
+int GridRowKeyColumns(int kind);
+// The grid column (from 0) of a data file row's field (from 0) of the kind:
+// the fields of a symbol's and a picture's row stand in another order.
+int GridColumnOfField(int kind, int field);
+// Notes a row left out although it holds something: the first of its cells
+// (by grid column, from 0, with its text) that holds more than blanks;
+// nothing when none does.
+void NotePassedRow(TBinaryData& data, const QString& page, int row, const std::vector<std::pair<int, QString>>& cells,
+                   int line = 0);
 
 // How the page writer of a kind reads a column's cells: as numbers (depths,
 // values; a cell there that is no number by the rule of number cells,

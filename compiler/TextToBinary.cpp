@@ -664,8 +664,8 @@ void TTextToBinary::parseRows(int kind)
                 // A contact without its row is named, as the compile of the
                 // editor's page names it.
                 if (kind == 5)
-                    NotePassedLithRow(*m_data, page, m_reader.RowLines - rowsBefore, QString(),
-                                      rest.mid(end + m_settings.textTerminator.size()), m_reader.LineIndex + 1);
+                    NotePassedRow(*m_data, page, m_reader.RowLines - rowsBefore,
+                                  {{3, rest.mid(end + m_settings.textTerminator.size())}}, m_reader.LineIndex + 1);
                 continue;
             }
         }
@@ -673,6 +673,24 @@ void TTextToBinary::parseRows(int kind)
         dataRow = m_reader.RowLines - rowsBefore;
         m_row = dataRow;
         m_rowLine = rowLine + 1;
+        // A row whose key fields (its depth or interval ...) are empty is
+        // left out, and what else it holds named, as the compile of the
+        // editor's page leaves it out.
+        if (const int keys = GridRowKeyColumns(kind); keys > 0 && kind != 5 && m_reader.StartsBlank()) {
+            const std::size_t lettersBefore = m_reader.LettersOutside.size();
+            const QStringList fields = m_reader.RestOfLine().split(QLatin1Char('\t'));
+            m_reader.LettersOutside.resize(lettersBefore);
+            bool blank = true;
+            for (int f = 0; f < keys && blank; ++f)
+                blank = f >= fields.size() || fields[f].trimmed().isEmpty();
+            if (blank) {
+                std::vector<std::pair<int, QString>> cells;
+                for (int f = keys; f < int(fields.size()); ++f)
+                    cells.emplace_back(GridColumnOfField(kind, f), fields[f]);
+                NotePassedRow(*m_data, page, dataRow, cells, rowLine + 1);
+                continue;
+            }
+        }
         bool ok = true;
         switch (kind) {
         case 15: {
@@ -980,7 +998,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     if (noInterval) {
         // Nothing of the row goes into the log, its letters neither.
         m_reader.LettersOutside.resize(lettersBefore);
-        NotePassedLithRow(*m_data, m_rowPage, m_row, description, contactText, m_rowLine);
+        NotePassedRow(*m_data, m_rowPage, m_row, {{3, contactText}, {4, description}}, m_rowLine);
         return;
     }
     r.keyword = keep(keyword.trimmed(), kMaxKeywordLength, 3);
