@@ -480,6 +480,11 @@ void TBinaryData::NoteUnreadValue(const QString& page, int row, int column, cons
     UnreadValues.push_back({page, row, column, text.trimmed().left(40), line});
 }
 
+void TBinaryData::NotePassedRow(const QString& page, int row, int column, const QString& text, int line)
+{
+    PassedRows.push_back({page, row, column, text.trimmed().left(40), line});
+}
+
 QString TBinaryData::KeepText(const QString& text, int limit, const QString& page, int row, int column, int line)
 {
     if (text.size() <= limit)
@@ -531,6 +536,21 @@ QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
         }
         if (UnreadValues.size() > kListed)
             out += QStringLiteral("\r\n  ... and %1 more.").arg(UnreadValues.size() - kListed);
+    }
+    if (!PassedRows.empty()) {
+        if (!out.isEmpty())
+            out += QStringLiteral("\r\n");
+        out += QStringLiteral("%1 row(s) in [%2] lack the cells a row needs first (its depth or interval) but hold "
+                              "something, and were left out of the log:")
+                   .arg(PassedRows.size())
+                   .arg(dataName);
+        for (std::size_t i = 0; i < PassedRows.size() && i < kListed; ++i) {
+            const UnreadValue& u = PassedRows[i];
+            place(u.page, u.row, u.column, u.line);
+            out += QStringLiteral(": \"%1\"").arg(u.text);
+        }
+        if (PassedRows.size() > kListed)
+            out += QStringLiteral("\r\n  ... and %1 more.").arg(PassedRows.size() - kListed);
     }
     if (!CutTexts.empty()) {
         if (!out.isEmpty())

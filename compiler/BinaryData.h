@@ -211,6 +211,13 @@ public:
     };
     std::vector<UnreadValue> UnreadValues;
     void NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line = 0);
+    // A row the log leaves out although it holds something: the cells a row
+    // needs first (its depth or interval, a lithology's keyword) are empty,
+    // others are not (a description without its interval). Named afterwards
+    // by page and row (and line), with the first column that holds something
+    // and the start of its text.
+    std::vector<UnreadValue> PassedRows;
+    void NotePassedRow(const QString& page, int row, int column, const QString& text, int line = 0);
     // A text longer than a compiled log keeps (a keyword 60 characters, an
     // edit text 120, a name 64 ...): the log keeps its start, and the compile
     // names it afterwards, with the unread values. row counts as above (0:
@@ -243,12 +250,15 @@ public:
     // noted already gets the letters it lacks).
     void NoteLettersOutside(const QString& page, int row, int column, const QString& text, int line = 0);
     // One message naming the page, row and column of every unread value,
-    // every cut text and every text with letters a log cannot keep (the
+    // every row left out, every cut text and every text with letters a log cannot keep (the
     // first 100 of each, then their number); empty when there is none.
     QString UnreadValuesMessage(const QString& dataName) const;
-    // True when the log lost anything of the data: an unread value, a cut
-    // text or letters it cannot keep (what the message above names).
-    bool LostAnything() const { return !UnreadValues.empty() || !CutTexts.empty() || !OutsideLetters.empty(); }
+    // True when the log lost anything of the data: an unread value, a row
+    // left out, a cut text or letters it cannot keep (what the message above names).
+    bool LostAnything() const
+    {
+        return !UnreadValues.empty() || !PassedRows.empty() || !CutTexts.empty() || !OutsideLetters.empty();
+    }
 
     // The folder of the column files: the system's temporary folder (this
     // process's own folder in it), or the user's application folder when

@@ -243,6 +243,19 @@ private:
         rec.base = base;
         return swapCheck(rec.top, rec.base, prefix);
     }
+    // A row whose key columns are empty: left out, and what else it holds
+    // named, as the compile of the data file names it.
+    bool passedRow(int row)
+    {
+        const int keys = GridRowKeyColumns(kind);
+        if (!IsRowBlank(g, row, 0, keys - 1))
+            return false;
+        std::vector<std::pair<int, QString>> cells;
+        for (int c = keys; c < g.ColCount(); ++c)
+            cells.emplace_back(c, cell(row, c));
+        NotePassedRow(d, title, row, cells);
+        return true;
+    }
     void textLine(const QString& text, const char* what, int row)
     {
         try {
@@ -339,7 +352,7 @@ bool TPageWriter::row(int r)
     const int cols = g.ColCount();
     switch (kind) {
     case 5: {
-        if (IsRowBlank(g, r, 0, 2))
+        if (passedRow(r))
             return true;
         colfile::LithRecord rec;
         if (!lithInterval(r, rec, "LITHOLOGY: "))
@@ -361,7 +374,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 7: {
-        if (IsRowBlank(g, r, 0, 1))
+        if (passedRow(r))
             return true;
         colfile::OrientationRecord rec;
         double b, i;
@@ -385,7 +398,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 10: {
-        if (IsRowBlank(g, r, 0, 1))
+        if (passedRow(r))
             return true;
         colfile::FillBarRecord rec;
         if (!interval(r, rec.top, rec.base, "FILLBAR: "))
@@ -438,7 +451,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 15: {
-        if (IsRowBlank(g, r, 0, 1) || cell(r, 4).isEmpty())
+        if (passedRow(r) || cell(r, 4).isEmpty())
             return true;
         colfile::BitmapRecord rec;
         if (!interval(r, rec.top, rec.base, "BITMAP: "))
@@ -463,7 +476,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 16: {
-        if (IsRowBlank(g, r, 0, 4))
+        if (passedRow(r))
             return true;
         colfile::WellRecord rec;
         if (!interval(r, rec.top, rec.base, "WELL-COLUMN: ") || !number(r, 2, 34, rec.outer) ||
@@ -501,7 +514,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 32: {
-        if (IsRowBlank(g, r, 0, 2))
+        if (passedRow(r))
             return true;
         colfile::TadpoleRecord rec;
         if (!depth(r, 0, rec.depth) || !number(r, 1, 15, rec.azimuth) || !number(r, 2, 15, rec.dip))
@@ -515,7 +528,7 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 34: {
-        if (IsRowBlank(g, r, 0, 2))
+        if (passedRow(r))
             return true;
         colfile::ScaleTableRecord rec;
         if (!depth(r, 0, rec.top) || !depth(r, 1, rec.base) || !number(r, 2, 15, rec.left) ||
@@ -530,6 +543,46 @@ bool TPageWriter::row(int r)
 }
 
 } // namespace
+
+int GridRowKeyColumns(int kind)
+{
+    switch (kind) {
+    case 7:
+    case 10:
+    case 15:
+        return 2;
+    case 5:
+    case 32:
+    case 34:
+        return 3;
+    case 16:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+int GridColumnOfField(int kind, int field)
+{
+    static const int symbol[] = {0, 2, 3, 1};
+    static const int picture[] = {0, 1, 4, 2, 3};
+    if (kind == 13 && field >= 0 && field < 4)
+        return symbol[field];
+    if (kind == 15 && field >= 0 && field < 5)
+        return picture[field];
+    return field;
+}
+
+void NotePassedRow(TBinaryData& data, const QString& page, int row, const std::vector<std::pair<int, QString>>& cells,
+                   int line)
+{
+    const std::pair<int, QString>* first = nullptr;
+    for (const auto& cell : cells)
+        if (!cell.second.trimmed().isEmpty() && (!first || cell.first < first->first))
+            first = &cell;
+    if (first)
+        data.NotePassedRow(page, row, first->first + 1, first->second, line);
+}
 
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid)
 {

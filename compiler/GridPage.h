@@ -8,6 +8,8 @@
 #include "compiler/BinaryData.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
 #include <functional>
 #include <string_view>
 
@@ -36,6 +38,21 @@ TGridPageQuestions& GridPageQuestions();
 // the index); kind: the page's entity type. False when the store reports an
 // error code (0 on success); text write failures throw.
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid);
+
+// The leading columns a row of the kind cannot do without (its depth or
+// interval, a lithology's keyword, a well's diameters and material): a row
+// whose key columns are all empty is left out of the log by every compile
+// (of the editor's page and of the data file), and what else it holds is
+// named by NotePassedRow. 0 for a kind whose every column is a key column.
+int GridRowKeyColumns(int kind);
+// The grid column (from 0) of a data file row's field (from 0) of the kind:
+// the fields of a symbol's and a picture's row stand in another order.
+int GridColumnOfField(int kind, int field);
+// Notes a row left out although it holds something: the first of its cells
+// (by grid column, from 0, with its text) that holds more than blanks;
+// nothing when none does.
+void NotePassedRow(TBinaryData& data, const QString& page, int row, const std::vector<std::pair<int, QString>>& cells,
+                   int line = 0);
 
 // How the page writer of a kind reads a column's cells: as numbers (depths,
 // values; a cell there that is no number by the rule of number cells,

@@ -1,5 +1,6 @@
 #include "compiler/TextToBinary.h"
 #include "compiler/ColumnFiles.h"
+#include "compiler/GridPage.h"
 #include "compiler/RowRecords.h"
 
 #include "foundation/DataFileLines.h"
@@ -149,8 +150,9 @@ void TTextReader::NextLine(bool skip)
             }
         // Empty rows, comment lines and tag lines ("<COL_WIDTH>"), as the
         // editor passes them (the editor's writer starts a row whose first
-        // cell starts with ':' or '<' with a blank).
-        if (onlyTabs || m_line[0] == ':' || m_line[0] == '<') {
+        // cell starts with ':' or '<' with a blank); a line of TABs alone
+        // is landed on where it is a row that may hold text (KeepTabRows).
+        if ((onlyTabs && !(KeepTabRows && m_len > 0)) || (m_len > 0 && (m_line[0] == ':' || m_line[0] == '<'))) {
             if (m_len > 0 && m_line[0] != ':' && m_line[0] != '<')
                 ++RowLines;
             // A tag no reader knows is named (the column-width line is the
@@ -646,6 +648,11 @@ void TTextToBinary::parseRows(int kind)
     // The page every row of the section names in its messages.
     m_rowPage = page;
     int endClass = 0;
+    struct TabRows {
+        TTextReader& reader;
+        ~TabRows() { reader.KeepTabRows = false; }
+    } tabRows{m_reader};
+    m_reader.KeepTabRows = kind == 5;
     for (;;) {
         m_reader.NextLine(true);
         if (m_reader.AtEnd())
@@ -659,13 +666,37 @@ void TTextToBinary::parseRows(int kind)
         if ((kind == 5 || kind == 6 || kind == 11) && m_reader.StartsBlank()) {
             const QString rest = m_reader.RestOfLine();
             const qsizetype end = m_settings.textTerminator.isEmpty() ? -1 : rest.indexOf(m_settings.textTerminator);
-            if (end >= 0 && QStringView(rest).left(end).trimmed().isEmpty())
+            if (end >= 0 && QStringView(rest).left(end).trimmed().isEmpty()) {
+                // A contact without its row is named, as the compile of the
+                // editor's page names it.
+                if (kind == 5)
+                    NotePassedRow(*m_data, page, m_reader.RowLines - rowsBefore,
+                                  {{3, rest.mid(end + m_settings.textTerminator.size())}}, m_reader.LineIndex + 1);
                 continue;
+            }
         }
         const int rowLine = m_reader.LineIndex;
         dataRow = m_reader.RowLines - rowsBefore;
         m_row = dataRow;
         m_rowLine = rowLine + 1;
+        // A row whose key fields (its depth or interval ...) are empty is
+        // left out, and what else it holds named, as the compile of the
+        // editor's page leaves it out.
+        if (const int keys = GridRowKeyColumns(kind); keys > 0 && kind != 5 && m_reader.StartsBlank()) {
+            const std::size_t lettersBefore = m_reader.LettersOutside.size();
+            const QStringList fields = m_reader.RestOfLine().split(QLatin1Char('\t'));
+            m_reader.LettersOutside.resize(lettersBefore);
+            bool blank = true;
+            for (int f = 0; f < keys && blank; ++f)
+                blank = f >= fields.size() || fields[f].trimmed().isEmpty();
+            if (blank) {
+                std::vector<std::pair<int, QString>> cells;
+                for (int f = keys; f < int(fields.size()); ++f)
+                    cells.emplace_back(GridColumnOfField(kind, f), fields[f]);
+                NotePassedRow(*m_data, page, dataRow, cells, rowLine + 1);
+                continue;
+            }
+        }
         bool ok = true;
         switch (kind) {
         case 15: {
@@ -902,26 +933,33 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     failed = false;
     const QString& term = m_settings.textTerminator;
     colfile::LithRecord r;
-    if (!readDepth(r.top, 0)) {
-        failed = true;
-        return;
-    }
-    // An empty base is missing; a base that is no number is error 32.
-    const QString baseToken = m_reader.NextToken().trimmed();
-    if (baseToken.isEmpty()) {
-        r.base = colfile::kNoBase;
-    } else {
-        double base = 0;
-        if (!ReadNumberCell(baseToken, base)) {
-            fail(32, 1);
+    // A line of TABs alone: a row without top, base and keyword, whose
+    // description (if any) follows on the next lines. It is read as any row
+    // and left out of the log, what it holds named.
+    const bool noInterval = m_reader.IsBlankLine();
+    const std::size_t lettersBefore = m_reader.LettersOutside.size();
+    if (!noInterval) {
+        if (!readDepth(r.top, 0)) {
             failed = true;
             return;
         }
-        r.base = base * DepthSign;
-    }
-    if (!colfile::IsNoBase(r.base) && !swapCheck(r.top, r.base)) {
-        failed = true;
-        return;
+        // An empty base is missing; a base that is no number is error 32.
+        const QString baseToken = m_reader.NextToken().trimmed();
+        if (baseToken.isEmpty()) {
+            r.base = colfile::kNoBase;
+        } else {
+            double base = 0;
+            if (!ReadNumberCell(baseToken, base)) {
+                fail(32, 1);
+                failed = true;
+                return;
+            }
+            r.base = base * DepthSign;
+        }
+        if (!colfile::IsNoBase(r.base) && !swapCheck(r.top, r.base)) {
+            failed = true;
+            return;
+        }
     }
     QString keyword = m_reader.CurrentLine();
     QString description;
@@ -962,6 +1000,12 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
             failed = true;
             return;
         }
+    }
+    if (noInterval) {
+        // Nothing of the row goes into the log, its letters neither.
+        m_reader.LettersOutside.resize(lettersBefore);
+        NotePassedRow(*m_data, m_rowPage, m_row, {{3, contactText}, {4, description}}, m_rowLine);
+        return;
     }
     r.keyword = keep(keyword.trimmed(), kMaxKeywordLength, 3);
     rowrec::SetContact(r, contactText);

@@ -34,6 +34,10 @@ public:
     // takes for rows inside a section: every line that is not empty and does
     // not start with ':' or '<' (a line of TABs alone is an empty row).
     int RowLines = 0;
+    // NextLine(true) lands on a line of TABs alone instead of passing it: in
+    // a lithology section it is a row without top, base and keyword, whose
+    // description follows on the next lines (as the data editor reads it).
+    bool KeepTabRows = false;
     QString FileName;
 
     // Lines passed over (not understood) so far, and the page the reader

@@ -223,14 +223,25 @@ QString TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
     }
     std::vector<plat::WorkbookRow> rows;
     for (int r = 1; r < page.RowCount(); ++r) {
-        if (page.Cell(r, 0).trimmed().isEmpty())
+        if (page.Cell(r, 0).trimmed().isEmpty()) {
+            for (int c = 1; c < page.ColCount(); ++c)
+                if (!page.Cell(r, c).trimmed().isEmpty()) {
+                    RowsLeftOut << QStringLiteral("row %1 of the page %2 of %3 has no %4 and is not written")
+                                       .arg(r)
+                                       .arg(PagePlace(page), boreholeName, page.Titles().value(0));
+                    break;
+                }
             continue;
+        }
         QStringList row;
         if (MultipleLogs)
             row << boreholeName;
         for (int c = 0; c < page.ColCount(); ++c) {
-            // Cells show the user's decimal separator; the workbook keeps '.'.
-            QString v = LocaleToDotNumber(page.Cell(r, c));
+            // A number cell of a column the data file holds as numbers goes
+            // in as its number (with '.', without blanks around it), the one
+            // the editor shows and the compile reads; text goes in as typed.
+            const QString cell = page.Cell(r, c);
+            QString v = DataFileNumberCell(page, c) ? NumberCellDotText(cell) : cell;
             if (marked[size_t(c)]) {
                 // A depth below the collar lies lower: the elevation is the
                 // collar's elevation plus the signed depth (negative below).
@@ -315,7 +326,7 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
     double elevation = 0;
     if (!exportDepths) {
         double v = 0;
-        if (plat::TextToFloat(LocaleToDotNumber(docs.front().second->Setup()->Cell(1, 4)), v))
+        if (ReadNumberCell(docs.front().second->Setup()->Cell(1, 4), v))
             elevation = v;
     }
     TXLExport xl(templateOnly, elevation, positiveDepth, exportDepths, multipleLogs);
@@ -324,7 +335,7 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
         for (const auto& [name, doc] : docs) {
             if (!exportDepths && doc != docs.front().second) {
                 double v = 0;
-                xl.Elevation = plat::TextToFloat(LocaleToDotNumber(doc->Setup()->Cell(1, 4)), v) ? v : 0.0;
+                xl.Elevation = ReadNumberCell(doc->Setup()->Cell(1, 4), v) ? v : 0.0;
             }
             // The pages in their order: the sheets are added after each other.
             for (int i = 0; i < doc->PageCount(); ++i) {
@@ -345,6 +356,7 @@ bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataD
         error = QStringLiteral("Unable to write [") + fileName + QStringLiteral("] - ") + QString::fromStdString(e.what());
         return false;
     }
+    losses << xl.RowsLeftOut;
     QStringList numbers;
     if (!xl.Save(fileName, &error, &numbers))
         return false;

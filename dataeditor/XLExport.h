@@ -64,6 +64,9 @@ public:
     plat::Workbook Book() const;
     // `changes` gets the numbers the workbook shows in another form.
     bool Save(const QString& fileName, QString* error, QStringList* changes = nullptr) const;
+    // The rows WriteGrid left out although they hold something: a row
+    // without a first cell (a depth or top) has no place in a sheet.
+    QStringList RowsLeftOut;
 
 private:
     std::vector<plat::WorkbookSheet> m_sheets;
@@ -80,7 +83,8 @@ private:
 // options; false with `error` when the workbook cannot be written. The pages
 // go to the sheets in their order. What a workbook cannot keep (a page or
 // group name that a sheet name cannot hold, the comment lines, a number
-// no number cell shows as typed) is named once, in one warning.
+// no number cell shows as typed, a row without its first cell) is named
+// once, in one warning.
 bool ExportDocumentsToWorkbook(const std::vector<std::pair<QString, const TDataDocument*>>& docs, bool templateOnly,
                                bool multipleLogs, bool exportDepths, bool positiveDepth, const QString& fileName,
                                QString& error);

@@ -46,6 +46,21 @@ bool ReadNumberCell(const QString& text, double& value)
     return true;
 }
 
+QString NumberCellDotText(const QString& text)
+{
+    // The two forms ReadNumberCell reads, in its order: the '.' form, then
+    // the form of typed numbers.
+    double v = 0;
+    const QString t = text.trimmed();
+    if (plat::TextToFloat(t, v) && std::isfinite(v))
+        return t;
+    QString dot;
+    const plat::UserLocale& loc = plat::UserLocale::current();
+    if (loc.parseTyped(text, v) && loc.typedToDot(text, dot))
+        return dot;
+    return text;
+}
+
 bool LocaleUsesDot()
 {
     return plat::UserLocale::current().decimalSeparator == QLatin1Char('.');

@@ -35,6 +35,13 @@ int StrToIntStrict(const QString& text);
 // value untouched, for any other text.
 bool ReadNumberCell(const QString& text, double& value);
 
+// The number of a number cell as files and workbooks keep it: a text that
+// ReadNumberCell reads comes back in its typed form with '.' and without the
+// blanks around it (" 57,3 " is "57.3", " 8 " is "8"), so that it is the
+// number the editor shows and the compile reads. Any other text is returned
+// unchanged.
+QString NumberCellDotText(const QString& text);
+
 // True when the user's decimal separator is '.' (taken from the user locale).
 bool LocaleUsesDot();
 

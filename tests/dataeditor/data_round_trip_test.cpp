@@ -7,6 +7,7 @@
 #include "dataeditor/DataFile.h"
 #include "dataeditor/TextImport.h"
 #include "dataeditor/XLExport.h"
+#include "foundation/NumberText.h"
 #include "foundation/Settings.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
@@ -329,9 +330,21 @@ TEST_F(RoundTrip, TextsComeBackCharacterForCharacter)
 
 namespace {
 
+// A cell as the import gives it back: one line, the text terminator a
+// blank; a number cell (of a column the data file holds as numbers, read by
+// the rule of number cells) as its number typed with '.', without the blanks
+// around it.
+QString workbookCell(const TDataPage& p, int type, int r, int c)
+{
+    QString text = SingleLineCellText(p.Cell(r, c));
+    double v = 0;
+    if (DataFileNumberCell(p, c) && ReadNumberCell(text, v))
+        text = LocaleToDotNumber(text).trimmed();
+    return ImportedCellText(type, c, text);
+}
+
 // The rows of a page the export writes (those with a first cell), each
-// cell as the import gives it back: one line, the text terminator a blank,
-// numbers as typed.
+// cell as the import gives it back.
 QList<QStringList> workbookRows(const TDataPage& p)
 {
     QList<QStringList> rows;
@@ -340,7 +353,7 @@ QList<QStringList> workbookRows(const TDataPage& p)
             continue;
         QStringList row;
         for (int c = 0; c < p.ColCount(); ++c)
-            row << ImportedCellText(p.Type, c, SingleLineCellText(p.Cell(r, c)));
+            row << workbookCell(p, p.Type, r, c);
         rows << row;
     }
     return rows;
@@ -395,7 +408,7 @@ const TDataPage* onlyPageOf(const TDataDocument& doc, int type)
 // The same generated documents through a workbook: exported and imported,
 // every page comes back with its titles and rows, each cell as the editor
 // takes a typed text, numbers as typed (-8.2, not -8.199999999999999) in
-// number cells, the pages in their order; a page name, a group name or the
+// number cells (" -8.2 " too, as the number -8.2), the pages in their order; a page name, a group name or the
 // comment lines the workbook cannot keep are named, in one warning.
 TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
 {
@@ -490,7 +503,7 @@ TEST_F(RoundTrip, GeneratedDocumentsComeBackThroughAWorkbook)
                 << named.toStdString();
         }
         for (int c = 0; c < 5; ++c)
-            EXPECT_EQ(back.Setup()->Cell(1, c), ImportedCellText(21, c, SingleLineCellText(doc.Setup()->Cell(1, c))))
+            EXPECT_EQ(back.Setup()->Cell(1, c), workbookCell(*doc.Setup(), 21, 1, c))
                 << "SETUP " << c;
         for (int type : roundtrip::PageKinds()) {
             if (type == 24)
