@@ -33,7 +33,7 @@ struct file_object::Mapping {
 namespace {
 // A walk through a mapped log lets go of the pages behind it, and has those
 // ahead of it mapped in, a step at a time.
-constexpr std::int64_t kMappedStep = 16 << 20;
+constexpr std::int64_t kMappedStep = 2 << 20;
 
 // The pages of the step after the one at `position` are mapped in, once.
 void TouchAhead(plat::GuardedMapping& guard, std::int64_t& touched, std::int64_t position)

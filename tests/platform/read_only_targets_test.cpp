@@ -339,7 +339,7 @@ std::vector<Writer> Writers()
         if (kind == QLatin1String("wmf") || kind == QLatin1String("emf"))
             return QStringList{metafile};
         if (kind == QLatin1String("html")) // the page, and a picture of each page
-            return QStringList{textLines, picture};
+            return QStringList{textLines, picture, QStringLiteral("compiledlog/LogExport.cpp: ExportHtmlTable")};
         return QStringList{picture};
     };
     std::vector<Writer> rows = {
@@ -349,7 +349,7 @@ std::vector<Writer> Writers()
         {"corvane_las", {kCorpus + "las_file/wrapped.las", "--dat", "OUT"}, "DIR/out.dat",
          {"dataeditor/DataFile.cpp: WriteDataFile"}},
         {"corvane_design", {kSamples + "lithology1.ldfx", "OUT"}, "DIR/out.ldfx", {"design/DesignList.cpp: SaveDesignDocument"}},
-        {renderer, {data, "DIR"}, "DIR/borehole1.qnt", {compiledLog}},
+        {renderer, {data, "DIR"}, "DIR/borehole1.qnt", {compiledLog, "tools/logrender/main.cpp: Run"}},
         {renderer, {data, "DIR"}, "DIR/borehole1 page 1.png", {"tools/logrender/main.cpp: RenderPages"}},
         {"pagenfold_doc", {page, "--resave", "OUT"}, "DIR/out.qw6", {pageSave}},
         {"pagenfold_doc", {page, "--png", "OUT"}, "DIR/out.png", {"pagelayout/QWDocTool.cpp: RunPageDocTool"}},
