@@ -1289,14 +1289,10 @@ void TLogEditFrm::Save1Click()
 void TLogEditFrm::SaveAs1Click()
 {
     QString start = m_fileName == QLatin1String("Untitled") ? QString() : m_fileName;
-    if (m_recovered.Held() && !QFileInfo(m_fileName).isAbsolute()) {
-        // Recovered work starts in the folder the user last took files
-        // from, never in the recovery folder, else in the documents folder.
-        QString folder = gLogSettings.FilesLastFolder;
-        if (folder.isEmpty() || !QFileInfo(folder).isDir() || programend::InRecoveryFolder(folder))
-            folder = plat::DocumentsFolder();
-        start = QDir(folder).filePath(m_fileName);
-    }
+    // Recovered work starts in the folder the user last took files from,
+    // never in the recovery folder, else in the documents folder.
+    if (m_recovered.Held() && !QFileInfo(m_fileName).isAbsolute())
+        start = m_recovered.SaveProposal(gLogSettings.FilesLastFolder);
     QString file = AskFileName(QStringLiteral("Save As"), start,
                                QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), true,
                                false);

@@ -753,16 +753,16 @@ void TQN2007MainFrm::Start()
                 });
                 return true;
             }
-            // A library comes back in its library window, on the copy: the
-            // program's library stays the one the settings name (the raster
-            // library's copy on the page of raster symbols).
+            // A library comes back in its library window as unsaved work:
+            // the program's library stays the one the settings name until
+            // the user saves over it (the raster library's copy on the page
+            // of raster symbols).
             if (suffix == QLatin1String("sym") || suffix == QLatin1String("pat")) {
                 QTimer::singleShot(0, this, [copy, suffix] {
-                    QString shown = copy;
                     if (suffix == QLatin1String("sym"))
-                        ShowSymbolLibrary(shown, false);
+                        ShowRecoveredSymbolLibrary(copy);
                     else
-                        ShowPatternLibrary(shown, false);
+                        ShowRecoveredPatternLibrary(copy);
                 });
                 return true;
             }

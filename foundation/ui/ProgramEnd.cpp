@@ -386,6 +386,14 @@ QString RecoveredWork::Title() const
     return m_copy.isEmpty() ? QString() : DocumentName() + QStringLiteral(" (recovered)");
 }
 
+QString RecoveredWork::SaveProposal(const QString& folder) const
+{
+    QString where = folder;
+    if (where.isEmpty() || !QFileInfo(where).isDir() || InRecoveryFolder(where))
+        where = plat::DocumentsFolder();
+    return QDir(where).filePath(DocumentName());
+}
+
 void RecoveredWork::Release()
 {
     if (m_copy.isEmpty() || g_unattended || g_workKeptAtExit || g_workKeptForEnd)
