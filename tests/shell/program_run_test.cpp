@@ -1218,8 +1218,9 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
         {"symbol library", "Tarnwick.Sym", symbols, "Select Symbol", symbols, "KeptSymbolsSaved", true},
         {"raster symbol library", "Tarnwick.Rsf", rasters, "Select Symbol", "KeptRs", "KeptRastersSaved", true},
     };
-    for (const Kind& kind : kinds) {
-        SCOPED_TRACE(kind.what);
+    // Each kind in a function of its own: a kind that fails leaves the
+    // others to be tried.
+    const auto tryKind = [&](const Kind& kind) {
         QDir(recovery).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(recovery));
         const QString first = recovery + "/" + kind.copyName;
@@ -1351,6 +1352,10 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             EndByTerm(p);
             EXPECT_EQ(FilesUnder(recovery), QStringList());
         }
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        tryKind(kind);
         QDir(f.tmp).removeRecursively();
         QDir().mkpath(f.tmp);
     }
