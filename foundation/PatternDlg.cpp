@@ -317,14 +317,14 @@ void TPatternDlg::ImportClick()
 
 void TPatternDlg::IndexClick()
 {
-    // The index makes the dialog's file the system pattern file: a
-    // recovered library gets a file of its own first.
-    if (m_recovered.Held() && !saveAsChosen())
-        return;
     if (plat::Ask(plat::MessageKind::Confirmation, QString(),
                   QStringLiteral("The preview function will save changes and make the current file the system "
                                  "pattern file.\r\nDo you want to continue?"),
                   plat::ansOk | plat::ansCancel, plat::ansOk) == plat::ansCancel)
+        return;
+    // The index makes the dialog's file the system pattern file: a
+    // recovered library gets a file of its own first.
+    if (m_recovered.Held() && !saveAsChosen())
         return;
     // As the question says: the index prints the system pattern file, which
     // the dialog's file now is.
