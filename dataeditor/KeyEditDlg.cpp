@@ -634,7 +634,9 @@ void TKeyEditDlg::OKBtnClick()
     if (m_recovered.Held() && !saveAsChosen())
         return;
     m_selected = m_current >= 0 ? m_items[size_t(m_current)].keyword : QString();
-    SaveKeywords(gLogSettings.FilesKeyWords);
+    // A list that could not be written stays open with its edits.
+    if (!SaveKeywords(gLogSettings.FilesKeyWords))
+        return;
     m_modified = false;
     accept();
 }
@@ -657,11 +659,12 @@ void TKeyEditDlg::Open1Click()
 
 void TKeyEditDlg::Save1Click()
 {
-    // A recovered list has no file of its own yet.
+    // A recovered list has no file of its own yet. A saved list is no
+    // unsaved work: closing asks nothing and an end keeps no copy of it.
     if (m_recovered.Held())
         saveAsChosen();
-    else
-        SaveKeywords(gLogSettings.FilesKeyWords);
+    else if (SaveKeywords(gLogSettings.FilesKeyWords))
+        m_modified = false;
 }
 
 void TKeyEditDlg::SaveAs1Click() { saveAsChosen(); }
@@ -680,8 +683,10 @@ bool TKeyEditDlg::saveAsChosen()
     gLogSettings.FilesKeyWords = file;
     const bool saved = SaveKeywords(file);
     // The list is safe under its name: a recovered list's copy goes.
-    if (saved)
+    if (saved) {
+        m_modified = false;
         m_recovered.Release();
+    }
     UpdateCaption();
     return saved;
 }

@@ -8,6 +8,7 @@
 #include "foundation/Messages.h"
 #include "foundation/MoveRangeFrm.h"
 #include "foundation/PatIndexFrm.h"
+#include "foundation/PatternDlg.h"
 #include "foundation/Pictures.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
@@ -40,6 +41,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -905,6 +907,23 @@ void ShowRecoveredSymbolLibrary(const QString& copy)
     TSymbolDialog dlg(copy, QStringLiteral("1\\0"), false, false, QApplication::activeWindow());
     if (dlg.TakeRecoveredVector(copy))
         ExecModal(dlg);
+}
+
+bool OpenRecoveredLibraryLater(const QString& copy, QObject* context)
+{
+    // The program's library stays the one the settings name until the user
+    // saves over it (the raster library's copy on the page of raster
+    // symbols, beside the settings' vector library).
+    const QString suffix = QFileInfo(copy).suffix().toLower();
+    if (suffix == QLatin1String("sym"))
+        QTimer::singleShot(0, context, [copy] { ShowRecoveredSymbolLibrary(copy); });
+    else if (suffix == QLatin1String("pat"))
+        QTimer::singleShot(0, context, [copy] { ShowRecoveredPatternLibrary(copy); });
+    else if (suffix == QLatin1String("rsf"))
+        QTimer::singleShot(0, context, [copy] { ShowRasterSymbolLibrary(gLogSettings.FilesVectorSymbols, copy); });
+    else
+        return false;
+    return true;
 }
 
 void ShowRasterSymbolLibrary(const QString& vectorFile, const QString& rasterFile)

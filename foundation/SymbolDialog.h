@@ -147,3 +147,8 @@ void ShowRecoveredSymbolLibrary(const QString& copy);
 // library is the one it had once the dialog closes (read again from its
 // file when the dialog showed another).
 void ShowRasterSymbolLibrary(const QString& vectorFile, const QString& rasterFile);
+// A recovery copy of a library (patterns, symbols, raster symbols), as the
+// start of either program offers it: true when `copy` is one, its library
+// window then showing it as unsaved work once the start is over (queued on
+// `context`); false for any other kind of copy, left to the caller.
+bool OpenRecoveredLibraryLater(const QString& copy, QObject* context);

@@ -753,23 +753,9 @@ void TQN2007MainFrm::Start()
                 });
                 return true;
             }
-            // A library comes back in its library window as unsaved work:
-            // the program's library stays the one the settings name until
-            // the user saves over it (the raster library's copy on the page
-            // of raster symbols).
-            if (suffix == QLatin1String("sym") || suffix == QLatin1String("pat")) {
-                QTimer::singleShot(0, this, [copy, suffix] {
-                    if (suffix == QLatin1String("sym"))
-                        ShowRecoveredSymbolLibrary(copy);
-                    else
-                        ShowRecoveredPatternLibrary(copy);
-                });
+            // A library comes back in its library window as unsaved work.
+            if (OpenRecoveredLibraryLater(copy, this))
                 return true;
-            }
-            if (suffix == QLatin1String("rsf")) {
-                QTimer::singleShot(0, this, [copy] { ShowRasterSymbolLibrary(gLogSettings.FilesVectorSymbols, copy); });
-                return true;
-            }
             const int entry = suffix.startsWith(QLatin1String("ldf")) ? 1 : suffix == QLatin1String("qnt") ? 5 : 3;
             OpenChosenFiles({copy}, entry);
             // A data file read whole becomes the work it holds, tied to no

@@ -1185,10 +1185,8 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
 {
     if (!EndTableToolsPresent())
         GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
-    ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
-    const QString recovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
     const QString system = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/");
     const QByteArray keywords = ReadBytes(system + "Corvane.Key");
     ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
@@ -1200,6 +1198,8 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
     rasters.replace("Pyrite", "KeptRs");
     struct Kind {
         const char* what;
+        QString program;      // the program started
+        QByteArray mainTitle; // its main window's title starts so
         QString copyName;     // the copy the last end kept
         QByteArray bytes;     // what it holds
         QByteArray title;     // its window's title starts so
@@ -1208,19 +1208,31 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
         bool closesOnSave;    // the close question's Yes that saves closes the window
     };
     const Kind kinds[] = {
-        {"keyword list", "Corvane.Key",
+        {"keyword list", kProgram, "Corvane 7", "Corvane.Key",
          QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"),
          "Keyword/Attribute Editor", "KeptKeyword", "KeptKeywordSaved", true},
-        {"batch list", "Wells.btc",
+        {"batch list", kProgram, "Corvane 7", "Wells.btc",
          "<XBTC><QN_BATCH><DATA_FILE>" + QFile::encodeName(f.site) + "/KeptBatch.dat</DATA_FILE></QN_BATCH></XBTC>",
          "Batch Compile", "KeptBatch", "KeptBatchSaved", false},
-        {"pattern library", "Tarnwick.Pat", patterns, "Select Pattern", patterns, "KeptPatternsSaved", true},
-        {"symbol library", "Tarnwick.Sym", symbols, "Select Symbol", symbols, "KeptSymbolsSaved", true},
-        {"raster symbol library", "Tarnwick.Rsf", rasters, "Select Symbol", "KeptRs", "KeptRastersSaved", true},
+        {"pattern library", kProgram, "Corvane 7", "Tarnwick.Pat", patterns, "Select Pattern", patterns,
+         "KeptPatternsSaved", true},
+        {"symbol library", kProgram, "Corvane 7", "Tarnwick.Sym", symbols, "Select Symbol", symbols,
+         "KeptSymbolsSaved", true},
+        {"raster symbol library", kProgram, "Corvane 7", "Tarnwick.Rsf", rasters, "Select Symbol", "KeptRs",
+         "KeptRastersSaved", true},
+        // A library window opened from the page program keeps its library in
+        // that program's recovery folder; its next start offers it there.
+        {"symbol library of the page program", kPageProgram, "Pagenfold14", "Tarnwick.Sym", symbols,
+         "Select Symbol", symbols, "KeptPageSymbolsSaved", true},
+        {"pattern library of the page program", kPageProgram, "Pagenfold14", "Tarnwick.Pat", patterns,
+         "Select Pattern", patterns, "KeptPagePatternsSaved", true},
     };
     // Each kind in a function of its own: a kind that fails leaves the
     // others to be tried.
     const auto tryKind = [&](const Kind& kind) {
+        const QString recovery = f.home + "/.local/share/Kelvane/" +
+                                 (kind.program == kPageProgram ? "Pagenfold14" : "Corvane7") + "/Recovery";
+        ASSERT_TRUE(QFile::exists(kind.program));
         QDir(recovery).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(recovery));
         const QString first = recovery + "/" + kind.copyName;
@@ -1231,12 +1243,12 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
         const auto startAndRecover = [&](QProcess& p, OwnDisplay& display) {
             main.clear();
             window.clear();
-            if (!StartOnOwnDisplay(p, display, kProgram, {}, f.home, f.site, f.tmp))
+            if (!StartOnOwnDisplay(p, display, kind.program, {}, f.home, f.site, f.tmp))
                 return false;
             QByteArray box;
             if (!WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
                     for (const auto& w : windows)
-                        if (w.second.startsWith("Corvane 7"))
+                        if (w.second.startsWith(kind.mainTitle))
                             main = w.first;
                         else if (!w.second.startsWith("Qt "))
                             box = w.first;
@@ -1359,4 +1371,83 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
         QDir(f.tmp).removeRecursively();
         QDir().mkpath(f.tmp);
     }
+}
+
+// The keyword editor's File > Save writes the list and so ends it being
+// unsaved work: a recovered list saved under a name of the user's, changed
+// again and saved again over that file, is kept by no further end, and the
+// next start has nothing to offer. All input is real key events.
+TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString recovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
+    const QByteArray keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
+    ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
+    ASSERT_TRUE(QDir().mkpath(recovery));
+    testsupport::WriteBytes(recovery + "/Corvane.Key",
+                            QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    OwnDisplay display;
+    QProcess p;
+    ASSERT_TRUE(StartOnOwnDisplay(p, display, kProgram, {}, f.home, f.site, f.tmp));
+    QByteArray main, box, editor;
+    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith("Corvane 7"))
+                main = w.first;
+            else if (!w.second.startsWith("Qt "))
+                box = w.first;
+        return !main.isEmpty() && !box.isEmpty();
+    })) << p.readAllStandardError().toStdString();
+    p.waitForFinished(2000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+    Xdo(display.name, {"key", "alt+y"});
+    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith("Keyword/Attribute Editor"))
+                editor = w.first;
+        return !editor.isEmpty();
+    }));
+    p.waitForFinished(2000);
+    // "Plot Border" changes the list; from it the File button is six tabs on.
+    const auto changeAndSave = [&] {
+        Xdo(display.name, {"windowfocus", QString::fromLatin1(editor)});
+        Xdo(display.name, {"key", "alt+b"});
+        p.waitForFinished(300);
+        for (int i = 0; i < 6; ++i)
+            Xdo(display.name, {"key", "Tab"});
+        Xdo(display.name, {"key", "space"});
+        p.waitForFinished(500);
+        Xdo(display.name, {"key", "s"});
+    };
+    // The recovered list's Save asks for a place.
+    changeAndSave();
+    QByteArray dialog;
+    WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+        dialog = NewWindow(windows, {main, editor});
+        return !dialog.isEmpty();
+    });
+    ASSERT_FALSE(dialog.isEmpty()) << "Save asked for no place";
+    p.waitForFinished(1000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(dialog)});
+    Xdo(display.name, {"type", "--delay", "20", "KeptKeywordSaved"});
+    Xdo(display.name, {"key", "Return"});
+    EXPECT_TRUE(WaitForWindows(p, display.name, 30000,
+                               [&](const auto& windows) { return NewWindow(windows, {main, editor}).isEmpty(); }));
+    // Changed again and saved over the file it now has: no dialog.
+    changeAndSave();
+    p.waitForFinished(2000);
+    EXPECT_TRUE(NewWindow(VisibleWindows(display.name), {main, editor}).isEmpty());
+    const QByteArray said = EndByTerm(p);
+    // Nothing was unsaved: no copy is kept for the next start.
+    EXPECT_EQ(FilesUnder(recovery), QStringList()) << said.toStdString();
+    QStringList saved;
+    for (const QString& file : FilesUnder(root.path()))
+        if (QFileInfo(file).completeBaseName() == "KeptKeywordSaved")
+            saved << file;
+    ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
+    EXPECT_TRUE(ReadBytes(saved.front()).contains("KeptKeyword"));
 }
