@@ -165,7 +165,8 @@ bool TKeyEditDlg::KeepForRecovery(QStringList& kept)
     if (!m_modified)
         return true;
     QString error;
-    const QString copy = programend::RecoveryCopyName(gLogSettings.FilesKeyWords, QStringLiteral(".key"), &error);
+    const QString copy = programend::RecoveryCopyName(
+        m_recovered.Held() ? m_recovered.DocumentName() : gLogSettings.FilesKeyWords, QStringLiteral(".key"), &error);
     if (copy.isEmpty()) {
         ShowWarning(error);
         return false;
@@ -173,6 +174,7 @@ bool TKeyEditDlg::KeepForRecovery(QStringList& kept)
     if (!SaveKeywords(copy))
         return false;
     kept << copy;
+    m_recovered.KeptAgain(copy);
     return true;
 }
 
@@ -191,13 +193,16 @@ bool TKeyEditDlg::TakeRecoveredKeywords(const QString& copy)
     // The list comes back as it was left: edited and not yet saved to the
     // settings' keyword file.
     takeKeywords(std::move(items));
+    m_recovered.Take(copy);
     m_modified = true;
+    UpdateCaption();
     return true;
 }
 
 void TKeyEditDlg::UpdateCaption()
 {
-    setWindowTitle(QStringLiteral("Keyword/Attribute Editor - ") + gLogSettings.FilesKeyWords);
+    setWindowTitle(QStringLiteral("Keyword/Attribute Editor - ") +
+                   (m_recovered.Held() ? m_recovered.Title() : gLogSettings.FilesKeyWords));
 }
 
 bool TKeyEditDlg::readKeywordFile(const QString& file, std::vector<Item>& items)
@@ -235,6 +240,10 @@ bool TKeyEditDlg::LoadKeywords()
 
 void TKeyEditDlg::takeKeywords(std::vector<Item> items)
 {
+    // Another list in place of a recovered one the user did not save nor
+    // discard (an import replaces the list without asking): its copy stays
+    // for the next start.
+    m_recovered = programend::RecoveredWork();
     m_items = std::move(items);
     // The list is sorted, whatever the order of the file.
     sortItems();
@@ -489,12 +498,17 @@ bool TKeyEditDlg::ConfirmSave()
         return true;
     // Yes goes on only when the list was saved; Cancel, and a question
     // nobody answers, keep the edits.
-    return ChangesSettledBeforeLoad(QStringLiteral("Save modifications to the current Keyword file?"), [this] {
-        if (!SaveKeywords(gLogSettings.FilesKeyWords))
-            return false;
-        m_modified = false;
-        return true;
-    });
+    const bool settled =
+        ChangesSettledBeforeLoad(QStringLiteral("Save modifications to the current Keyword file?"), [this] {
+            if (m_recovered.Held() ? !saveAsChosen() : !SaveKeywords(gLogSettings.FilesKeyWords))
+                return false;
+            m_modified = false;
+            return true;
+        });
+    // Saved, or discarded by the user's No: a recovered list's copy goes.
+    if (settled)
+        m_recovered.Release();
+    return settled;
 }
 
 void TKeyEditDlg::AddBtnClick()
@@ -615,8 +629,14 @@ bool TFindKeyDlg::event(QEvent* e)
 
 void TKeyEditDlg::OKBtnClick()
 {
+    // A recovered list is written where the user chooses; a cancelled
+    // choice keeps the editor open with the list.
+    if (m_recovered.Held() && !saveAsChosen())
+        return;
     m_selected = m_current >= 0 ? m_items[size_t(m_current)].keyword : QString();
-    SaveKeywords(gLogSettings.FilesKeyWords);
+    // A list that could not be written stays open with its edits.
+    if (!SaveKeywords(gLogSettings.FilesKeyWords))
+        return;
     m_modified = false;
     accept();
 }
@@ -637,19 +657,38 @@ void TKeyEditDlg::Open1Click()
     UpdateCaption();
 }
 
-void TKeyEditDlg::Save1Click() { SaveKeywords(gLogSettings.FilesKeyWords); }
-
-void TKeyEditDlg::SaveAs1Click()
+void TKeyEditDlg::Save1Click()
 {
-    QString file = AskFileName(QStringLiteral("Save Keyword File As"), gLogSettings.FilesKeyWords,
+    // A recovered list has no file of its own yet. A saved list is no
+    // unsaved work: closing asks nothing and an end keeps no copy of it.
+    if (m_recovered.Held())
+        saveAsChosen();
+    else if (SaveKeywords(gLogSettings.FilesKeyWords))
+        m_modified = false;
+}
+
+void TKeyEditDlg::SaveAs1Click() { saveAsChosen(); }
+
+bool TKeyEditDlg::saveAsChosen()
+{
+    const QString start = m_recovered.Held()
+                              ? m_recovered.SaveProposal(QFileInfo(gLogSettings.FilesKeyWords).absolutePath())
+                              : gLogSettings.FilesKeyWords;
+    QString file = AskFileName(QStringLiteral("Save Keyword File As"), start,
                                QStringLiteral("KeyWord file (*.key);;All Files (*)"), true, true, HelpTopic(2507));
     if (file.isEmpty())
-        return;
+        return false;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".key");
     gLogSettings.FilesKeyWords = file;
-    SaveKeywords(file);
+    const bool saved = SaveKeywords(file);
+    // The list is safe under its name: a recovered list's copy goes.
+    if (saved) {
+        m_modified = false;
+        m_recovered.Release();
+    }
     UpdateCaption();
+    return saved;
 }
 
 void TKeyEditDlg::Append1Click()

@@ -4,6 +4,8 @@
 // Keywords are added, renamed, deleted and found here; the list is saved to
 // the keyword file named in the settings.
 
+#include "foundation/ui/ProgramEnd.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -39,12 +41,18 @@ public:
 
     bool LoadKeywords();
     // The list kept as a recovery copy when the program last ended without
-    // its user: its keywords become the list, modified, and Save and OK
-    // write them to the settings' keyword file. False (with the reason
-    // shown) when the copy is refused.
+    // its user: its keywords become the list, modified and tied to no file
+    // (the copy stays the list's kept copy until the list is saved or the
+    // user discards it). Save, OK and the Yes of the close question ask
+    // where to write it, starting with the copy's own name in the folder of
+    // the settings' keyword file, so that a keyword file is replaced only
+    // once the user has chosen it. False (with the reason shown) when the
+    // copy is refused.
     bool TakeRecoveredKeywords(const QString& copy);
+    bool Recovered() const { return m_recovered.Held(); }
     // Writes the modified list as a recovery copy (an end without the user)
-    // and adds the copy's name to `kept`; false when it could not be written.
+    // and adds the copy's name to `kept`; false when it could not be
+    // written. A recovered list's older copy goes.
     bool KeepForRecovery(QStringList& kept);
     bool SaveKeywords(const QString& file);
     // False when the user cancelled.
@@ -109,6 +117,10 @@ private:
     TJvValidateEdit* m_width;
     QCheckBox* m_border;
     TFindKeyDlg* m_find = nullptr;
+    programend::RecoveredWork m_recovered;
+
+    // Save As: true when the list was written under the name chosen.
+    bool saveAsChosen();
 
     void refill();
     void ShowCurrentKeyword();

@@ -1289,11 +1289,10 @@ void TLogEditFrm::Save1Click()
 void TLogEditFrm::SaveAs1Click()
 {
     QString start = m_fileName == QLatin1String("Untitled") ? QString() : m_fileName;
-    if (m_recovered.Held() && !QFileInfo(m_fileName).isAbsolute()) {
-        // Recovered work starts in the folder the user last took files
-        // from, never in the recovery folder, else in the documents folder.
-        start = QDir(programend::FolderToSaveIn(gLogSettings.FilesLastFolder)).filePath(m_fileName);
-    }
+    // Recovered work starts in the folder the user last took files from,
+    // never in the recovery folder, else in the documents folder.
+    if (m_recovered.Held() && !QFileInfo(m_fileName).isAbsolute())
+        start = m_recovered.SaveProposal(gLogSettings.FilesLastFolder);
     QString file = AskFileName(QStringLiteral("Save As"), start,
                                QStringLiteral("Data Files (*.dat);;Space Delimited Data (*.dat);;All Files (*)"), true,
                                false);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -201,9 +202,10 @@ QString KeepPendingEdit(const TPendingLibraryEdit& edit)
 
 } // namespace
 
-void KeepLibraryEditsAtTheEnd(QObject* owner, std::function<std::optional<TPendingLibraryEdit>()> pending)
+void KeepLibraryEditsAtTheEnd(QObject* owner, std::function<std::optional<TPendingLibraryEdit>()> pending,
+                              std::function<void(const QString& copy)> keptAs)
 {
-    programend::SetWorkKeeper(owner, [pending = std::move(pending)](bool, QStringList& kept) {
+    programend::SetWorkKeeper(owner, [pending = std::move(pending), keptAs = std::move(keptAs)](bool, QStringList& kept) {
         std::optional<TPendingLibraryEdit> edit;
         try {
             edit = pending();
@@ -219,8 +221,86 @@ void KeepLibraryEditsAtTheEnd(QObject* owner, std::function<std::optional<TPendi
         if (copy.isEmpty())
             return false;
         kept << copy;
+        if (keptAs)
+            keptAs(copy);
         return true;
     });
+}
+
+TRecoveredLibrary::TRecoveredLibrary() = default;
+TRecoveredLibrary::~TRecoveredLibrary() = default;
+
+bool TRecoveredLibrary::Take(const QString& copy, int recordSize, QString* why)
+{
+    QString problem;
+    if (CheckRecordLibrary(copy, LibraryFormatOf(recordSize), &problem) < 0) {
+        if (why)
+            *why = problem;
+        return false;
+    }
+    auto folder = std::make_unique<QTemporaryDir>(plat::ProcessTempFolder() + QStringLiteral("/recovered-XXXXXX"));
+    if (!folder->isValid()) {
+        if (why)
+            *why = QStringLiteral("Unable to make a working folder for \"%1\": %2").arg(copy, folder->errorString());
+        return false;
+    }
+    programend::RecoveredWork work;
+    work.Take(copy);
+    const QString file = folder->filePath(work.DocumentName());
+    problem = CopyLibraryFile(copy, file);
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
+    m_work = work;
+    m_folder = std::move(folder);
+    m_file = file;
+    return true;
+}
+
+QString TRecoveredLibrary::SaveProposal(const QString& settingsLibrary) const
+{
+    return m_work.SaveProposal(settingsLibrary.isEmpty() ? QString() : QFileInfo(settingsLibrary).absolutePath());
+}
+
+bool TRecoveredLibrary::Settle(const QString& what, const std::function<bool()>& saveAs) const
+{
+    if (!m_work.Held())
+        return true;
+    return ChangesSettledBeforeLoad(
+        QStringLiteral("The recovered %1 \"%2\" is not saved yet. Do you want to save it?").arg(what, m_work.DocumentName()),
+        saveAs);
+}
+
+void TRecoveredLibrary::Release()
+{
+    m_work.Release();
+    // While the program ends without its user the work stays as it is.
+    if (m_work.Held())
+        return;
+    m_folder.reset();
+    m_file.clear();
+}
+
+bool TRecoveredLibrary::Keep(const QString& suffix, QStringList& kept)
+{
+    if (!m_work.Held())
+        return true;
+    QString error;
+    const QString copy = programend::RecoveryCopyName(m_work.DocumentName(), QLatin1Char('.') + suffix, &error);
+    if (copy.isEmpty()) {
+        ShowWarning(error);
+        return false;
+    }
+    error = CopyLibraryFile(m_file, copy);
+    if (!error.isEmpty()) {
+        ShowWarning(error);
+        return false;
+    }
+    kept << copy;
+    m_work.KeptAgain(copy);
+    return true;
 }
 
 void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record)

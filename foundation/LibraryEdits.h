@@ -9,16 +9,19 @@
 
 #include "foundation/PatternLibrary.h"
 #include "foundation/SymbolLibrary.h"
+#include "foundation/ui/ProgramEnd.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class QObject;
+class QTemporaryDir;
 
 // Replaces records of the library `fileName` (records of `recordSize` bytes;
 // each value holds exactly that many bytes). The library is first expanded
@@ -47,7 +50,55 @@ struct TPendingLibraryEdit {
 // (nothing when there is none; what it throws is shown), and the edit is
 // written as a recovery copy named as the library with the suffix of its
 // kind (programend::RecoveryCopyName), never over the library itself.
-void KeepLibraryEditsAtTheEnd(QObject* owner, std::function<std::optional<TPendingLibraryEdit>()> pending);
+// `keptAs`, when given, learns the copy's name.
+void KeepLibraryEditsAtTheEnd(QObject* owner, std::function<std::optional<TPendingLibraryEdit>()> pending,
+                              std::function<void(const QString& copy)> keptAs = {});
+
+// A pattern or symbol library opened from a recovery copy in its library
+// window: unsaved work, tied to no file. The window shows and edits a
+// working copy of it in the program's temporary folder (every edit of a
+// library is written at once, and never into the recovery folder); the
+// recovery copy stays until the library is saved under a name or the user
+// discards it, and another end without the user keeps the working copy
+// again as a newer copy, the older one going.
+class TRecoveredLibrary {
+public:
+    TRecoveredLibrary();
+    ~TRecoveredLibrary();
+    TRecoveredLibrary(const TRecoveredLibrary&) = delete;
+    TRecoveredLibrary& operator=(const TRecoveredLibrary&) = delete;
+    // Takes the copy, a library of records of `recordSize` bytes; false
+    // with the reason in `why` (the copy left as it is) when it is no such
+    // library or cannot be copied.
+    bool Take(const QString& copy, int recordSize, QString* why);
+    bool Held() const { return m_work.Held(); }
+    // The file the window shows and edits while the library is held.
+    QString WorkFile() const { return m_file; }
+    // "Tarnwick.Pat (recovered)".
+    QString Title() const { return m_work.Title(); }
+    // The name its Save starts with: the copy's own name in the folder of
+    // the library the settings name (the settings' library itself when the
+    // names agree, replaced only after the save's question).
+    QString SaveProposal(const QString& settingsLibrary) const;
+    // Before the library leaves the window (the window closes, another
+    // library is opened): asks whether to save it (`what` names its kind);
+    // Yes runs `saveAs` (true when it saved), No lets the library go, as
+    // the user discarded it. False when it is to stay: Cancel, or a save
+    // that did not happen. True at once when nothing is held.
+    bool Settle(const QString& what, const std::function<bool()>& saveAs) const;
+    // The library was saved under a name, or the user discarded it: the
+    // copy goes, and the working copy with it.
+    void Release();
+    // The keeper's part: the working copy written as a new recovery copy
+    // of the kind `suffix` ("Pat", "Sym"), its name added to `kept`; false
+    // when it could not be written (the reason shown).
+    bool Keep(const QString& suffix, QStringList& kept);
+
+private:
+    programend::RecoveredWork m_work;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_file;
+};
 void SavePatternRecord(const QString& fileName, int index, const TPatternRecord& record);
 // SaveLibraryRecords of one record for a library object that holds the file
 // open for reading (its WriteSymbol, WritePattern): `file` is then opened

@@ -211,8 +211,24 @@ void TPatternDlg::OpenLibrary(const QString& fileName)
 {
     m_fileName = fileName;
     m_open = QFileInfo(fileName).isFile();
-    setWindowTitle(QStringLiteral("Select Pattern - ") + m_fileName);
+    const bool recovered = m_recovered.Held() && fileName == m_recovered.WorkFile();
+    setWindowTitle(QStringLiteral("Select Pattern - ") + (recovered ? m_recovered.Title() : m_fileName));
     Repaint();
+}
+
+bool TPatternDlg::TakeRecoveredLibrary(const QString& copy)
+{
+    QString why;
+    if (!m_recovered.Take(copy, kPatternRecordSize, &why)) {
+        ShowWarningBox(why);
+        return false;
+    }
+    OpenLibrary(m_recovered.WorkFile());
+    // An end without the user keeps the library again, edits included.
+    programend::SetWorkKeeper(this, [this](bool, QStringList& kept) {
+        return m_recovered.Keep(QStringLiteral("Pat"), kept);
+    });
+    return true;
 }
 
 void TPatternDlg::EditClick()
@@ -246,29 +262,48 @@ void TPatternDlg::OpenClick()
         ShowWarningBox(why);
         return;
     }
+    // A recovered library is saved or let go first; Cancel keeps it.
+    if (!m_recovered.Settle(QStringLiteral("pattern library"), [this] { return saveAsChosen(); }))
+        return;
     OpenLibrary(file);
+    m_recovered.Release();
 }
 
 void TPatternDlg::SaveClick()
 {
+    // A recovered library has no file of its own yet.
+    if (m_recovered.Held()) {
+        saveAsChosen();
+        return;
+    }
     // Records are written as they are edited: the library is only read again.
     OpenLibrary(m_fileName);
 }
 
 void TPatternDlg::SaveAsClick()
 {
+    saveAsChosen();
+}
+
+bool TPatternDlg::saveAsChosen()
+{
     if (!m_open)
-        return;
+        return false;
+    const QString preset =
+        m_recovered.Held() ? m_recovered.SaveProposal(gLogSettings.FilesVectorPatterns) : m_fileName;
     const QString file = LibraryWindowHooks().saveFile(this, QStringLiteral("Save Pattern File"), kPatternFilter,
-                                                       QStringLiteral("pat"), m_fileName);
+                                                       QStringLiteral("pat"), preset);
     if (file.isEmpty())
-        return;
+        return false;
     const QString problem = CopyLibraryFile(m_fileName, file);
     if (!problem.isEmpty()) {
         ShowWarningBox(problem);
-        return;
+        return false;
     }
     OpenLibrary(file);
+    // The library is safe under its name: a recovery copy it came from goes.
+    m_recovered.Release();
+    return true;
 }
 
 void TPatternDlg::ImportClick()
@@ -287,6 +322,10 @@ void TPatternDlg::IndexClick()
                                  "pattern file.\r\nDo you want to continue?"),
                   plat::ansOk | plat::ansCancel, plat::ansOk) == plat::ansCancel)
         return;
+    // The index makes the dialog's file the system pattern file: a
+    // recovered library gets a file of its own first.
+    if (m_recovered.Held() && !saveAsChosen())
+        return;
     // As the question says: the index prints the system pattern file, which
     // the dialog's file now is.
     if (m_open)
@@ -303,6 +342,11 @@ void TPatternDlg::done(int r)
         DensityEd->setFocus();
         return;
     }
+    // A recovered library is saved or let go by the user's answer; Cancel
+    // keeps the window open.
+    if (!m_recovered.Settle(QStringLiteral("pattern library"), [this] { return saveAsChosen(); }))
+        return;
+    m_recovered.Release();
     QDialog::done(r);
 }
 
@@ -313,6 +357,13 @@ bool ShowPatternLibrary(QString& fileName, bool noCancel, QWidget* parent)
         return false;
     fileName = dlg.FileName();
     return true;
+}
+
+void ShowRecoveredPatternLibrary(const QString& copy)
+{
+    TPatternDlg dlg(copy, false, QApplication::activeWindow());
+    if (dlg.TakeRecoveredLibrary(copy))
+        ExecModal(dlg);
 }
 
 bool SelectPattern(QString& fileName, TPatternFill& fill, plat::Canvas* canvas, int left, int top, int right,

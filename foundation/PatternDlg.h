@@ -3,6 +3,7 @@
 // the fill's density, line width and colours, a preview, the pattern
 // editor, the range import and the printed index.
 
+#include "foundation/LibraryEdits.h"
 #include "foundation/PatternLibrary.h"
 
 #include <QDialog>
@@ -35,6 +36,12 @@ public:
     int Selected() const { return m_number; }
     void SelectNumber(int number);
     bool LibraryOpen() const { return m_open; }
+    // Shows the library of a recovery copy as unsaved work (see
+    // TRecoveredLibrary): Save asks for a place, and closing the window
+    // asks whether to save it. False (the reason shown) when the copy is
+    // refused.
+    bool TakeRecoveredLibrary(const QString& copy);
+    bool Recovered() const { return m_recovered.Held(); }
 
     TLibraryGrid* Grid = nullptr;
     TRealSpinBox* DensityEd = nullptr;
@@ -57,13 +64,19 @@ private:
     void OpenLibrary(const QString& fileName);
     void Repaint();
 
+    // Save As: true when the library was written under the name chosen.
+    bool saveAsChosen();
+
     QString m_fileName;
     bool m_open = false;
     int m_number = 1;
+    TRecoveredLibrary m_recovered;
 };
 
 // Library maintenance; on OK the file becomes the dialog's current file.
 bool ShowPatternLibrary(QString& fileName, bool noCancel, QWidget* parent = nullptr);
+// Library maintenance on the library of a recovery copy, as unsaved work.
+void ShowRecoveredPatternLibrary(const QString& copy);
 // Chooses a fill; on OK the fill and the file take the dialog's values and,
 // with a canvas, the new fill is painted into the rectangle (clipped, no
 // outline) as a preview for the caller.

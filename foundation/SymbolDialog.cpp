@@ -8,6 +8,7 @@
 #include "foundation/Messages.h"
 #include "foundation/MoveRangeFrm.h"
 #include "foundation/PatIndexFrm.h"
+#include "foundation/PatternDlg.h"
 #include "foundation/Pictures.h"
 #include "foundation/RasterSymbols.h"
 #include "foundation/Settings.h"
@@ -40,6 +41,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -328,8 +330,39 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
         }
         if (!m_rasterEdited)
             return std::nullopt;
-        return TPendingLibraryEdit{m_rasterFile, QStringLiteral("Rsf"), 0, 0, gRasterSymbols->SaveToStream()};
+        return TPendingLibraryEdit{m_recoveredRaster.Held() ? m_recoveredRaster.DocumentName() : m_rasterFile,
+                                   QStringLiteral("Rsf"), 0, 0, gRasterSymbols->SaveToStream()};
+    },
+    [this](const QString& copy) { m_recoveredRaster.KeptAgain(copy); });
+}
+
+bool TSymbolDialog::TakeRecoveredVector(const QString& copy)
+{
+    QString why;
+    if (!m_recoveredVector.Take(copy, kSymbolRecordSize, &why)) {
+        ShowWarningBox(why);
+        return false;
+    }
+    Pages->setCurrentIndex(0);
+    OpenVector(m_recoveredVector.WorkFile());
+    // An end without the user keeps the library again, edits included (a
+    // keeper of its own: the dialog's keeps its raster edits).
+    programend::SetWorkKeeper(Grid, [this](bool, QStringList& kept) {
+        return m_recoveredVector.Keep(QStringLiteral("Sym"), kept);
     });
+    return true;
+}
+
+bool TSymbolDialog::TakeRecoveredRaster(const QString& copy)
+{
+    Pages->setCurrentIndex(1);
+    if (!OpenRaster(copy))
+        return false;
+    // The symbols are the work, in memory; the copy is no file of theirs.
+    m_recoveredRaster.Take(copy);
+    m_rasterEdited = true;
+    UpdateCaption();
+    return true;
 }
 
 TSymbolDialog::~TSymbolDialog() = default;
@@ -367,7 +400,12 @@ int TSymbolDialog::SelectedRaster() const
 void TSymbolDialog::UpdateCaption()
 {
     const QString file = RasterPage() ? m_rasterFile : m_vectorFile;
-    setWindowTitle(QStringLiteral("Select Symbol - ") + QFileInfo(file).fileName());
+    const bool recovered = RasterPage() ? m_recoveredRaster.Held()
+                                        : m_recoveredVector.Held() && file == m_recoveredVector.WorkFile();
+    setWindowTitle(QStringLiteral("Select Symbol - ") +
+                   (!recovered             ? QFileInfo(file).fileName()
+                    : RasterPage()         ? m_recoveredRaster.Title()
+                                           : m_recoveredVector.Title()));
     setToolTip(file);
     const bool vector = !RasterPage();
     SymbolNumber->setVisible(vector);
@@ -479,29 +517,48 @@ void TSymbolDialog::OpenClick()
         ShowWarningBox(problem);
         return;
     }
+    // A recovered library is saved or let go first; Cancel keeps it.
+    if (!m_recoveredVector.Settle(QStringLiteral("symbol library"), [this] { return vectorSaveAsChosen(); }))
+        return;
     OpenVector(file);
+    m_recoveredVector.Release();
 }
 
 void TSymbolDialog::SaveClick()
 {
+    // A recovered library has no file of its own yet.
+    if (m_recoveredVector.Held()) {
+        vectorSaveAsChosen();
+        return;
+    }
     // Records are written as they are edited: the library is only read again.
     OpenVector(m_vectorFile);
 }
 
 void TSymbolDialog::SaveAsClick()
 {
+    vectorSaveAsChosen();
+}
+
+bool TSymbolDialog::vectorSaveAsChosen()
+{
     if (!m_vectorOpen)
-        return;
+        return false;
+    const QString preset = m_recoveredVector.Held() ? m_recoveredVector.SaveProposal(gLogSettings.FilesVectorSymbols)
+                                                    : m_vectorFile;
     const QString file = LibraryWindowHooks().saveFile(this, QStringLiteral("Save Vector Symbol File"), kSymbolFilter,
-                                                       QStringLiteral("sym"), m_vectorFile);
+                                                       QStringLiteral("sym"), preset);
     if (file.isEmpty())
-        return;
+        return false;
     const QString problem = CopyLibraryFile(m_vectorFile, file);
     if (!problem.isEmpty()) {
         ShowWarningBox(problem);
-        return;
+        return false;
     }
     OpenVector(file);
+    // The library is safe under its name: a recovery copy it came from goes.
+    m_recoveredVector.Release();
+    return true;
 }
 
 void TSymbolDialog::ImportClick()
@@ -533,6 +590,10 @@ void TSymbolDialog::IndexClick()
                   QStringLiteral("The preview function will save changes and make the current file the system "
                                  "symbol file.\r\nDo you want to continue?"),
                   plat::ansOk | plat::ansCancel, plat::ansOk) != plat::ansOk)
+        return;
+    // The index makes the dialog's file the system symbol file: a
+    // recovered library gets a file of its own first.
+    if (m_recoveredVector.Held() && !vectorSaveAsChosen())
         return;
     if (m_vectorOpen)
         gLogSettings.FilesVectorSymbols = m_vectorFile;
@@ -612,7 +673,9 @@ void TSymbolDialog::RsfOpenClick()
         && !ChangesSettledBeforeLoad(
             QStringLiteral("The raster symbols were changed. Do you want to save the changes to %1 before another "
                            "raster symbol file is opened?")
-                .arg(m_rasterFile.isEmpty() ? QStringLiteral("a file") : QDir::toNativeSeparators(m_rasterFile)),
+                .arg(m_recoveredRaster.Held() ? m_recoveredRaster.Title()
+                     : m_rasterFile.isEmpty()     ? QStringLiteral("a file")
+                                                  : QDir::toNativeSeparators(m_rasterFile)),
             [this] {
                 if (m_rasterFile.isEmpty())
                     RsfSaveAsClick();
@@ -639,6 +702,9 @@ bool TSymbolDialog::OpenRaster(const QString& file)
     gRasterSymbols->Assign(opened);
     m_rasterFile = file;
     m_rasterEdited = false;
+    // Another library in place of recovered symbols (saved, or discarded by
+    // the user's answer before the open): their copy goes.
+    m_recoveredRaster.Release();
     FillThumbnails();
     SelectRaster(-1);
     UpdateCaption();
@@ -649,6 +715,11 @@ void TSymbolDialog::RsfSaveClick()
 {
     if (!gRasterSymbols)
         return;
+    // Recovered symbols have no file of their own yet.
+    if (m_recoveredRaster.Held()) {
+        rasterSaveAsChosen();
+        return;
+    }
     try {
         gRasterSymbols->SaveToFile(m_rasterFile);
         m_rasterEdited = false;
@@ -659,21 +730,36 @@ void TSymbolDialog::RsfSaveClick()
 
 void TSymbolDialog::RsfSaveAsClick()
 {
+    rasterSaveAsChosen();
+}
+
+bool TSymbolDialog::rasterSaveAsChosen()
+{
     if (!gRasterSymbols)
-        return;
+        return false;
+    // Recovered symbols start with their own name beside the program's
+    // raster library (that library itself when the names agree, replaced
+    // only after the save's question).
+    const QString settings = gLogSettings.FilesRasterSymbols;
+    const QString preset =
+        m_recoveredRaster.Held()
+            ? m_recoveredRaster.SaveProposal(settings.isEmpty() ? QString() : QFileInfo(settings).absolutePath())
+            : m_rasterFile;
     const QString file = LibraryWindowHooks().saveFile(this, QStringLiteral("Save Raster Symbol File"), kRasterFilter,
-                                                       QStringLiteral("rsf"), m_rasterFile);
+                                                       QStringLiteral("rsf"), preset);
     if (file.isEmpty())
-        return;
+        return false;
     try {
         gRasterSymbols->SaveToFile(file);
     } catch (const std::exception& e) {
         ShowWarningBox(ExceptionMessage(e));
-        return;
+        return false;
     }
     m_rasterFile = file;
     m_rasterEdited = false;
+    m_recoveredRaster.Release();
     UpdateCaption();
+    return true;
 }
 
 bool TSymbolDialog::AddSymbols(const QStringList& files)
@@ -741,12 +827,23 @@ void TSymbolDialog::DeleteSymbolClick()
 
 void TSymbolDialog::done(int r)
 {
+    // A recovered vector library is saved or let go by the user's answer;
+    // Cancel keeps the dialog open.
+    if (m_recoveredVector.Held() && m_renaming < 0) {
+        if (!m_recoveredVector.Settle(QStringLiteral("symbol library"), [this] { return vectorSaveAsChosen(); }))
+            return;
+        m_recoveredVector.Release();
+    }
     if (r == QDialog::Accepted) {
         // OK while a rename is under way only ends the rename.
         if (m_renaming >= 0) {
             RenameEnd();
             return;
         }
+        // Recovered work is written where the user chooses; a cancelled
+        // choice keeps the dialog open.
+        if (m_recoveredRaster.Held() && !rasterSaveAsChosen())
+            return;
         // The raster entries are saved when the dialog changed them; a
         // library the dialog did not change is not rewritten.
         if (gRasterSymbols && m_rasterEdited && !m_rasterFile.isEmpty()) {
@@ -758,6 +855,16 @@ void TSymbolDialog::done(int r)
             }
         }
     } else {
+        // Recovered symbols exist nowhere else: Cancel asks whether to save
+        // them; No discards them, and Cancel keeps the dialog open.
+        if (m_recoveredRaster.Held()) {
+            if (!ChangesSettledBeforeLoad(QStringLiteral("The recovered raster symbols \"%1\" are not saved yet. Do "
+                                                         "you want to save them?")
+                                              .arg(m_recoveredRaster.DocumentName()),
+                                          [this] { return rasterSaveAsChosen(); }))
+                return;
+            m_recoveredRaster.Release();
+        }
         // Cancel drops the raster edits of the dialog (a rename under way
         // with them) and a raster library it opened: the library is what
         // the dialog started with.
@@ -795,6 +902,30 @@ bool ShowSymbolLibrary(QString& vectorFile, bool noCancel)
     return true;
 }
 
+void ShowRecoveredSymbolLibrary(const QString& copy)
+{
+    TSymbolDialog dlg(copy, QStringLiteral("1\\0"), false, false, QApplication::activeWindow());
+    if (dlg.TakeRecoveredVector(copy))
+        ExecModal(dlg);
+}
+
+bool OpenRecoveredLibraryLater(const QString& copy, QObject* context)
+{
+    // The program's library stays the one the settings name until the user
+    // saves over it (the raster library's copy on the page of raster
+    // symbols, beside the settings' vector library).
+    const QString suffix = QFileInfo(copy).suffix().toLower();
+    if (suffix == QLatin1String("sym"))
+        QTimer::singleShot(0, context, [copy] { ShowRecoveredSymbolLibrary(copy); });
+    else if (suffix == QLatin1String("pat"))
+        QTimer::singleShot(0, context, [copy] { ShowRecoveredPatternLibrary(copy); });
+    else if (suffix == QLatin1String("rsf"))
+        QTimer::singleShot(0, context, [copy] { ShowRasterSymbolLibrary(gLogSettings.FilesVectorSymbols, copy); });
+    else
+        return false;
+    return true;
+}
+
 void ShowRasterSymbolLibrary(const QString& vectorFile, const QString& rasterFile)
 {
     if (!gRasterSymbols)
@@ -802,8 +933,7 @@ void ShowRasterSymbolLibrary(const QString& vectorFile, const QString& rasterFil
     const QString programFile = gRasterSymbols->FileName();
     {
         TSymbolDialog dlg(vectorFile, QStringLiteral("1\\0"), false, false, QApplication::activeWindow());
-        dlg.Pages->setCurrentIndex(1);
-        if (!dlg.OpenRaster(rasterFile))
+        if (!dlg.TakeRecoveredRaster(rasterFile))
             return;
         ExecModal(dlg);
     }

@@ -6,6 +6,7 @@
 // symbols with adding from picture files, renaming, deleting, and opening
 // and saving raster libraries.
 
+#include "foundation/LibraryEdits.h"
 #include "platform/Gdi.h"
 
 #include <QDialog>
@@ -86,6 +87,19 @@ public:
     void done(int r) override;
     // A rename is under way.
     bool Renaming() const { return m_renaming >= 0; }
+    // Shows the vector library of a recovery copy as unsaved work (see
+    // TRecoveredLibrary): Save asks for a place, and closing the window
+    // asks whether to save it. False (the reason shown) when the copy is
+    // refused.
+    bool TakeRecoveredVector(const QString& copy);
+    // Shows the raster symbols of a recovery copy on the raster page as
+    // unsaved work tied to no file: Save and OK ask for a place (starting
+    // with the copy's own name beside the program's raster library), and
+    // Cancel asks whether to save them; the copy stays until they are
+    // saved or the user discards them, or another end keeps them again.
+    // False (the reason shown) when the copy is refused.
+    bool TakeRecoveredRaster(const QString& copy);
+    bool Recovered() const { return m_recoveredVector.Held() || m_recoveredRaster.Held(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +110,10 @@ private:
     void UpdateCaption();
     void RepaintVector();
     void UpdateVectorButtons();
+    // Save As of each page: true when the library was written under the
+    // name chosen.
+    bool vectorSaveAsChosen();
+    bool rasterSaveAsChosen();
 
     QString m_vectorFile;
     QString m_rasterFile;
@@ -109,6 +127,8 @@ private:
     QPushButton* m_editButton = nullptr;
     QPushButton* m_moveButton = nullptr;
     QStackedLayout* m_nameStack = nullptr; // the name list, or the rename edit over it
+    TRecoveredLibrary m_recoveredVector;
+    programend::RecoveredWork m_recoveredRaster;
 };
 
 // "Select Symbol": starts on the page and selection the reference names; on
@@ -118,8 +138,17 @@ bool SelectSymbol(QString& vectorFile, QString& reference, bool showColor, bool 
 // Library maintenance: the reference "1\0" and no colour panel; on OK only
 // the chosen vector file is returned.
 bool ShowSymbolLibrary(QString& vectorFile, bool noCancel);
+// Library maintenance on the library of a recovery copy, as unsaved work
+// (TSymbolDialog::TakeRecoveredVector).
+void ShowRecoveredSymbolLibrary(const QString& copy);
 // Library maintenance on the page "Bitmap Symbols", showing the raster
-// library `rasterFile` (a recovery copy) in place of the program's; the
-// program's raster library is the one it had once the dialog closes
-// (read again from its file when the dialog showed another).
+// symbols of the recovery copy `rasterFile` in place of the program's, as
+// unsaved work (TSymbolDialog::TakeRecoveredRaster); the program's raster
+// library is the one it had once the dialog closes (read again from its
+// file when the dialog showed another).
 void ShowRasterSymbolLibrary(const QString& vectorFile, const QString& rasterFile);
+// A recovery copy of a library (patterns, symbols, raster symbols), as the
+// start of either program offers it: true when `copy` is one, its library
+// window then showing it as unsaved work once the start is over (queued on
+// `context`); false for any other kind of copy, left to the caller.
+bool OpenRecoveredLibraryLater(const QString& copy, QObject* context);

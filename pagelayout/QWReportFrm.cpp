@@ -9,6 +9,7 @@
 #include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SymbolDialog.h"
 #include "platform/Folders.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/ui/Rulers.h"
@@ -2612,7 +2613,11 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     programend::SetWorkKeeper(window.get(), [w = window.get()](bool, QStringList& kept) {
         return w->KeepForRecovery(kept);
     });
+    // A library kept by a library window opened from here comes back in
+    // that window as unsaved work; any other copy is a page.
     programend::OfferKeptWork([w = QPointer<TQWReportFrm>(window.get())](const QString& copy) {
+        if (w && OpenRecoveredLibraryLater(copy, w))
+            return true;
         if (!w || !w->QuerySave())
             return false;
         return w->OpenRecoveredDocument(copy);

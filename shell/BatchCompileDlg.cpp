@@ -359,8 +359,10 @@ bool TBatchFrm::KeepForRecovery(QStringList& kept)
     if (!Modified)
         return true;
     QString error;
-    const QString copy = programend::RecoveryCopyName(FileName.isEmpty() ? QStringLiteral("Batch list") : FileName,
-                                                      QStringLiteral(".btc"), &error);
+    const QString name = !FileName.isEmpty()    ? FileName
+                         : m_recovered.Held() ? m_recovered.DocumentName()
+                                              : QStringLiteral("Batch list");
+    const QString copy = programend::RecoveryCopyName(name, QStringLiteral(".btc"), &error);
     if (copy.isEmpty()) {
         ShowWarning(error);
         return false;
@@ -372,6 +374,7 @@ bool TBatchFrm::KeepForRecovery(QStringList& kept)
         return false;
     }
     kept << copy;
+    m_recovered.KeptAgain(copy);
     return true;
 }
 
@@ -382,7 +385,8 @@ bool TBatchFrm::TakeRecoveredList(const QString& copy)
     // The list comes back as it was left: edited, and saved under a name
     // the user gives.
     FileName.clear();
-    setWindowTitle(QStringLiteral("Batch Compile"));
+    m_recovered.Take(copy);
+    setWindowTitle(QStringLiteral("Batch Compile - ") + m_recovered.Title());
     Modified = true;
     return true;
 }
@@ -529,6 +533,9 @@ bool TBatchFrm::LoadFile(const QString& file)
     FileName = file;
     setWindowTitle(QStringLiteral("Batch Compile - ") + file);
     Modified = false;
+    // Another list in place of a recovered one (saved, or discarded by the
+    // user's answer before the load): its copy goes.
+    m_recovered.Release();
     return true;
 }
 
@@ -542,6 +549,8 @@ bool TBatchFrm::SaveFile(const QString& file)
         FileName = file;
         Modified = false;
         setWindowTitle(QStringLiteral("Batch Compile - ") + file);
+        // The list is safe under its name: a recovered list's copy goes.
+        m_recovered.Release();
         return true;
     } catch (const std::exception& e) {
         ShowWarningBox(QString::fromStdString(e.what()) + QStringLiteral(" - Unable to create or write to the batch file."));
@@ -571,7 +580,10 @@ void TBatchFrm::SaveClick()
                                     "versions of Corvane.\r\n\r\nDo you want to continue?")))
         return;
     const QString current = FileName;
-    QString file = ChooseSaveFile ? ChooseSaveFile(current) : AskSaveFileName(this, QString(), current, kBatchFilter, false);
+    // A recovered list starts with its own name, outside the recovery folder.
+    const QString start =
+        current.isEmpty() && m_recovered.Held() ? m_recovered.SaveProposal(gLogSettings.FilesLastFolder) : current;
+    QString file = ChooseSaveFile ? ChooseSaveFile(start) : AskSaveFileName(this, QString(), start, kBatchFilter, false);
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".btc");
     // The name written: a file other than the list's own is replaced only
@@ -594,6 +606,8 @@ void TBatchFrm::done(int result)
         }
         if (a == plat::ansCancel)
             return;
+        // The user discards the changes: a recovered list's copy goes.
+        m_recovered.Release();
     }
     QDialog::done(result);
 }

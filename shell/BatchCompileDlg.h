@@ -4,6 +4,7 @@
 // that edits one row. The data editor's batch compile shows them on a list
 // it owns and runs the rows when the user chooses "Go".
 
+#include "foundation/ui/ProgramEnd.h"
 #include "shell/BatchList.h"
 
 #include <QDialog>
@@ -61,11 +62,16 @@ public:
     bool LoadFile(const QString& file);
     bool SaveFile(const QString& file);
     // The list kept as a recovery copy when the program last ended without
-    // its user becomes the list, modified and without a file name. False
-    // (with the reason shown) when the copy is refused.
+    // its user becomes the list, modified and without a file name: Save
+    // asks for a place, starting with the copy's own name outside the
+    // recovery folder. The copy stays the list's kept copy until the list
+    // is saved under a name, replaced by a loaded one or discarded by the
+    // user. False (with the reason shown) when the copy is refused.
     bool TakeRecoveredList(const QString& copy);
+    bool Recovered() const { return m_recovered.Held(); }
     // Writes the modified list as a recovery copy (an end without the user)
-    // and adds the copy's name to `kept`; false when it could not be written.
+    // and adds the copy's name to `kept`; false when it could not be
+    // written. A recovered list's older copy goes.
     bool KeepForRecovery(QStringList& kept);
     void LoadClick();
     void SaveClick();
@@ -92,6 +98,8 @@ public:
     std::function<QString(const QString& current)> ChooseSaveFile;
 
 private:
+    programend::RecoveredWork m_recovered;
+
     void refreshGrid();
     void rowsMoved(int from, int to);
     bool runEditor();

@@ -753,23 +753,9 @@ void TQN2007MainFrm::Start()
                 });
                 return true;
             }
-            // A library comes back in its library window, on the copy: the
-            // program's library stays the one the settings name (the raster
-            // library's copy on the page of raster symbols).
-            if (suffix == QLatin1String("sym") || suffix == QLatin1String("pat")) {
-                QTimer::singleShot(0, this, [copy, suffix] {
-                    QString shown = copy;
-                    if (suffix == QLatin1String("sym"))
-                        ShowSymbolLibrary(shown, false);
-                    else
-                        ShowPatternLibrary(shown, false);
-                });
+            // A library comes back in its library window as unsaved work.
+            if (OpenRecoveredLibraryLater(copy, this))
                 return true;
-            }
-            if (suffix == QLatin1String("rsf")) {
-                QTimer::singleShot(0, this, [copy] { ShowRasterSymbolLibrary(gLogSettings.FilesVectorSymbols, copy); });
-                return true;
-            }
             // A design comes back in the designer and a compiled log in a
             // viewer of its own, each as work no file holds yet; the design
             // current for compiles stays as it was until the work is saved.

@@ -386,6 +386,11 @@ QString RecoveredWork::Title() const
     return m_copy.isEmpty() ? QString() : DocumentName() + QStringLiteral(" (recovered)");
 }
 
+QString RecoveredWork::SaveProposal(const QString& folder) const
+{
+    return QDir(FolderToSaveIn(folder)).filePath(DocumentName());
+}
+
 void RecoveredWork::Release()
 {
     if (m_copy.isEmpty() || g_unattended || g_workKeptAtExit || g_workKeptForEnd)

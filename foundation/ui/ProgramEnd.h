@@ -91,6 +91,10 @@ public:
     QString DocumentName() const;
     // The name with the mark: "Well 7.qw6 (recovered)".
     QString Title() const;
+    // Where the Save of the work starts: the document's own name in
+    // `folder` (the folder the user last took files from), or in the
+    // documents folder when that is none, is gone or is the recovery folder.
+    QString SaveProposal(const QString& folder) const;
     // The work is safe (saved under a name, or discarded by the user): the
     // copy goes. While the program ends without its user the copy stays:
     // the save questions answered then discard nothing.

@@ -240,7 +240,8 @@ void ClickCancel(QDialog* d)
 // saved, when SIGTERM, SIGINT or SIGHUP comes: the program ends, the work is
 // kept as a recovery copy in the list's, the library's or the log's own
 // format (the user's files untouched), and the next start offers it; Yes
-// brings it back, still to be saved.
+// brings it back, still to be saved, and closing it with No to its save
+// discards it with its copy.
 TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndACompiledLogNotSaved)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Corvane7"));
@@ -307,10 +308,13 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
                 EXPECT_EQ(d->Pages->currentIndex(), 1);
                 EXPECT_EQ(QFileInfo(d->RasterFile()), QFileInfo(copy));
                 EXPECT_GE(gRasterSymbols->IndexOf(name), 0);
+                EXPECT_TRUE(d->Recovered());
                 ClickCancel(d);
             });
             EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
             test::DropPendingModalActions();
+            // Closed with No to its save: discarded, and the copy with it.
+            EXPECT_FALSE(QFileInfo::exists(copy));
             EXPECT_EQ(QFileInfo(gRasterSymbols->FileName()), QFileInfo(rasters));
             EXPECT_LT(gRasterSymbols->IndexOf(name), 0);
             EXPECT_EQ(gRasterSymbols->Name(0), firstRaster);
@@ -332,11 +336,12 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              });
              ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Tools"), QStringLiteral("KeywordEditorA")}));
          },
-         [&](const QString&) {
+         [&](const QString& copy) {
              bool seen = false;
              test::WhenModalOpens<TKeyEditDlg>([&](TKeyEditDlg* d) {
                  seen = true;
                  EXPECT_TRUE(d->Modified());
+                 EXPECT_TRUE(d->Recovered());
                  d->SetCurrentIndex(0);
                  ASSERT_NE(d->CurrentPattern(), nullptr);
                  EXPECT_EQ(d->CurrentPattern()->Border, border);
@@ -344,6 +349,8 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              });
              EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
              test::DropPendingModalActions();
+             // Closed with No to its save: discarded, and the copy with it.
+             EXPECT_FALSE(QFileInfo::exists(copy));
          }},
         {"a batch list", "btc",
          [&](int signal) {
@@ -382,11 +389,12 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              });
              ASSERT_TRUE(test::ClickMenuItem(window.get(), "Log", "BatchCompile1"));
          },
-         [&](const QString&) {
+         [&](const QString& copy) {
              bool seen = false;
              test::WhenModalOpens<TBatchFrm>([&](TBatchFrm* frm) {
                  seen = true;
                  EXPECT_TRUE(frm->Modified);
+                 EXPECT_TRUE(frm->Recovered());
                  EXPECT_TRUE(frm->FileName.isEmpty());
                  EXPECT_EQ(frm->List.size(), 1u);
                  if (!frm->List.empty())
@@ -395,6 +403,8 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              });
              EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
              test::DropPendingModalActions();
+             // Closed with No to its save: discarded, and the copy with it.
+             EXPECT_FALSE(QFileInfo::exists(copy));
          }},
         {"a compiled log not saved", "qnt",
          [&](int signal) {
@@ -441,12 +451,18 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              bool seen = false;
              test::WhenModalOpens<TSymbolDialog>([&](TSymbolDialog* d) {
                  seen = true;
-                 EXPECT_EQ(QFileInfo(d->VectorFile()), QFileInfo(copy));
+                 // Unsaved work, shown from a working copy outside the
+                 // recovery folder.
+                 EXPECT_TRUE(d->Recovered());
+                 EXPECT_FALSE(programend::InRecoveryFolder(d->VectorFile())) << d->VectorFile().toStdString();
+                 EXPECT_EQ(testsupport::ReadBytes(d->VectorFile()), testsupport::ReadBytes(copy));
                  ClickCancel(d);
              });
              EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
              test::DropPendingModalActions();
              EXPECT_EQ(gLogSettings.FilesVectorSymbols, symbols);
+             // Closed with No to its save: discarded, and the copy with it.
+             EXPECT_FALSE(QFileInfo::exists(copy));
          },
          keptLibrary(symbols, symbolBytes, kSymbolRecordSize)},
         {"a pattern being edited", "pat",
@@ -461,12 +477,18 @@ TEST_F(ProgramEndInTheEditor, ATerminationSignalKeepsEachListBeingEditedAndAComp
              bool seen = false;
              test::WhenModalOpens<TPatternDlg>([&](TPatternDlg* d) {
                  seen = true;
-                 EXPECT_EQ(QFileInfo(d->FileName()), QFileInfo(copy));
+                 // Unsaved work, shown from a working copy outside the
+                 // recovery folder.
+                 EXPECT_TRUE(d->Recovered());
+                 EXPECT_FALSE(programend::InRecoveryFolder(d->FileName())) << d->FileName().toStdString();
+                 EXPECT_EQ(testsupport::ReadBytes(d->FileName()), testsupport::ReadBytes(copy));
                  ClickCancel(d);
              });
              EXPECT_TRUE(test::RunUntil([&] { return seen && !QApplication::activeModalWidget(); }, 10000));
              test::DropPendingModalActions();
              EXPECT_EQ(gLogSettings.FilesVectorPatterns, patterns);
+             // Closed with No to its save: discarded, and the copy with it.
+             EXPECT_FALSE(QFileInfo::exists(copy));
          },
          keptLibrary(patterns, patternBytes, kPatternRecordSize)},
         {"raster symbols renamed", "rsf",

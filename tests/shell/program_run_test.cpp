@@ -1211,3 +1211,305 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
         QDir().mkpath(tmp);
     }
 }
+
+namespace {
+
+// A window of `windows` that is none of `known` (nor one of Qt's own);
+// empty when none.
+QByteArray NewWindow(const QList<QPair<QByteArray, QByteArray>>& windows, const QList<QByteArray>& known)
+{
+    for (const auto& w : windows)
+        if (!known.contains(w.first) && !w.second.startsWith("Qt "))
+            return w.first;
+    return {};
+}
+
+bool Shows(const QList<QPair<QByteArray, QByteArray>>& windows, const QByteArray& id)
+{
+    for (const auto& w : windows)
+        if (w.first == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A keyword list, a batch list or a library (patterns, symbols, raster
+// symbols) opened with Yes from a recovery copy is unsaved work in its own
+// window: the window names it as recovered, another end by a signal keeps
+// it again as a new copy (the older one goes), closing the window asks
+// whether to save it, and Yes asks for a place, which is not the recovery
+// folder; once it is saved there, or discarded by the user's No, the copy
+// is gone, so the next start offers nothing. The copy of each kind is put
+// in the recovery folder as the program writes it; all input is real key
+// events on a display of the test's own.
+TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDiscardsIt)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString system = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/");
+    const QByteArray keywords = ReadBytes(system + "Corvane.Key");
+    ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
+    const QByteArray patterns = ReadBytes(system + "Tarnwick.Pat");
+    const QByteArray symbols = ReadBytes(system + "Tarnwick.Sym");
+    QByteArray rasters = ReadBytes(system + "Tarnwick.Rsf");
+    ASSERT_TRUE(!patterns.isEmpty() && !symbols.isEmpty() && rasters.contains("Pyrite"));
+    // A raster symbol of its own name (of the same length).
+    rasters.replace("Pyrite", "KeptRs");
+    struct Kind {
+        const char* what;
+        QString program;      // the program started
+        QByteArray mainTitle; // its main window's title starts so
+        QString copyName;     // the copy the last end kept
+        QByteArray bytes;     // what it holds
+        QByteArray title;     // its window's title starts so
+        QByteArray holds;     // what the kept and the saved work hold
+        QString savedName;    // the name typed in the save dialog
+        bool closesOnSave;    // the close question's Yes that saves closes the window
+    };
+    const Kind kinds[] = {
+        {"keyword list", kProgram, "Corvane 7", "Corvane.Key",
+         QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"),
+         "Keyword/Attribute Editor", "KeptKeyword", "KeptKeywordSaved", true},
+        {"batch list", kProgram, "Corvane 7", "Wells.btc",
+         "<XBTC><QN_BATCH><DATA_FILE>" + QFile::encodeName(f.site) + "/KeptBatch.dat</DATA_FILE></QN_BATCH></XBTC>",
+         "Batch Compile", "KeptBatch", "KeptBatchSaved", false},
+        {"pattern library", kProgram, "Corvane 7", "Tarnwick.Pat", patterns, "Select Pattern", patterns,
+         "KeptPatternsSaved", true},
+        {"symbol library", kProgram, "Corvane 7", "Tarnwick.Sym", symbols, "Select Symbol", symbols,
+         "KeptSymbolsSaved", true},
+        {"raster symbol library", kProgram, "Corvane 7", "Tarnwick.Rsf", rasters, "Select Symbol", "KeptRs",
+         "KeptRastersSaved", true},
+        // A library window opened from the page program keeps its library in
+        // that program's recovery folder; its next start offers it there.
+        {"symbol library of the page program", kPageProgram, "Pagenfold14", "Tarnwick.Sym", symbols,
+         "Select Symbol", symbols, "KeptPageSymbolsSaved", true},
+        {"pattern library of the page program", kPageProgram, "Pagenfold14", "Tarnwick.Pat", patterns,
+         "Select Pattern", patterns, "KeptPagePatternsSaved", true},
+    };
+    // Each kind in a function of its own: a kind that fails leaves the
+    // others to be tried.
+    const auto tryKind = [&](const Kind& kind) {
+        const QString recovery = f.home + "/.local/share/Kelvane/" +
+                                 (kind.program == kPageProgram ? "Pagenfold14" : "Corvane7") + "/Recovery";
+        ASSERT_TRUE(QFile::exists(kind.program));
+        QDir(recovery).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(recovery));
+        const QString first = recovery + "/" + kind.copyName;
+        testsupport::WriteBytes(first, kind.bytes);
+        QByteArray main, window;
+        // Starts the program, answers the offer of the copy Yes and waits
+        // for the list's window.
+        const auto startAndRecover = [&](QProcess& p, OwnDisplay& display) {
+            main.clear();
+            window.clear();
+            if (!StartOnOwnDisplay(p, display, kind.program, {}, f.home, f.site, f.tmp))
+                return false;
+            QByteArray box;
+            if (!WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+                    for (const auto& w : windows)
+                        if (w.second.startsWith(kind.mainTitle))
+                            main = w.first;
+                        else if (!w.second.startsWith("Qt "))
+                            box = w.first;
+                    return !main.isEmpty() && !box.isEmpty();
+                }))
+                return false;
+            // The box takes keys once it has settled on the screen.
+            p.waitForFinished(2000);
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+            Xdo(display.name, {"key", "alt+y"});
+            return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+                for (const auto& w : windows)
+                    if (w.second.startsWith(kind.title))
+                        window = w.first;
+                return !window.isEmpty();
+            });
+        };
+        // Only the main window is left.
+        const auto windowGone = [&](QProcess& p, const QString& display) {
+            return WaitForWindows(p, display, 30000, [&](const auto& windows) { return NewWindow(windows, {main}).isEmpty(); });
+        };
+
+        // Recovered, then ended again: the work is kept again, as a new copy.
+        {
+            OwnDisplay display;
+            QProcess p;
+            ASSERT_TRUE(startAndRecover(p, display)) << p.readAllStandardError().toStdString();
+            const QByteArray title = Xdo(display.name, {"getwindowname", QString::fromLatin1(window)}).trimmed();
+            EXPECT_TRUE(title.contains(kind.copyName.toLatin1() + " (recovered)")) << title.toStdString();
+            p.waitForFinished(2000);
+            const QByteArray said = EndByTerm(p);
+            EXPECT_TRUE(said.contains("The open work was kept as recovery copies")) << said.toStdString();
+            const QStringList copies = FilesUnder(recovery);
+            ASSERT_EQ(copies.size(), 1) << copies.join(", ").toStdString();
+            EXPECT_NE(copies.front(), first) << "no new copy was kept";
+            EXPECT_TRUE(ReadBytes(copies.front()).contains(kind.holds));
+        }
+
+        // Recovered, then closed and the question answered Yes: it asks for
+        // a place, which is not the recovery folder; once saved there the
+        // copy is gone.
+        {
+            OwnDisplay display;
+            QProcess p;
+            ASSERT_TRUE(startAndRecover(p, display)) << p.readAllStandardError().toStdString();
+            p.waitForFinished(2000);
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(window)});
+            Xdo(display.name, {"key", "Escape"});
+            QByteArray question;
+            WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+                question = NewWindow(windows, {main, window});
+                return !question.isEmpty();
+            });
+            ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
+            p.waitForFinished(1000);
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
+            Xdo(display.name, {"key", "alt+y"});
+            // A file dialog, or the list's window gone without one.
+            QByteArray dialog;
+            WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+                dialog = NewWindow(windows, {main, window, question});
+                return !dialog.isEmpty() || !Shows(windows, window);
+            });
+            EXPECT_FALSE(dialog.isEmpty()) << "Save asked for no place";
+            if (!dialog.isEmpty()) {
+                p.waitForFinished(1000);
+                Xdo(display.name, {"windowfocus", QString::fromLatin1(dialog)});
+                Xdo(display.name, {"type", "--delay", "20", kind.savedName});
+                Xdo(display.name, {"key", "Return"});
+                WaitForWindows(p, display.name, 30000,
+                               [&](const auto& windows) { return NewWindow(windows, {main, window}).isEmpty(); });
+                if (!kind.closesOnSave) {
+                    Xdo(display.name, {"windowfocus", QString::fromLatin1(window)});
+                    Xdo(display.name, {"key", "Escape"});
+                }
+                EXPECT_TRUE(windowGone(p, display.name)) << "the list's window stayed";
+            }
+            EndByTerm(p);
+            QStringList saved;
+            for (const QString& file : FilesUnder(root.path()))
+                if (QFileInfo(file).completeBaseName() == kind.savedName)
+                    saved << file;
+            ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
+            EXPECT_FALSE(saved.front().startsWith(recovery)) << saved.front().toStdString();
+            EXPECT_TRUE(ReadBytes(saved.front()).contains(kind.holds));
+            // Nothing left to offer at the next start.
+            EXPECT_EQ(FilesUnder(recovery), QStringList());
+        }
+
+        // Recovered, then closed and the question answered No: the user
+        // discards the work, and the copy goes with it.
+        {
+            testsupport::WriteBytes(first, kind.bytes);
+            for (const QString& copy : FilesUnder(recovery))
+                if (copy != first)
+                    QFile::remove(copy);
+            OwnDisplay display;
+            QProcess p;
+            ASSERT_TRUE(startAndRecover(p, display)) << p.readAllStandardError().toStdString();
+            p.waitForFinished(2000);
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(window)});
+            Xdo(display.name, {"key", "Escape"});
+            QByteArray question;
+            WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+                question = NewWindow(windows, {main, window});
+                return !question.isEmpty();
+            });
+            ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
+            p.waitForFinished(1000);
+            Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
+            Xdo(display.name, {"key", "alt+n"});
+            EXPECT_TRUE(windowGone(p, display.name)) << "the list's window stayed";
+            EndByTerm(p);
+            EXPECT_EQ(FilesUnder(recovery), QStringList());
+        }
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        tryKind(kind);
+        QDir(f.tmp).removeRecursively();
+        QDir().mkpath(f.tmp);
+    }
+}
+
+// The keyword editor's File > Save writes the list and so ends it being
+// unsaved work: a recovered list saved under a name of the user's, changed
+// again and saved again over that file, is kept by no further end, and the
+// next start has nothing to offer. All input is real key events.
+TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString recovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
+    const QByteArray keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
+    ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
+    ASSERT_TRUE(QDir().mkpath(recovery));
+    testsupport::WriteBytes(recovery + "/Corvane.Key",
+                            QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    OwnDisplay display;
+    QProcess p;
+    ASSERT_TRUE(StartOnOwnDisplay(p, display, kProgram, {}, f.home, f.site, f.tmp));
+    QByteArray main, box, editor;
+    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith("Corvane 7"))
+                main = w.first;
+            else if (!w.second.startsWith("Qt "))
+                box = w.first;
+        return !main.isEmpty() && !box.isEmpty();
+    })) << p.readAllStandardError().toStdString();
+    p.waitForFinished(2000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+    Xdo(display.name, {"key", "alt+y"});
+    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith("Keyword/Attribute Editor"))
+                editor = w.first;
+        return !editor.isEmpty();
+    }));
+    p.waitForFinished(2000);
+    // "Plot Border" changes the list; from it the File button is six tabs on.
+    const auto changeAndSave = [&] {
+        Xdo(display.name, {"windowfocus", QString::fromLatin1(editor)});
+        Xdo(display.name, {"key", "alt+b"});
+        p.waitForFinished(300);
+        for (int i = 0; i < 6; ++i)
+            Xdo(display.name, {"key", "Tab"});
+        Xdo(display.name, {"key", "space"});
+        p.waitForFinished(500);
+        Xdo(display.name, {"key", "s"});
+    };
+    // The recovered list's Save asks for a place.
+    changeAndSave();
+    QByteArray dialog;
+    WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+        dialog = NewWindow(windows, {main, editor});
+        return !dialog.isEmpty();
+    });
+    ASSERT_FALSE(dialog.isEmpty()) << "Save asked for no place";
+    p.waitForFinished(1000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(dialog)});
+    Xdo(display.name, {"type", "--delay", "20", "KeptKeywordSaved"});
+    Xdo(display.name, {"key", "Return"});
+    EXPECT_TRUE(WaitForWindows(p, display.name, 30000,
+                               [&](const auto& windows) { return NewWindow(windows, {main, editor}).isEmpty(); }));
+    // Changed again and saved over the file it now has: no dialog.
+    changeAndSave();
+    p.waitForFinished(2000);
+    EXPECT_TRUE(NewWindow(VisibleWindows(display.name), {main, editor}).isEmpty());
+    const QByteArray said = EndByTerm(p);
+    // Nothing was unsaved: no copy is kept for the next start.
+    EXPECT_EQ(FilesUnder(recovery), QStringList()) << said.toStdString();
+    QStringList saved;
+    for (const QString& file : FilesUnder(root.path()))
+        if (QFileInfo(file).completeBaseName() == "KeptKeywordSaved")
+            saved << file;
+    ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
+    EXPECT_TRUE(ReadBytes(saved.front()).contains("KeptKeyword"));
+}
