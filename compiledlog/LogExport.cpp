@@ -434,7 +434,18 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
         for (const QString& f : std::as_const(created))
             QFile::remove(f);
     };
+    gCancelPressed = false;
     for (int i = 0; i < pages; ++i) {
+        // A stop (the status window's Cancel confirmed, or the program
+        // ending without its user) before a page leaves no table and none of
+        // the pictures this export made; nothing more is said about it.
+        if (CancelRequested()) {
+            undo();
+            HideStatus();
+            out.message = QStringLiteral("The HTML table ") + o.fileName +
+                          QStringLiteral(" was not written: the export was stopped.");
+            return out;
+        }
         const QString picture = HtmlPagePictureName(o.fileName, i + 1);
         const bool existed = QFileInfo::exists(picture) || QFileInfo(picture).isSymLink();
         StatusMessage(QStringLiteral("Creating page %1 = %2.jpg")
