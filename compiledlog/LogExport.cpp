@@ -430,9 +430,14 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
     TExportOutcome out;
     QStringList names;
     QStringList created;
+    // Until the table is written, the pictures this export made are its
+    // work files: an end that cannot wait for the export (a lost display)
+    // removes them too.
     auto undo = [&]() {
-        for (const QString& f : std::as_const(created))
+        for (const QString& f : std::as_const(created)) {
             QFile::remove(f);
+            plat::ForgetTemporaryFile(f);
+        }
     };
     gCancelPressed = false;
     for (int i = 0; i < pages; ++i) {
@@ -466,8 +471,10 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
             return out;
         }
         out.files << picture;
-        if (!existed)
+        if (!existed) {
             created << picture;
+            plat::NoteTemporaryFile(picture);
+        }
         names << QFileInfo(picture).fileName();
     }
     if (!plat::WriteTextLines(o.fileName, HtmlTableLines(names), &error)) {
@@ -476,6 +483,8 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
         out.files.clear();
         return Failed(QStringLiteral("Unable to write the HTML file ") + o.fileName + QStringLiteral(": ") + error);
     }
+    for (const QString& f : std::as_const(created))
+        plat::ForgetTemporaryFile(f);
     out.files.prepend(o.fileName);
     out.ok = true;
     if (o.openInBrowser) {
