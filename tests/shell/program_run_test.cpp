@@ -1097,9 +1097,9 @@ bool MakeLargeBitmap(const QString& file, int side)
 // user's files, and then SIGTERM, SIGINT, SIGHUP or the display lost, as in
 // the tables above: the log's viewer exporting every page of a long log as
 // pictures (an HTML table) and printing it to a PDF file; the page program,
-// on a page that embeds a large picture, exporting it as a PNG picture.
-// Each written file is there whole or not at all, and the work is kept as
-// a recovery copy.
+// on a page that embeds a large picture, exporting it as a PNG picture and
+// (with a signal) printing it to a PDF file. Each written file is there
+// whole or not at all, and the work is kept as a recovery copy.
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 {
     if (!EndTableToolsPresent())
@@ -1138,16 +1138,20 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
         {"the page program exporting a PNG picture", kPageProgram, {page}, "KeptLayer",
          pageShown + kTypeIntoLayer + QStringList{"key alt+f e n", "window Export PNG Options", "type " + f.site + "/Large.png",
                                       "key Tab ctrl+a", "type 600", "key Return", "wait 500"}},
-        // Left out while it fails: the page program printing this page to
-        // a PDF file (File > Print, Return) outlasted the limit after
-        // SIGINT, SIGHUP and the display lost; its picture goes into the
-        // PDF file in one drawing call without a point where the print
-        // could stop, and the killed program leaves its temporary files and
-        // no recovery copy. Saving this page (opened by File > Open, then
-        // File > Save) is not yet a state either.
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}, {page, pageBytes}}, outcomes);
+    // The page program printing this page to a PDF file, with each signal;
+    // it stops between the bands of its picture. Left out while it fails:
+    // the display lost during this print (the print draws on without
+    // coming back to the events that tell the display is gone, and outlasts
+    // the limit). Saving this page (opened by File > Open, then File >
+    // Save) is not yet a state either.
+    const EndState printing{"the page program printing a PDF file", kPageProgram, {page}, "KeptLayer",
+                            pageShown + kTypeIntoLayer +
+                                QStringList{"key alt+f p", "window Print", "key Return", "wait 500"}};
+    RunEndTable({printing, printing, printing}, f, {{data, dataBytes}, {page, pageBytes}}, outcomes,
+                {SIGTERM, SIGINT, SIGHUP});
     PrintOutcomes(outcomes);
 }
 
