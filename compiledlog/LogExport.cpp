@@ -439,11 +439,27 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
     TExportOutcome out;
     QStringList names;
     QStringList created;
+    // Until the table is written, the pictures this export made are its
+    // work files: an end that cannot wait for the export (a lost display)
+    // removes them too.
     auto undo = [&]() {
-        for (const QString& f : std::as_const(created))
+        for (const QString& f : std::as_const(created)) {
             QFile::remove(f);
+            plat::ForgetTemporaryFile(f);
+        }
     };
+    gCancelPressed = false;
     for (int i = 0; i < pages; ++i) {
+        // A stop (the status window's Cancel confirmed, or the program
+        // ending without its user) before a page leaves no table and none of
+        // the pictures this export made; nothing more is said about it.
+        if (CancelRequested()) {
+            undo();
+            HideStatus();
+            out.message = QStringLiteral("The HTML table ") + o.fileName +
+                          QStringLiteral(" was not written: the export was stopped.");
+            return out;
+        }
         const QString picture = HtmlPagePictureName(o.fileName, i + 1);
         const bool existed = QFileInfo::exists(picture) || QFileInfo(picture).isSymLink();
         StatusMessage(QStringLiteral("Creating page %1 = %2.jpg")
@@ -464,8 +480,10 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
             return out;
         }
         out.files << picture;
-        if (!existed)
+        if (!existed) {
             created << picture;
+            plat::NoteTemporaryFile(picture);
+        }
         names << QFileInfo(picture).fileName();
     }
     if (!plat::WriteTextLines(o.fileName, HtmlTableLines(names), &error)) {
@@ -474,6 +492,8 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
         out.files.clear();
         return Failed(QStringLiteral("Unable to write the HTML file ") + o.fileName + QStringLiteral(": ") + error);
     }
+    for (const QString& f : std::as_const(created))
+        plat::ForgetTemporaryFile(f);
     out.files.prepend(o.fileName);
     out.ok = true;
     if (o.openInBrowser) {

@@ -1,6 +1,7 @@
 #include "pagelayout/QWDraw.h"
 
 #include "pagelayout/QWDefaults.h"
+#include "foundation/Status.h"
 
 #include <QPrinter>
 #include <algorithm>
@@ -126,6 +127,13 @@ namespace {
 // 8M pixels: a band of 32 MB, whatever the picture's size.
 constexpr qint64 kPrinterBandPixels = qint64(1) << 23;
 } // namespace
+
+void TDraw::StopIfAsked() const
+{
+    // The same question the print asks when the page is drawn.
+    if (CancelRequested())
+        throw EDrawStopped{};
+}
 
 TPrinterDraw::TPrinterDraw(plat::Canvas* canvas, QPrinter* printer) : TDraw(canvas), m_printer(printer)
 {

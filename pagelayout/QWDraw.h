@@ -21,6 +21,10 @@ namespace qw {
 // (and 0 for c = 0).
 int MulDivClamped(long long a, long long b, long long c);
 
+// Thrown from within an object's drawing when the output it is drawn for
+// is to stop; the print that drew it catches it and writes nothing.
+struct EDrawStopped {};
+
 class TDraw {
 public:
     explicit TDraw(plat::Canvas* canvas);
@@ -46,6 +50,10 @@ public:
     // whole (a printer, which scales what it is given): the most pixels of
     // a band; 0 hands each picture over whole.
     qint64 PictureBandPixels = 0;
+    // Asked between the bands of such a picture: a print that is to stop
+    // (its Cancel confirmed, or the program ending without its user) stops
+    // there, throwing EDrawStopped, rather than after the picture's last band.
+    void StopIfAsked() const;
 
     // Zoom and resolutions are held to 1..100000 so that no conversion
     // divides by zero.

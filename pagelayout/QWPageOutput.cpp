@@ -297,6 +297,11 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
             draw.SetScale(percentage, px, py);
             draw.DrawHandles = false;
             page.DrawObjects(draw);
+        } catch (const EDrawStopped&) {
+            // Stopped between the bands of a large picture.
+            ok = false;
+            if (error)
+                *error = QStringLiteral("The print was stopped before the page was drawn whole.");
         } catch (const std::exception& e) {
             ok = false;
             if (error)

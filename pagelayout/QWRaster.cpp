@@ -230,6 +230,9 @@ void TQWRaster::Draw(TDraw& draw)
             }
         } catch (const ERasterError& e) {
             ReportDrawFailure(e.message());
+        } catch (const EDrawStopped&) {
+            Changed = changed;
+            throw;
         }
         Changed = changed;
     } else {
@@ -496,12 +499,20 @@ bool TQWRaster::DrawInBands(TDraw& draw)
     plat::Canvas& c = *draw.Canvas;
     QSize full;
     NoteLoad(WorkingFile, false); // failed until read, as the whole reading
-    const int made = LoadPictureBands(
-        WorkingFile, read, rows,
-        [&](const QImage& band, int first) {
-            c.stretchDraw(TRect{at.x, edge(first), at.x + int(W), edge(first + band.height())}, SettledBand(band));
-        },
-        full, PictureName.isEmpty() ? WorkingFile : PictureName);
+    int made = -1;
+    try {
+        made = LoadPictureBands(
+            WorkingFile, read, rows,
+            [&](const QImage& band, int first) {
+                draw.StopIfAsked();
+                c.stretchDraw(TRect{at.x, edge(first), at.x + int(W), edge(first + band.height())},
+                              SettledBand(band));
+            },
+            full, PictureName.isEmpty() ? WorkingFile : PictureName);
+    } catch (const EDrawStopped&) {
+        NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
+        throw;
+    }
     NoteLoad(WorkingFile, made >= 0);
     return made > 0;
 }
@@ -1385,6 +1396,12 @@ bool TQWWorldRaster::DrawInBands(TDraw& draw)
     const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
     NoteLoad(WorkingFile, false); // failed until read, as the whole reading
     for (int y = seen.top(); y <= seen.bottom(); y += rows) {
+        try {
+            draw.StopIfAsked();
+        } catch (const EDrawStopped&) {
+            NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
+            throw;
+        }
         const QRect band(seen.left(), y, seen.width(), std::min(rows, seen.bottom() + 1 - y));
         QImage picture;
         QRect covered;

@@ -211,6 +211,7 @@ void ForgetTemporary(const QString& name)
     PendingTemporaries& p = Pending();
     const std::lock_guard<std::mutex> hold(p.lock);
     p.names.erase(QFile::encodeName(name));
+    p.others.erase(QFile::encodeName(name));
 }
 
 void UnlinkTemporary(const QString& name)

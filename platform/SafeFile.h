@@ -120,7 +120,8 @@ bool MakeBackup(const QString& path, const QString& backupPath, const ReadLimit&
 // wait for the writers to unwind (a lost display, a last resort) calls it.
 void RemoveTemporaryFilesLeft();
 // A temporary file from CreateTemporaryFileFor that its writer removed or
-// renamed itself is no longer the helper's to remove.
+// renamed itself, or one noted below that its owner kept or removed, is no
+// longer the helper's to remove.
 void ForgetTemporaryFile(const QString& name);
 // A temporary file another part of the program made by a name of its own
 // (a compile's work file) that its owner removes: RemoveTemporaryFilesLeft
