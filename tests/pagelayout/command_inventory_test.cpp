@@ -21,6 +21,7 @@
 #include "support/CommandChecks.h"
 #include "support/DialogChecks.h"
 #include "support/FileBytes.h"
+#include "support/PdfFilePrinter.h"
 #include "support/RealInput.h"
 #include "support/SourceScan.h"
 
@@ -329,5 +330,25 @@ TEST_F(PageCommandInventory, EveryLoadAndSaveOfTheWindowChangesNothingItMayNot)
     QStringList faults = c.CheckLoads(inventory);
     faults << c.CheckSaves(inventory);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    std::printf("%s", qPrintable(c.Coverage()));
+}
+
+// Every command of the kept inventory that opens the print dialog, its
+// "Print to File" entry given the save's targets typed with the keyboard:
+// nothing is asked while the name is typed, and on Print a file there is
+// replaced only after the program's question naming it, and what may not be
+// written is refused by name before anything opens it.
+TEST_F(PageCommandInventory, EveryPrintToATypedFileIsCheckedAsTheFileDialogsAre)
+{
+    testsupport::ScopedPdfFilePrinter noQueues;
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks c(walk, *user, kKnownFaults);
+    c.bring = [this](const QString& top) { return bring(top); };
+    c.keptRoots = {dir.filePath(QStringLiteral("System")),
+                   plat::RegistryFileName(QString::fromLatin1(qw::kRegistryKey))};
+    c.scratch = dir.filePath(QStringLiteral("Given"));
+    const QStringList faults = c.CheckPrintFiles(test::KeptInventory(kInventory));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(c.covered.size(), 0) << "no command of the inventory opened a print dialog";
     std::printf("%s", qPrintable(c.Coverage()));
 }

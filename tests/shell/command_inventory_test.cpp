@@ -35,6 +35,7 @@
 #include "support/DialogChecks.h"
 #include "support/FileDialogInput.h"
 #include "support/MainWindowStart.h"
+#include "support/PdfFilePrinter.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramAtASite.h"
 #include "support/RealInput.h"
@@ -578,6 +579,22 @@ TEST_F(CommandInventory, EveryTypedNameOfAFileToWriteIsCheckedAsTheFileDialogsAr
     EXPECT_TRUE(std::any_of(c.covered.begin(), c.covered.end(),
                             [](const QString& l) { return l.contains(QLatin1String("typed-name check")); }))
         << "no dialog of the inventory has a field that names a file to write";
+    std::printf("%s", qPrintable(c.Coverage()));
+}
+
+// Every command of the kept inventory that opens the print dialog, its
+// "Print to File" entry given the save's targets typed with the keyboard:
+// nothing is asked while the name is typed, and on Print a file there is
+// replaced only after the program's question naming it, and what may not be
+// written is refused by name before anything opens it.
+TEST_F(CommandInventory, EveryPrintToATypedFileIsCheckedAsTheFileDialogsAre)
+{
+    testsupport::ScopedPdfFilePrinter noQueues;
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks c = checks();
+    const QStringList faults = c.CheckPrintFiles(test::KeptInventory(kInventory));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(c.covered.size(), 0) << "no command of the inventory opened a print dialog";
     std::printf("%s", qPrintable(c.Coverage()));
 }
 

@@ -2030,7 +2030,9 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     for (QString& o : opened)
                         o = normalise(o);
                     const QString all = opened.join(QLatin1Char(' '));
-                    if (all.contains(QLatin1String("file dialog")) || all.contains(QLatin1String("folder dialog"))) {
+                    // (A print dialog names a file too: its "Print to File".)
+                    if (all.contains(QLatin1String("file dialog")) || all.contains(QLatin1String("folder dialog")) ||
+                        all.contains(QLatin1String("print dialog"))) {
                         WalkedAction entry;
                         entry.window = name;
                         entry.path = r.path;

@@ -6,6 +6,7 @@
 #include "support/HangGuard.h"
 #include "support/PermissionsApply.h"
 #include "support/PipeFeeder.h"
+#include "support/PrintDialogInput.h"
 #include "support/RealInput.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -753,6 +755,143 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
                         : readOnly ? QStringLiteral(": its field ") + fieldName +
                                          QStringLiteral(" takes no typing (the name comes from the file dialog only)")
                                    : QStringLiteral(": typed-name check of the field ") + fieldName);
+        Report(e, faults, out);
+    }
+    return out;
+}
+
+QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& inventory)
+{
+    const QStringList kinds = {QStringLiteral("an existing file of another name"), QStringLiteral("a read-only file"),
+                               QStringLiteral("a folder"), QStringLiteral("a FIFO"), QStringLiteral("a device")};
+    QStringList out;
+    int serial = 0;
+    for (const InventoryEntry& e : inventory) {
+        if (!FirstWindow(e).startsWith(QLatin1String("print dialog")))
+            continue;
+        QStringList faults;
+        for (const QString& kind : kinds) {
+            HangGuard guard(180, "a check of a print to a typed file (a question or a write that never ends)");
+            const QString folder = scratch + QStringLiteral("/p") + QString::number(++serial);
+            QDir().mkpath(folder);
+            QString target, beforeFolder, beforeTarget;
+            bool shown = false, tookTyping = false, typedQuiet = true, stayed = false;
+            QStringList opened;
+            m_user.messages.clear();
+            // No to the question before an existing file is replaced, Yes to
+            // the others: a refusal must come from the check itself.
+            const bool replaceAnswer = kind != kinds[0];
+            const auto ownAnswer = std::exchange(m_user.answer, {});
+            m_user.answer = [replaceAnswer](const plat::Message& m) {
+                if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
+                    return replaceAnswer ? plat::ansYes : plat::ansNo;
+                return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer;
+            };
+            if (bring)
+                bring(e.window.section(kLevel, 0, 0));
+            const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
+            std::unique_ptr<PermissionsApply> permissions;
+            const bool ran = RunIn(e, [&](QWidget*, const ActionRoute& route) {
+                opened = m_walk.Run(route, [&](QWidget* w) {
+                    auto* d = qobject_cast<QPrintDialog*>(w);
+                    if (shown || !d)
+                        return false;
+                    shown = true;
+                    if (kind == kinds[0]) {
+                        target = folder + QStringLiteral("/kept.pdf");
+                        WriteBytes(target, "bytes a print must keep\n" + RandomBytes(64));
+                    } else if (kind == kinds[1]) {
+                        target = folder + QStringLiteral("/readonly.pdf");
+                        WriteBytes(target, "bytes a print may not replace\n");
+                        QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                    } else if (kind == kinds[2]) {
+                        target = folder + QStringLiteral("/folder.pdf");
+                        QDir().mkpath(target);
+                    } else if (kind == kinds[3]) {
+                        target = folder + QStringLiteral("/pipe.pdf");
+                        ::mkfifo(QFile::encodeName(target).constData(), 0600);
+                    } else {
+                        target = folder + QStringLiteral("/device.pdf");
+                        QFile::link(QStringLiteral("/dev/zero"), target);
+                    }
+                    beforeFolder = FileState(folder);
+                    if (kind == kinds[0] || kind == kinds[1])
+                        beforeTarget = FileState(target);
+                    // The file entry chosen and the name typed, key by key.
+                    QPointer<QPrintDialog> open(d);
+                    const size_t messagesBefore = m_user.messages.size();
+                    tookTyping = TypePrintFile(d, target);
+                    if (QWidget* popup = QApplication::activePopupWidget())
+                        QTest::keyClick(popup, Qt::Key_Escape); // the name's completion list
+                    QCoreApplication::processEvents();
+                    typedQuiet = m_user.messages.size() == messagesBefore && open &&
+                                 QApplication::activeModalWidget() == open.data();
+                    if (!typedQuiet)
+                        for (size_t i = messagesBefore; i < m_user.messages.size(); ++i)
+                            opened << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
+                    if (!tookTyping || !typedQuiet) {
+                        ActionWalk::Leave(open);
+                        return true;
+                    }
+                    // The print's own write comes after the dialog closes:
+                    // the bits apply until the command is over.
+                    permissions = std::make_unique<PermissionsApply>();
+                    opened << QStringLiteral("button Print");
+                    ClickButton(PrintDialogButton(d, QDialogButtonBox::Ok));
+                    if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
+                        stayed = true;
+                        ActionWalk::Leave(open);
+                    }
+                    return true;
+                });
+            });
+            permissions.reset();
+            m_user.answer = ownAnswer;
+            const QString head = kind + QStringLiteral(" (") + target + QStringLiteral(" typed as the file to print to): ");
+            if (!ran || !shown) {
+                faults << head + QStringLiteral("the command did not open its print dialog (") + opened.join(" > ") + ')';
+                continue;
+            }
+            if (!typedQuiet) {
+                faults << head + QStringLiteral("the dialog answered the typing before the name was given: ") +
+                              opened.join(" > ");
+                continue;
+            }
+            if (!tookTyping) {
+                faults << head + QStringLiteral("the dialog's file field did not take the typed name");
+                continue;
+            }
+            if (!stayed)
+                faults << head + QStringLiteral("the dialog closed on Print, so no other name can be given");
+            if (const QString d = Difference(beforeFolder, FileState(folder)); !d.isEmpty())
+                faults << head + QStringLiteral("the target's folder changed:\n") + d;
+            if (const QString d = beforeTarget.isEmpty() ? QString() : Difference(beforeTarget, FileState(target));
+                !d.isEmpty())
+                faults << head + QStringLiteral("the target changed:\n") + d;
+            if (const QString d = Difference(beforeFiles, KeptBytes()); !d.isEmpty())
+                faults << head + QStringLiteral("files on disk changed:\n") + d;
+            if (const QString d = Difference(beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
+                faults << head + QStringLiteral("the windows changed:\n") + d;
+            if (opened.join(' ').contains(QLatin1String("Qt message box")))
+                faults << head + QStringLiteral("a question outside the message layer: ") + opened.join(" > ");
+            bool named = false, asked = false;
+            for (const plat::Message& m : m_user.messages) {
+                named = named || MentionsFile(m, target);
+                asked = asked || (MentionsFile(m, target) && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo));
+                if (OffersToEndTheProgram(m))
+                    faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
+            }
+            if (kind == kinds[0] && !asked)
+                faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
+                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
+            if (kind != kinds[0] && !named)
+                faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
+                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
+            if (kind != kinds[0] && asked)
+                faults << head + QStringLiteral("asked to replace what it may not write (") +
+                              MessageTexts(m_user.messages) + ')';
+        }
+        covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": print-to-file check");
         Report(e, faults, out);
     }
     return out;

@@ -81,6 +81,13 @@ public:
     // or refused while the name is typed, and once it is taken the targets
     // are asked about or refused by name as the file dialog's are.
     QStringList CheckTypedSaves(const std::vector<InventoryEntry>& inventory);
+    // The commands that open a print dialog: its "Print to File" entry
+    // chosen with the keyboard, the save's targets (and a device) typed
+    // into its file field, then Print clicked. Nothing may be asked while
+    // the name is typed; on Print a file there is replaced only after a
+    // question naming it, and what may not be written is refused by name
+    // before anything opens it, as the file dialogs' names are.
+    QStringList CheckPrintFiles(const std::vector<InventoryEntry>& inventory);
     // Which commands the checks covered, and which file dialogs they could
     // not reach (a dialog comes first).
     QString Coverage() const;
