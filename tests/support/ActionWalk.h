@@ -243,8 +243,8 @@ public:
     // first answer is reached. Each is clicked with the mouse in the dialog as it opened
     // (opened again when a click closed it), and what a click brings into
     // view (a wizard's next page, a page's buttons) is clicked after it, to
-    // `maxButtonClicks` clicks in a row. A click that opened a file or
-    // folder dialog becomes an entry, in the window "<dialog's window> //
+    // `maxButtonClicks` clicks in a row. A click that opened a file,
+    // folder or print dialog becomes an entry, in the window "<dialog's window> //
     // <path> // <dialog>" and the path "button <name>[ > page <tab> ...]";
     // the dialogs a click opens are gone through in turn, to `maxDepth`
     // dialogs deep, and each of them is given to `onDialog` under the window
