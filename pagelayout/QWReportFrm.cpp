@@ -2418,24 +2418,15 @@ void TQWReportFrm::Print1Click()
         qw::ShowWarning(error);
 }
 
-bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& typed, const TExportOptions& options)
+bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& typed, const TExportOptions& options,
+                                 bool nameAccepted)
 {
     // A name typed without a folder lies beside the document.
     const QString file = TypedFileName(typed, DocumentFolder());
-    // A folder is no picture's name (the export would write "<folder>.png"
-    // beside it); a file other than the document's own is replaced only when
-    // the user says so.
-    if (file.trimmed().isEmpty() || QFileInfo(file).isDir()) {
-        qw::ShowWarning(file.trimmed().isEmpty()
-                            ? QStringLiteral("No file name was given: nothing was exported.")
-                            : QStringLiteral("\"%1\" is a folder, not the name of a picture to write: nothing was "
-                                             "exported.")
-                                  .arg(file));
-        return false;
-    }
     // The name written: a folder, a device, a pipe or a read-only file there
-    // is refused by name, another file replaced only after the question.
-    if (!SaveTargetAccepted(ExportedFileName(file, kind)))
+    // is refused by name, another file replaced only after the question
+    // (asked here when the dialog that gave the name did not ask it).
+    if (nameAccepted ? file.isEmpty() : !ExportTargetAccepted(typed, DocumentFolder(), kind))
         return false;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -2471,7 +2462,7 @@ void TQWReportFrm::Bitmap1Click()
     o.Resolution = res;
     o.PixelFormat = format;
     o.JpegQuality = 80;
-    ExportPicture(TExportKind::Bmp, file, o);
+    ExportPicture(TExportKind::Bmp, file, o, true);
 }
 
 void TQWReportFrm::JPEG1Click()
@@ -2486,7 +2477,7 @@ void TQWReportFrm::JPEG1Click()
     o.Resolution = res;
     o.JpegFormat = format;
     o.JpegQuality = quality;
-    ExportPicture(TExportKind::Jpeg, file, o);
+    ExportPicture(TExportKind::Jpeg, file, o, true);
 }
 
 void TQWReportFrm::PNG1Click()
@@ -2505,7 +2496,7 @@ void TQWReportFrm::PNG1Click()
     o.Png.interlaced = progressive;
     o.Png.transparent = transparent;
     o.Png.transparentColor = color;
-    ExportPicture(TExportKind::Png, file, o);
+    ExportPicture(TExportKind::Png, file, o, true);
 }
 
 void TQWReportFrm::ProgramFiles1Click()

@@ -66,6 +66,8 @@ struct TQWReportDialogs {
     std::function<QString(QWidget*)> SaveDocument;
     // The metafile export's file and whether it is enhanced.
     std::function<bool(QWidget*, const QString& folder, QString& file, bool& enhanced)> SaveMetafile;
+    // The options of the bitmap, JPEG and PNG exports: the file name given
+    // back has passed ExportTargetAccepted (the dialog's OK asked it).
     std::function<bool(QString& file, int& pixelFormat, int& resolution)> BitmapOptions;
     std::function<bool(QString& file, int& imageFormat, int& resolution, int& quality)> JpegOptions;
     std::function<bool(QString& file, int& compression, bool& progressive, bool& transparent,
@@ -233,7 +235,9 @@ private:
     // is reported, and the window goes on without them.
     bool SaveUndoSnapshot();
     void SaveWindowState();
-    bool ExportPicture(TExportKind kind, const QString& typed, const TExportOptions& options);
+    // `nameAccepted`: the options dialog that gave the name took it through
+    // ExportTargetAccepted (and asked before a file there is replaced).
+    bool ExportPicture(TExportKind kind, const QString& typed, const TExportOptions& options, bool nameAccepted = false);
     void RecordPopupHit();
 
     std::unique_ptr<TQWPage> m_page;

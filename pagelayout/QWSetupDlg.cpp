@@ -426,19 +426,49 @@ TBitmapOptionsFrm::TBitmapOptionsFrm(bool jpeg, QWidget* parent) : QDialog(paren
     });
 }
 
+namespace {
+// Whether OK may take the File Name typed into an export's options: a
+// name is given, and the export may write the file it names (asked only
+// when the field has one). The focus goes back to the field when not.
+bool ExportFieldAccepted(QLineEdit* field, const QString& folder, TExportKind kind)
+{
+    if (field->text().trimmed().isEmpty()) {
+        qw::ShowWarning(QStringLiteral("Enter a valid file name."));
+        field->setFocus();
+        return false;
+    }
+    if (!ExportTargetAccepted(field->text(), folder, kind)) {
+        field->setFocus();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ExportTargetAccepted(const QString& typed, const QString& folder, TExportKind kind)
+{
+    const QString file = TypedFileName(typed, folder);
+    if (file.isEmpty()) {
+        qw::ShowWarning(QStringLiteral("No file name was given: nothing was exported."));
+        return false;
+    }
+    // The name written (a name of no picture kind gets the kind's
+    // extension; one of a folder, a device or a pipe is refused as given).
+    return SaveTargetAccepted(ExportedFileName(file, kind));
+}
+
 void TBitmapOptionsFrm::accept()
 {
-    if (FileName->text().trimmed().isEmpty() || QFileInfo(TypedFileName(FileName->text(), Folder)).isDir()) {
-        qw::ShowWarning(QStringLiteral("Enter a valid file name."));
-        FileName->setFocus();
-        return;
-    }
+    // The resolution first: the question about a file there comes last,
+    // when nothing else stops the export.
     if (Resolution->value() <= 0) {
         qw::ShowWarning(QStringLiteral("The resolution must be greater than 0."));
         Resolution->selectAll();
         Resolution->setFocus();
         return;
     }
+    if (!ExportFieldAccepted(FileName, Folder, m_jpeg ? TExportKind::Jpeg : TExportKind::Bmp))
+        return;
     QDialog::accept();
 }
 
@@ -518,12 +548,8 @@ bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bo
     // OK needs a file name, as the other picture exports do.
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, file, folder] {
-        if (file->text().trimmed().isEmpty() || QFileInfo(TypedFileName(file->text(), folder)).isDir()) {
-            qw::ShowWarning(QStringLiteral("Enter a valid file name."));
-            file->setFocus();
-            return;
-        }
-        dlg.accept();
+        if (ExportFieldAccepted(file, folder, TExportKind::Png))
+            dlg.accept();
     });
     QObject::connect(color, &QPushButton::clicked, &dlg, [&c, color] {
         c = PickColor(c);

@@ -7,6 +7,7 @@
 
 #include "platform/Gdi.h"
 #include "foundation/HelpPages.h"
+#include "pagelayout/QWPageOutput.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -37,6 +38,14 @@ bool ExportBitmapOptions(QString& fileName, int& pixelFormat, int& resolution);
 bool ExportJpegOptions(QString& fileName, int& imageFormat, int& resolution, int& quality);
 bool ExportPngOptions(QString& fileName, int& compression, bool& progressive, bool& transparent,
                       plat::COLORREF& transparentColor, int& resolution);
+// Whether a picture export of `kind` may write under the name a user gave
+// (a name without a folder lies in `folder`, beside the document): the name
+// the export writes passes SaveTargetAccepted, so a folder, a device, a
+// pipe and a file the program may not write are refused by name and a file
+// there is replaced only after Yes to the question naming it. The options
+// dialogs ask this when OK takes their File Name and stay open when it
+// says no; the export asks it for a name no dialog checked.
+bool ExportTargetAccepted(const QString& typed, const QString& folder, TExportKind kind);
 bool EditProgramFiles();
 bool EditConfiguration();
 void ShowAbout();

@@ -238,6 +238,22 @@ protected:
     }
     // The window (the kind of object chosen) bring() made last.
     QString chosen = kPageWindow;
+    // The load and save checks over the window, with the program's
+    // libraries and settings as what no command may change unasked.
+    test::CommandChecks checks()
+    {
+        test::CommandChecks c(walk, *user, kKnownFaults);
+        c.bring = [this](const QString& top) { return bring(top); };
+        c.keptRoots = {dir.filePath(QStringLiteral("System")),
+                       plat::RegistryFileName(QString::fromLatin1(qw::kRegistryKey))};
+        c.samples = {{QStringLiteral("pat"), dir.filePath(QStringLiteral("System/Tarnwick.Pat"))},
+                     {QStringLiteral("sym"), dir.filePath(QStringLiteral("System/Tarnwick.Sym"))}};
+        c.otherKinds = {QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"),
+                        QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"),
+                        QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/GRANITE.bmp")};
+        c.scratch = dir.filePath(QStringLiteral("Given"));
+        return c;
+    }
 };
 
 } // namespace
@@ -316,20 +332,28 @@ TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHe
 TEST_F(PageCommandInventory, EveryLoadAndSaveOfTheWindowChangesNothingItMayNot)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    test::CommandChecks c(walk, *user, kKnownFaults);
-    c.bring = [this](const QString& top) { return bring(top); };
-    c.keptRoots = {dir.filePath(QStringLiteral("System")),
-                   plat::RegistryFileName(QString::fromLatin1(qw::kRegistryKey))};
-    c.samples = {{QStringLiteral("pat"), dir.filePath(QStringLiteral("System/Tarnwick.Pat"))},
-                 {QStringLiteral("sym"), dir.filePath(QStringLiteral("System/Tarnwick.Sym"))}};
-    c.otherKinds = {QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/lithology1.ldfx"),
-                    QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"),
-                    QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/GRANITE.bmp")};
-    c.scratch = dir.filePath(QStringLiteral("Given"));
+    test::CommandChecks c = checks();
     const std::vector<test::InventoryEntry> inventory = test::KeptInventory(kInventory);
     QStringList faults = c.CheckLoads(inventory);
     faults << c.CheckSaves(inventory);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    std::printf("%s", qPrintable(c.Coverage()));
+}
+
+// Every field of a dialog that names a file to write (the export options'
+// File Name: the field its "..." button's file dialog fills), given the
+// save's targets typed with the keyboard: nothing is asked while the name
+// is typed, and once OK takes it a file there is replaced only after a
+// question naming it, and what may not be written is refused by name.
+TEST_F(PageCommandInventory, EveryTypedNameOfAFileToWriteIsCheckedAsTheFileDialogsAre)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    test::CommandChecks c = checks();
+    const QStringList faults = c.CheckTypedSaves(test::KeptInventory(kInventory));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(c.covered.begin(), c.covered.end(),
+                            [](const QString& l) { return l.contains(QLatin1String("typed-name check")); }))
+        << "no dialog of the inventory has a field that names a file to write";
     std::printf("%s", qPrintable(c.Coverage()));
 }
 
@@ -342,11 +366,7 @@ TEST_F(PageCommandInventory, EveryPrintToATypedFileIsCheckedAsTheFileDialogsAre)
 {
     testsupport::ScopedPdfFilePrinter noQueues;
     ASSERT_NO_FATAL_FAILURE(start());
-    test::CommandChecks c(walk, *user, kKnownFaults);
-    c.bring = [this](const QString& top) { return bring(top); };
-    c.keptRoots = {dir.filePath(QStringLiteral("System")),
-                   plat::RegistryFileName(QString::fromLatin1(qw::kRegistryKey))};
-    c.scratch = dir.filePath(QStringLiteral("Given"));
+    test::CommandChecks c = checks();
     const QStringList faults = c.CheckPrintFiles(test::KeptInventory(kInventory));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(c.covered.size(), 0) << "no command of the inventory opened a print dialog";

@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace qw;
 
@@ -180,7 +181,8 @@ TEST(ExportDialogs, OkChecksTheFileAndTheResolution)
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].text, QStringLiteral("Enter a valid file name."));
-    dlg.FileName->setText(QStringLiteral("/tmp/x.jpg"));
+    const QTemporaryDir dir;
+    dlg.FileName->setText(dir.filePath(QStringLiteral("x.jpg")));
     dlg.Resolution->setValue(0);
     dlg.accept();
     EXPECT_NE(dlg.result(), QDialog::Accepted);

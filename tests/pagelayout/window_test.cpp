@@ -686,13 +686,12 @@ TEST_F(WindowTest, ExportsThroughTheMenus)
         return true;
     };
     rec.messages.clear();
-    rec.answer = plat::ansYes; // the older file may be replaced
+    // (The options dialog asks before the older file is replaced; its
+    // answer here is the Yes.)
     trigger("PNG1");
-    rec.answer.reset();
     EXPECT_EQ(testsupport::ReadBytes(png), QByteArray("older"));
-    ASSERT_EQ(rec.messages.size(), 2u); // the replace question, then why nothing was written
-    EXPECT_EQ(rec.messages[0].kind, plat::MessageKind::Confirmation);
-    EXPECT_EQ(rec.messages[1].kind, plat::MessageKind::Warning);
+    ASSERT_EQ(rec.messages.size(), 1u); // why nothing was written
+    EXPECT_EQ(rec.messages[0].kind, plat::MessageKind::Warning);
 }
 
 // The bitmap export writes the kind its file name asks for; a name of no

@@ -1934,7 +1934,8 @@ TEST_F(WindowUserTest, EveryLoadCommandLeavesThePageAsItWas)
 // File > Export > PNG starts with no file name (not the document's folder,
 // which would write "<folder>.png" beside it): OK without a name is refused.
 // A name of an existing file (a photo) asks first, through the program's
-// question, and No leaves the photo byte for byte.
+// question, and No leaves the photo byte for byte and the dialog open with
+// the name, to be changed there (Cancel leaves it).
 TEST_F(WindowUserTest, ThePngExportNeverNamesAFileAfterTheFolderAndAsksBeforeReplacingOne)
 {
     Start();
@@ -1947,7 +1948,7 @@ TEST_F(WindowUserTest, ThePngExportNeverNamesAFileAfterTheFolderAndAsksBeforeRep
 
     QString firstName;
     std::size_t before = 0, afterEmpty = 0;
-    bool stayedOpen = false;
+    bool stayedOpen = false, openAfterNo = false;
     QPointer<QDialog> seen;
     test::WhenModalOpens<QDialog>([&](QDialog* d) {
         seen = d;
@@ -1965,6 +1966,10 @@ TEST_F(WindowUserTest, ThePngExportNeverNamesAFileAfterTheFolderAndAsksBeforeRep
             field->selectAll();
             QTest::keyClicks(field, photo);
             Click(ButtonOf(d, QDialogButtonBox::Ok));
+            QTimer::singleShot(300, d, [&, d, field] {
+                openAfterNo = QApplication::activeModalWidget() == d && field->text() == photo;
+                Click(ButtonOf(d, QDialogButtonBox::Cancel));
+            });
         });
     });
     Choose("File1", "PNG1", "Export1");
@@ -1985,6 +1990,7 @@ TEST_F(WindowUserTest, ThePngExportNeverNamesAFileAfterTheFolderAndAsksBeforeRep
     EXPECT_EQ(asked->buttons, unsigned(plat::ansYes | plat::ansNo));
     EXPECT_EQ(asked->defaultAnswer, plat::ansNo);
     EXPECT_EQ(testsupport::ReadBytes(photo), photoBytes);
+    EXPECT_TRUE(openAfterNo) << "the name not taken costs none of the dialog's settings";
 }
 
 // The page program started on a file that is not a page (a PDF named as a

@@ -511,6 +511,9 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     }
     walk.takesRoute = {};
     walk.takesWidget = {};
+    // The calibrator is a window to work in over its picture: each click
+    // in it is a command of the inventory, as a window's menu items are.
+    walk.workWindow = [](const QString& dialog) { return dialog.startsWith(QLatin1String("dialog TLogCalForm ")); };
     walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
     // Every page of every wizard, each page filled in before its Next.
     walk.WalkWizardPages([this](const QString& top) { return bring(top); });
@@ -524,7 +527,8 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     QList<QWidget*> windows{window.get()};
     if (QWidget* v = bring(kViewer))
         windows << v;
-    const test::Completeness complete = test::CheckCompleteness(walk.entries, shown.classes, declared, windows, kNotReached);
+    const test::Completeness complete =
+        test::CheckCompleteness(walk.entries, shown.classes, declared, windows, kNotReached, walk.workSteps);
     std::printf("%s", qPrintable(complete.counts));
     EXPECT_TRUE(complete.faults.isEmpty()) << complete.faults.join(QLatin1Char('\n')).toStdString();
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);

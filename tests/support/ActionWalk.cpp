@@ -1539,7 +1539,7 @@ QString TwinKey(const QAction* a)
 
 Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const QSet<QString>& shown,
                                const QStringList& declared, const QList<QWidget*>& windows,
-                               const QMap<QString, QString>& exceptions)
+                               const QMap<QString, QString>& exceptions, const QMap<QString, QSet<QString>>& workSteps)
 {
     Completeness out;
     QSet<QString> used;
@@ -1646,8 +1646,35 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
     for (const QSet<int>& p : pagesReached)
         pagesIn += int(p.size());
 
+    // The steps of the windows to work in: each the last click of a route
+    // in its window (a point's prompt answered with OK or not).
+    int stepsHeld = 0, stepsIn = 0;
+    for (auto it = workSteps.begin(); it != workSteps.end(); ++it) {
+        QSet<QString> clicked;
+        for (const WalkedAction& e : entries)
+            if (e.window == it.key() && IsButtonPath(e.path)) {
+                QString last = StepNames(e.path).value(StepNames(e.path).size() - 1);
+                if (last.endsWith(kWithOk))
+                    last.chop(kWithOk.size());
+                clicked << last;
+            }
+        QStringList steps(it.value().begin(), it.value().end());
+        steps.sort();
+        for (const QString& step : steps) {
+            ++stepsHeld;
+            const QString name = it.key() + QStringLiteral(" | ") + step;
+            if (clicked.contains(step))
+                ++stepsIn;
+            else if (exceptions.contains(name))
+                used << name;
+            else
+                out.faults << QStringLiteral("no route clicks ") + name;
+        }
+    }
+
     out.counts = QStringLiteral("routes %1; dialog and window classes opened %2 of %3 declared; actions in routes %4 of "
-                                "%5 held; wizard pages reached %7 of %8; exceptions %6\n")
+                                "%5 held; wizard pages reached %7 of %8; steps of windows to work in clicked %9 of "
+                                "%10; exceptions %6\n")
                      .arg(entries.size())
                      .arg(opened)
                      .arg(declared.size())
@@ -1655,7 +1682,9 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
                      .arg(held)
                      .arg(exceptions.size())
                      .arg(pagesIn)
-                     .arg(pagesHeld);
+                     .arg(pagesHeld)
+                     .arg(stepsIn)
+                     .arg(stepsHeld);
     for (const QString& l : pageLines)
         out.counts += l;
     for (auto it = exceptions.begin(); it != exceptions.end(); ++it)
@@ -1954,6 +1983,13 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
         QList<Pending> pending;
         QSet<QString> states;
         bool first = true;
+        const bool work = workWindow && workWindow(d.dialog);
+        // (The steps a window to work in offers, as they come into view.)
+        const auto offered = [&](QWidget* dialog) {
+            if (work && dialog)
+                for (const DialogStep& s : DialogSteps(dialog))
+                    workSteps[name] << s.name;
+        };
         for (int round = 0; round < 200 && (first || !pending.isEmpty()); ++round) {
             bool progressed = false;
             QWidget* w = bring ? bring(top) : nullptr;
@@ -1961,6 +1997,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                 QPointer<QWidget> dialog(opened);
                 if (first) {
                     first = false;
+                    offered(dialog);
                     const QString shown = ButtonsShown(dialog);
                     states << shown;
                     for (const DialogStep& s : DialogSteps(dialog))
@@ -2031,7 +2068,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                         o = normalise(o);
                     const QString all = opened.join(QLatin1Char(' '));
                     // (A print dialog names a file too: its "Print to File".)
-                    if (all.contains(QLatin1String("file dialog")) || all.contains(QLatin1String("folder dialog")) ||
+                    if (work || all.contains(QLatin1String("file dialog")) || all.contains(QLatin1String("folder dialog")) ||
                         all.contains(QLatin1String("print dialog"))) {
                         WalkedAction entry;
                         entry.window = name;
@@ -2044,6 +2081,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                         const QString shown = ButtonsShown(dialog);
                         if (shown != p.shownBefore && !states.contains(shown)) {
                             states << shown;
+                            offered(dialog);
                             // After a button, its buttons again (a wizard's
                             // Next) and what came into view; after a page's
                             // tab, what the page shows.

@@ -252,6 +252,14 @@ public:
     // that opened it. `bring` brings a top window of the entries to the screen.
     void WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring);
     int maxButtonClicks = 3;
+    // The dialogs (by their description) that are windows to work in rather
+    // than to fill in (the calibrator over its picture): every click the
+    // walk makes in one is a route of the inventory, whatever it opened,
+    // and each step the window offers is kept in `workSteps` (by the
+    // window's name, as the routes name it), so that the completeness check
+    // names a step no route clicked.
+    std::function<bool(const QString& dialog)> workWindow;
+    QMap<QString, QSet<QString>> workSteps;
 
     std::vector<WalkedAction> entries;
 
@@ -332,9 +340,13 @@ struct Completeness {
     QStringList faults;
     QString counts;
 };
+// `workSteps` (ActionWalk::workSteps): the steps of the windows to work in,
+// each of which a route's last click must be; a fault names a step no route
+// clicked ("<window> | <step>") that `exceptions` does not name.
 Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const QSet<QString>& shown,
                                const QStringList& declared, const QList<QWidget*>& windows,
-                               const QMap<QString, QString>& exceptions);
+                               const QMap<QString, QString>& exceptions,
+                               const QMap<QString, QSet<QString>>& workSteps = {});
 
 // The walk's lines, one per action, in the order walked.
 QStringList InventoryLines(const std::vector<WalkedAction>& entries);

@@ -581,6 +581,21 @@ QLineEdit* FieldHolding(QWidget* dialog, const QString& path)
     return nullptr;
 }
 
+// Whether the dialog is still open after its accepting button refused the
+// typed name (or the user said No to replacing the file there), on the
+// page it was on, with the name in its field: a name that is not taken
+// costs none of the dialog's other settings, and the user corrects it there.
+QString KeptOpenAfterARefusal(QWidget* dialog, const QLineEdit* field, const QString& pageBefore, const QString& target)
+{
+    if (!dialog || !dialog->isVisible())
+        return QStringLiteral("the dialog closed, its other settings with it");
+    if (WizardPageSuffix(dialog) != pageBefore)
+        return QStringLiteral("the dialog went on to another page (") + WizardPageSuffix(dialog).trimmed() + ')';
+    if (!field || !field->text().contains(QFileInfo(target).fileName()))
+        return QStringLiteral("the field no longer holds the name (") + (field ? field->text() : QString()) + ')';
+    return QString();
+}
+
 } // namespace
 
 QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& inventory)
@@ -602,6 +617,7 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
             QDir().mkpath(folder);
             QString target, beforeFolder, beforeTarget;
             bool probed = false, readOnlyField = false, tookTyping = false, typedQuiet = true;
+            QString afterRefusal;
             QStringList opened;
             m_user.messages.clear();
             const bool replaceAnswer = kind != kinds[0];
@@ -700,7 +716,11 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
                 r.window = inner;
                 r.buttons = {accept};
                 opened << QStringLiteral("button ") + accept;
+                const QString pageBefore = WizardPageSuffix(inner);
+                const QPointer<QLineEdit> typedInto(field);
                 opened << m_walk.Run(r);
+                // (Every kind is refused or answered No, so none is taken.)
+                afterRefusal = KeptOpenAfterARefusal(inner, typedInto, pageBefore, target);
             });
             permissions.reset();
             m_user.answer = ownAnswer;
@@ -746,9 +766,12 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
             if (kind == kinds[0] && !asked)
                 faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
                               QStringLiteral("; opened: ") + opened.join(" > ") + ')';
-            if ((kind == kinds[1] || kind == kinds[3] || kind == kinds[4]) && !named)
+            if ((kind == kinds[1] || kind == kinds[2] || kind == kinds[3] || kind == kinds[4]) && !named)
                 faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
                               QStringLiteral("; opened: ") + opened.join(" > ") + ')';
+            if (!afterRefusal.isEmpty())
+                faults << head + QStringLiteral("the name was not taken, and ") + afterRefusal + QStringLiteral(" (opened: ") +
+                              opened.join(" > ") + ')';
         }
         covered << e.window + QStringLiteral(" | ") + e.path +
                        (noField    ? QStringLiteral(": its file dialog fills no field")

@@ -79,7 +79,10 @@ public:
     // targets (and a device) are typed with the keyboard, then the dialog's
     // accepting button (a wizard's Next) is clicked: nothing may be asked
     // or refused while the name is typed, and once it is taken the targets
-    // are asked about or refused by name as the file dialog's are.
+    // are asked about or refused by name as the file dialog's are (a folder
+    // too), the dialog staying open on its page with the name in its field
+    // (each target is refused or answered No, so none may cost the dialog's
+    // other settings).
     QStringList CheckTypedSaves(const std::vector<InventoryEntry>& inventory);
     // The commands that open a print dialog: its "Print to File" entry
     // chosen with the keyboard, the save's targets (and a device) typed
