@@ -477,12 +477,17 @@ TBinaryData::~TBinaryData()
 
 void TBinaryData::NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line)
 {
-    UnreadValues.push_back({page, row, column, text.trimmed().left(40), line});
+    UnreadValues.push_back({page, row, column, text.trimmed().left(40), line, {}});
 }
 
 void TBinaryData::NotePassedRow(const QString& page, int row, int column, const QString& text, int line)
 {
-    PassedRows.push_back({page, row, column, text.trimmed().left(40), line});
+    PassedRows.push_back({page, row, column, text.trimmed().left(40), line, {}});
+}
+
+void TBinaryData::NoteRowLacking(const QString& page, int row, int column, const QString& lacking, int line)
+{
+    PassedRows.push_back({page, row, column, {}, line, lacking});
 }
 
 QString TBinaryData::KeepText(const QString& text, int limit, const QString& page, int row, int column, int line)
@@ -540,14 +545,17 @@ QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
     if (!PassedRows.empty()) {
         if (!out.isEmpty())
             out += QStringLiteral("\r\n");
-        out += QStringLiteral("%1 row(s) in [%2] lack the cells a row needs first (its depth or interval) but hold "
-                              "something, and were left out of the log:")
+        out += QStringLiteral("%1 row(s) in [%2] lack a cell the row cannot be drawn without (its depth or interval, "
+                              "a picture's file name, a well's material), and were left out of the log:")
                    .arg(PassedRows.size())
                    .arg(dataName);
         for (std::size_t i = 0; i < PassedRows.size() && i < kListed; ++i) {
             const UnreadValue& u = PassedRows[i];
             place(u.page, u.row, u.column, u.line);
-            out += QStringLiteral(": \"%1\"").arg(u.text);
+            if (!u.lacking.isEmpty())
+                out += QStringLiteral(": ") + u.lacking;
+            else
+                out += QStringLiteral(": \"%1\"").arg(u.text);
         }
         if (PassedRows.size() > kListed)
             out += QStringLiteral("\r\n  ... and %1 more.").arg(PassedRows.size() - kListed);

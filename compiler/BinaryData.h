@@ -208,6 +208,9 @@ public:
         int column = 0;
         QString text;
         int line = 0;
+        // A row left out for a cell it lacks: what it lacks ("no file
+        // name"), named instead of the text; empty otherwise.
+        QString lacking;
     };
     std::vector<UnreadValue> UnreadValues;
     void NoteUnreadValue(const QString& page, int row, int column, const QString& text, int line = 0);
@@ -215,9 +218,12 @@ public:
     // needs first (its depth or interval, a lithology's keyword) are empty,
     // others are not (a description without its interval). Named afterwards
     // by page and row (and line), with the first column that holds something
-    // and the start of its text.
+    // and the start of its text. Or a row that has its depths but lacks the
+    // cell it cannot be drawn without (a picture's file name): named by that
+    // cell's column and what it lacks (NoteRowLacking).
     std::vector<UnreadValue> PassedRows;
     void NotePassedRow(const QString& page, int row, int column, const QString& text, int line = 0);
+    void NoteRowLacking(const QString& page, int row, int column, const QString& lacking, int line = 0);
     // A text longer than a compiled log keeps (a keyword 60 characters, an
     // edit text 120, a name 64 ...): the log keeps its start, and the compile
     // names it afterwards, with the unread values. row counts as above (0:

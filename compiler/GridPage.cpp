@@ -451,11 +451,13 @@ bool TPageWriter::row(int r)
         return true;
     }
     case 15: {
-        if (passedRow(r) || cell(r, 4).isEmpty())
+        if (passedRow(r))
             return true;
         colfile::BitmapRecord rec;
         if (!interval(r, rec.top, rec.base, "BITMAP: "))
             return false;
+        if (PassRowLacking(d, title, r, kind, 4, cell(r, 4)))
+            return true;
         d.ErrorCol = 4;
         // The picture is stored by its full path, as the data-file parser
         // stores it, so the log compiles alike from the editor and from disk.
@@ -482,6 +484,8 @@ bool TPageWriter::row(int r)
         if (!interval(r, rec.top, rec.base, "WELL-COLUMN: ") || !number(r, 2, 34, rec.outer) ||
             !number(r, 3, 34, rec.inner))
             return false;
+        if (PassRowLacking(d, title, r, kind, 4, cell(r, 4)))
+            return true;
         if (rec.inner > rec.outer)
             std::swap(rec.inner, rec.outer);
         rec.material = d.KeepText(text(r, 4).trimmed(), kMaxKeywordLength, title, r, 5);
@@ -582,6 +586,41 @@ void NotePassedRow(TBinaryData& data, const QString& page, int row, const std::v
             first = &cell;
     if (first)
         data.NotePassedRow(page, row, first->first + 1, first->second, line);
+}
+
+namespace {
+
+struct TRowNeed {
+    int kind;
+    int column;
+    const char* lacking;
+};
+constexpr TRowNeed kRowNeeds[] = {{15, 4, "no file name"}, {16, 4, "no material"}};
+
+const TRowNeed* rowNeed(int kind)
+{
+    for (const TRowNeed& n : kRowNeeds)
+        if (n.kind == kind)
+            return &n;
+    return nullptr;
+}
+
+} // namespace
+
+int GridRowNeededColumn(int kind)
+{
+    const TRowNeed* n = rowNeed(kind);
+    return n ? n->column : -1;
+}
+
+bool PassRowLacking(TBinaryData& data, const QString& page, int row, int kind, int column, const QString& text,
+                    int line)
+{
+    const TRowNeed* n = rowNeed(kind);
+    if (!n || n->column != column || !text.trimmed().isEmpty())
+        return false;
+    data.NoteRowLacking(page, row, column + 1, QString::fromLatin1(n->lacking), line);
+    return true;
 }
 
 bool AddGridPage(TBinaryData& data, const QString& title, int kind, const TGridPageSource& grid)

@@ -53,6 +53,17 @@ int GridColumnOfField(int kind, int field);
 // nothing when none does.
 void NotePassedRow(TBinaryData& data, const QString& page, int row, const std::vector<std::pair<int, QString>>& cells,
                    int line = 0);
+// The grid column (from 0) of the cell a row of the kind cannot be drawn
+// without beside its key columns: a picture's file name, a well's material
+// (a well without one is not drawn). -1 for a kind without such a cell (a
+// lithology, interbed or fill bar without its keyword is drawn blank or in
+// the column's brush; a symbol without its symbol stops the compile).
+int GridRowNeededColumn(int kind);
+// For a row that has its depths: true when column is the cell the row
+// needs and it holds only blanks; the row is then left out of the log by
+// every compile and named by that column and what it lacks.
+bool PassRowLacking(TBinaryData& data, const QString& page, int row, int kind, int column, const QString& text,
+                    int line = 0);
 
 // How the page writer of a kind reads a column's cells: as numbers (depths,
 // values; a cell there that is no number by the rule of number cells,

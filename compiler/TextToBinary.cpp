@@ -705,8 +705,12 @@ void TTextToBinary::parseRows(int kind)
             if (!ok)
                 break;
             // The picture is stored by its full path, so the log compiles the
-            // same from any working folder.
-            r.fileName = plat::FindNamedFile(m_reader.NextToken(), QFileInfo(m_reader.FileName).absolutePath());
+            // same from any working folder. A row without a file name is
+            // left out and named.
+            const QString file = m_reader.NextToken();
+            if (PassRowLacking(*m_data, page, dataRow, kind, GridColumnOfField(kind, 2), file, rowLine + 1))
+                break;
+            r.fileName = plat::FindNamedFile(file, QFileInfo(m_reader.FileName).absolutePath());
             if (r.fileName.isEmpty() || r.fileName.size() > colfile::BitmapRecord::kMaxName) {
                 ok = fail(40, 2);
                 break;
@@ -864,7 +868,11 @@ void TTextToBinary::parseRows(int kind)
             // editor's page.
             if (r.inner > r.outer)
                 std::swap(r.inner, r.outer);
-            r.material = keep(m_reader.NextToken().trimmed(), kMaxKeywordLength, 5);
+            // A row without its material is not drawn: left out and named.
+            const QString material = m_reader.NextToken();
+            if (PassRowLacking(*m_data, page, dataRow, kind, GridColumnOfField(kind, 4), material, rowLine + 1))
+                break;
+            r.material = keep(material.trimmed(), kMaxKeywordLength, 5);
             double off;
             r.offset = optionalNumber(off, 6) ? off : 0.0;
             r.caption = m_reader.NextToken().trimmed().left(255);

@@ -158,8 +158,8 @@ TEST_F(DataFileLinesNamed, UnicodeFilesCompileAndCutOrBinaryFilesAreRefused)
 }
 
 // The tool the README runs ends with a status that is not 0 when it passed
-// over a line or drew letters as "?", and names the line; an empty data file
-// is refused by name.
+// over a line or a row or drew letters as "?", and names the line; an empty
+// data file is refused by name.
 TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverALine)
 {
     QByteArray sample = ReadBytes(QStringLiteral(CORVANE_SOURCE_DIR "/resources/Samples/Borehole 1.dat"));
@@ -183,6 +183,14 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
     QByteArray base = sample;
     base.replace("-36\t1\t0.15\r\n", "-36\t1\t0.15\tdeep\r\n");
     ASSERT_NE(base, sample);
+    // A well row without its material, a picture row without its file name:
+    // rows that have their depths but cannot be drawn.
+    QByteArray material = sample;
+    material.replace("-36\t-40\t10\t6\tseal\t0\t", "-36\t-40\t10\t6\t\t0\t");
+    ASSERT_NE(material, sample);
+    QByteArray picture = sample;
+    picture.replace("END-LOG:", "BITMAP:\tCORE\r\n-10\t-20\r\n-20\t-30\t \t0\t0\r\nEND-DATA:\r\nEND-LOG:");
+    ASSERT_NE(picture, sample);
     const QString data = dir.filePath(QStringLiteral("Well.dat"));
     // The mistyped page's lines: its keyword line, its rows and its END-DATA:.
     const qsizetype typoAt = typo.indexOf("CURVES:");
@@ -214,6 +222,12 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
          {QStringLiteral("Line %1 (page [COMMENTS]): \"\u0131\"").arg(lineOf(letters, "Water str"))}},
         {"a symbol's base that is no number", base, 3,
          {QStringLiteral("Page [SAMPLES], row 2, column 2 (line %1): \"deep\"").arg(lineOf(base, "-36\t1\t0.15"))}},
+        {"a well row without its material", material, 3,
+         {QStringLiteral("Page [WELL], row 2, column 5 (line %1): no material").arg(lineOf(material, "-36\t-40\t10"))}},
+        {"picture rows without a file name", picture, 3,
+         {QStringLiteral("2 row(s) in [%1] lack a cell").arg(data),
+          QStringLiteral("Page [CORE], row 1, column 5 (line %1): no file name").arg(lineOf(picture, "BITMAP:") + 1),
+          QStringLiteral("Page [CORE], row 2, column 5 (line %1): no file name").arg(lineOf(picture, "BITMAP:") + 2)}},
         {"an empty file", QByteArray(), 1, {QStringLiteral("is empty"), data}},
         {"blank lines only", QByteArray("\r\n \t\r\n\r\n"), 1, {QStringLiteral("is empty"), data}},
     };

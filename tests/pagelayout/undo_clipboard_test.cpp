@@ -1,5 +1,6 @@
 // Undo snapshots, the clipboard exchange and the temporary files.
 #include "PageFixtures.h"
+#include "PageWindowRun.h"
 #include "pagelayout/QWClipboard.h"
 #include "pagelayout/QWLegend.h"
 #include "pagelayout/QWDraw.h"
@@ -795,7 +796,6 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
         QFile f(tableFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
     }
-    pagetest::UseBuildLibraries();
     const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
     {
         test::ScopedRecordingResponder quiet;
@@ -809,14 +809,10 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
         page.Objects.Add(legend);
         ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
     }
-    test::RecordingResponder user;
-    plat::SetResponder(&user);
-    std::unique_ptr<TQWReportFrm> window = StartPagenfold({doc});
+    pagetest::PageWindowRun run(doc);
+    const std::unique_ptr<TQWReportFrm>& window = run.window;
+    const test::RecordingResponder& user = run.user;
     ASSERT_TRUE(window);
-    window->resize(1200, 900);
-    window->show();
-    window->activateWindow();
-    QApplication::processEvents();
     const auto legendShown = [&]() -> TQWLegend* {
         return window->Page().Objects.Count() == 1 ? dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0))
                                                    : nullptr;
@@ -824,12 +820,7 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
     ASSERT_TRUE(legendShown() && legendShown()->Embedded);
     const TRect before = legendShown()->Bounds;
     const TUndo folderOf; // the undo folder the window's store uses
-    QToolButton* select = window->ToolButton(taSelect);
-    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
-    TDraw map(nullptr);
-    map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
-    const TPoint mid = map.PointToDevice(TPoint{250, 250});
-    const QPoint at(mid.x - window->Scroller()->HorizPos(), mid.y - window->Scroller()->VertPos());
+    const QPoint at = run.selectToolAt(TPoint{250, 250});
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
         QThread::msleep(600); // past the double-click time of the last click
@@ -852,8 +843,4 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
     EXPECT_EQ(back->EmbeddedBytes, table);
     EXPECT_TRUE(back->TableAvailable());
     EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
-    window->SetModified(false);
-    window->close();
-    window.reset();
-    plat::SetResponder(nullptr);
 }

@@ -4,6 +4,7 @@
 // as long as it is drawn into a box of the same size; a box of another size
 // has it read anew. Counted by the reads of picture files, not timed.
 #include "PageFixtures.h"
+#include "PageWindowRun.h"
 #include "pagelayout/QWDraw.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
@@ -66,15 +67,10 @@ TEST(UndoPictureCache, AnUndoOfAMoveShowsThePictureWithoutReadingItAgain)
         ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
     }
 
-    pagetest::UseBuildLibraries();
-    test::RecordingResponder user;
-    plat::SetResponder(&user);
-    std::unique_ptr<TQWReportFrm> window = StartPagenfold({doc});
+    pagetest::PageWindowRun run(doc);
+    const std::unique_ptr<TQWReportFrm>& window = run.window;
+    const test::RecordingResponder& user = run.user;
     ASSERT_TRUE(window);
-    window->resize(1200, 900);
-    window->show();
-    window->activateWindow();
-    QApplication::processEvents();
     ASSERT_EQ(window->Page().Objects.Count(), 1);
     const TRect before = window->Page().Objects.GetItem(0)->Bounds;
     const auto shownInk = [&] {
@@ -85,12 +81,7 @@ TEST(UndoPictureCache, AnUndoOfAMoveShowsThePictureWithoutReadingItAgain)
     ASSERT_GT(inkBefore, 10000) << user.All().toStdString();
 
     // The select tool drags the picture by its middle, 40 pixels each way.
-    QToolButton* select = window->ToolButton(taSelect);
-    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
-    TDraw map(nullptr);
-    map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
-    const TPoint mid = map.PointToDevice(TPoint{250, 250});
-    const QPoint at(mid.x - window->Scroller()->HorizPos(), mid.y - window->Scroller()->VertPos());
+    const QPoint at = run.selectToolAt(TPoint{250, 250});
     QThread::msleep(600); // past the double-click time
     test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 40, at.y() + 40);
     QApplication::processEvents();
@@ -112,11 +103,6 @@ TEST(UndoPictureCache, AnUndoOfAMoveShowsThePictureWithoutReadingItAgain)
     window->RedrawPage();
     EXPECT_GT(shownInk(), inkBefore);
     EXPECT_GT(reads.count, 0) << "a picture drawn larger kept its smaller screen picture";
-
-    window->SetModified(false);
-    window->close();
-    window.reset();
-    plat::SetResponder(nullptr);
 }
 
 } // namespace
