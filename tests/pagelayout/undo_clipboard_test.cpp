@@ -857,3 +857,110 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
     window.reset();
     plat::SetResponder(nullptr);
 }
+
+// An Undo in the started program reads and parses no legend table it can
+// trust: a page embedding a large legend table, the legend dragged aside
+// eight times with the select tool and Edit > Undo clicked eight times; no
+// Undo reads as much as half the table (the restored legend takes the bytes
+// and entries of the legend the page shows, whose file still holds the
+// payload's bytes). A payload changed on disk at its own size is still
+// refused, naming the snapshot, and the legend stays where it is.
+TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChangedOne)
+{
+    QTemporaryDir dir;
+    const QByteArray table = LargeLegendTable();
+    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    pagetest::UseBuildLibraries();
+    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+    {
+        test::ScopedRecordingResponder quiet;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        auto* legend = new TQWPatternLegend(1);
+        legend->SetBounds(TRect{100, 100, 400, 400});
+        legend->SetFileName(tableFile);
+        legend->SetEmbedded(true);
+        ASSERT_EQ(legend->EmbeddedBytes, table);
+        page.Objects.Add(legend);
+        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
+    }
+    test::RecordingResponder user;
+    plat::SetResponder(&user);
+    std::unique_ptr<TQWReportFrm> window = StartPagenfold({doc});
+    ASSERT_TRUE(window);
+    window->resize(1200, 900);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    const auto legendShown = [&]() -> TQWLegend* {
+        return window->Page().Objects.Count() == 1 ? dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0))
+                                                   : nullptr;
+    };
+    ASSERT_TRUE(legendShown() && legendShown()->Embedded && legendShown()->TableAvailable());
+    const std::size_t entries = legendShown()->Entries.size();
+    const TRect before = legendShown()->Bounds;
+    QToolButton* select = window->ToolButton(taSelect);
+    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
+    TDraw map(nullptr);
+    map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
+    const auto dragLegend = [&](int times) {
+        for (int n = 1; n <= times; ++n) {
+            SCOPED_TRACE(n);
+            const TRect now = legendShown()->Bounds;
+            const TPoint mid = map.PointToDevice(TPoint{(now.left + now.right) / 2, (now.top + now.bottom) / 2});
+            const QPoint at(mid.x - window->Scroller()->HorizPos(), mid.y - window->Scroller()->VertPos());
+            QThread::msleep(600); // past the double-click time of the last click
+            test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 6, at.y() + 6);
+            QApplication::processEvents();
+            ASSERT_TRUE(legendShown());
+            ASSERT_NE(legendShown()->Bounds.left, now.left) << "the drag did not move the legend";
+        }
+    };
+    dragLegend(8);
+    ASSERT_EQ(window->Undo().Count(), 8);
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        const auto calledBefore = CalledBytes();
+        ASSERT_GE(calledBefore.first, 0);
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+        QApplication::processEvents();
+        const auto calledAfter = CalledBytes();
+        EXPECT_LT(calledAfter.first - calledBefore.first, table.size() / 2) << "the legend table was read again";
+        ASSERT_TRUE(legendShown());
+        EXPECT_EQ(legendShown()->Entries.size(), entries);
+    }
+    TQWLegend* back = legendShown();
+    ASSERT_TRUE(back && back->Embedded);
+    EXPECT_EQ(back->Bounds.left, before.left);
+    EXPECT_EQ(back->Bounds.top, before.top);
+    EXPECT_EQ(back->EmbeddedBytes, table);
+    EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
+
+    // The payload changed at its own size: the Undo is refused by name.
+    dragLegend(2);
+    ASSERT_EQ(window->Undo().PayloadFiles().size(), 1);
+    {
+        QFile f(window->Undo().PayloadFiles().front());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(table.size() / 2));
+        const char other = char(table.at(table.size() / 2) ^ 0x33);
+        ASSERT_EQ(f.write(&other, 1), 1);
+    }
+    const QString snapshot = window->Undo().Names.front();
+    const TRect moved = legendShown()->Bounds;
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+    QApplication::processEvents();
+    ASSERT_FALSE(user.messages.empty());
+    EXPECT_TRUE(user.messages.front().text.contains(snapshot)) << user.All().toStdString();
+    ASSERT_TRUE(legendShown());
+    EXPECT_EQ(legendShown()->Bounds.left, moved.left) << "the refused Undo moved the legend";
+    EXPECT_EQ(legendShown()->Entries.size(), entries);
+    window->SetModified(false);
+    window->close();
+    window.reset();
+    plat::SetResponder(nullptr);
+}
