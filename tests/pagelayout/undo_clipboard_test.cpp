@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace qw;
@@ -963,4 +965,104 @@ TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChange
     window->close();
     window.reset();
     plat::SetResponder(nullptr);
+}
+
+// An Undo reads and parses no legend table it can trust, of every legend
+// kind: a restored legend whose table bytes are those of a legend of its kind
+// the page shows (its file as it was when the payload was kept) holds that
+// legend's very entries, and the Undo reads less than half the table. Two
+// legends of other kinds embedding the same bytes each keep the entries
+// their own kind parses.
+TEST_F(UndoClipTest, AnUndoSharesTheParsedTableOfEachLegendKind)
+{
+    QTemporaryDir dir;
+    DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    const auto tableOf = [](const std::function<QByteArray(int)>& line) {
+        QByteArray table;
+        for (int i = 1; table.size() < (1 << 20); ++i)
+            table += line(i) + "\r\n";
+        return table;
+    };
+    const QByteArray patterns = tableOf([](int i) {
+        return "Bed " + QByteArray::number(i) + "\t" + QByteArray::number(1 + i % 5) + "/3/16777215/0/0";
+    });
+    const QByteArray symbols = tableOf([](int i) {
+        return QByteArray::number(1 + i % 5) + "/255\tBed " + QByteArray::number(i);
+    });
+    const QByteArray colours = tableOf([](int i) { return QByteArray::number(i % 0x1000000) + "\tBed " + QByteArray::number(i); });
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, QByteArray>> legends; // kind, table
+    };
+    const Case cases[] = {
+        {"pattern", {{qwPatternLegend, patterns}}},
+        {"symbol", {{qwSymbolLegend, symbols}}},
+        {"colour", {{qwColorLegend, colours}}},
+        {"pattern and symbol of the same bytes", {{qwPatternLegend, symbols}, {qwSymbolLegend, symbols}}},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawDefaults().UndoLevels = 10;
+        TUndo undo;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        std::vector<TLegendEntries> held;
+        for (const auto& [kind, table] : c.legends) {
+            const QString name = dir.filePath(QStringLiteral("table%1.tab").arg(++file));
+            {
+                QFile f(name);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+            }
+            std::unique_ptr<TQWLegend> legend;
+            if (kind == qwPatternLegend)
+                legend = std::make_unique<TQWPatternLegend>(1);
+            else if (kind == qwSymbolLegend)
+                legend = std::make_unique<TQWSymbolLegend>(1);
+            else
+                legend = std::make_unique<TQWColorLegend>(1);
+            legend->SetBounds(TRect{100, 100, 700, 400});
+            {
+                test::ScopedRecordingResponder rec;
+                legend->SetFileName(name);
+                legend->SetEmbedded(true);
+                EXPECT_TRUE(rec.messages.empty()) << rec.All().toStdString();
+            }
+            ASSERT_TRUE(legend->Embedded && legend->TableAvailable());
+            MadeAnHourAgo(legend->WorkFile);
+            held.push_back(legend->Entries);
+            page.Objects.Add(legend.release());
+        }
+        const double minValue = c.legends.size() == 1 && c.legends.front().first == qwSymbolLegend
+                                    ? dynamic_cast<TQWSymbolLegend*>(page.Objects.GetItem(0))->MinValue
+                                    : 0;
+        const QByteArray before = page.DocumentBytes();
+        ASSERT_TRUE(undo.Save(page));
+        ASSERT_EQ(undo.PayloadFiles().size(), 1);
+        for (TQWGObject* o : page.Objects.Items())
+            o->SetBounds(TRect{150, 150, 750, 450});
+        test::ScopedRecordingResponder rec;
+        const auto calledBefore = CalledBytes();
+        ASSERT_GE(calledBefore.first, 0);
+        ASSERT_TRUE(undo.Restore(page));
+        const auto calledAfter = CalledBytes();
+        EXPECT_LT(calledAfter.first - calledBefore.first, c.legends.front().second.size() / 2)
+            << "a legend table was read again";
+        EXPECT_TRUE(rec.messages.empty()) << rec.All().toStdString();
+        EXPECT_TRUE(page.DocumentBytes() == before);
+        ASSERT_EQ(page.Objects.Count(), int(c.legends.size()));
+        for (std::size_t k = 0; k < c.legends.size(); ++k) {
+            SCOPED_TRACE(k);
+            auto* back = dynamic_cast<TQWLegend*>(page.Objects.GetItem(int(k)));
+            ASSERT_TRUE(back && back->Embedded);
+            EXPECT_EQ(back->TypeId, c.legends[k].first);
+            EXPECT_EQ(back->EmbeddedBytes, c.legends[k].second);
+            EXPECT_TRUE(back->Entries.SharedWith(held[k])) << "the table was parsed again";
+            for (std::size_t other = 0; other < held.size(); ++other)
+                if (other != k)
+                    EXPECT_FALSE(back->Entries.SharedWith(held[other])) << "took another kind's entries";
+        }
+        if (minValue != 0)
+            EXPECT_EQ(dynamic_cast<TQWSymbolLegend*>(page.Objects.GetItem(0))->MinValue, minValue);
+    }
 }
