@@ -989,7 +989,9 @@ TEST_F(UndoClipTest, AnUndoSharesTheParsedTableOfEachLegendKind)
     const QByteArray symbols = tableOf([](int i) {
         return QByteArray::number(1 + i % 5) + "/255\tBed " + QByteArray::number(i);
     });
-    const QByteArray colours = tableOf([](int i) { return QByteArray::number(i % 0x1000000) + "\tBed " + QByteArray::number(i); });
+    const QByteArray colours = tableOf([](int i) {
+        return QByteArray::number(i % 0x1000000) + "\tBed " + QByteArray::number(i);
+    });
     struct Case {
         const char* what;
         std::vector<std::pair<int, QByteArray>> legends; // kind, table
