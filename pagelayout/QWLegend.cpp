@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace qw {
 
@@ -89,6 +90,47 @@ QStringList LegendFields(const QString& line, int count)
         at = tab + 1;
     }
     return out;
+}
+
+TLegendEntries::TLegendEntries(std::vector<TLegendEntry> entries)
+{
+    if (!entries.empty())
+        m_entries = std::make_shared<const std::vector<TLegendEntry>>(std::move(entries));
+}
+
+const std::vector<TLegendEntry>& TLegendEntries::entries() const
+{
+    static const std::vector<TLegendEntry> none;
+    return m_entries ? *m_entries : none;
+}
+
+namespace {
+TSharedLegendTables* g_sharedTables = nullptr;
+} // namespace
+
+TSharedLegendTables::TSharedLegendTables() : m_outer(g_sharedTables) { g_sharedTables = this; }
+TSharedLegendTables::~TSharedLegendTables() { g_sharedTables = m_outer; }
+
+void TSharedLegendTables::Add(const QString& heldFile, const TQWLegend& legend)
+{
+    if (!heldFile.isEmpty())
+        m_legends.insert(heldFile, &legend);
+}
+
+const TQWLegend* TSharedLegendTables::Find(const QString& heldFile, qint64 size, const TQWLegend& reader)
+{
+    if (heldFile.isEmpty())
+        return nullptr;
+    for (const TSharedLegendTables* t = g_sharedTables; t; t = t->m_outer)
+        for (auto it = t->m_legends.constFind(heldFile); it != t->m_legends.cend() && it.key() == heldFile; ++it) {
+            const TQWLegend* same = it.value();
+            // The entries are those the kind parses from the bytes; a legend
+            // whose table gave none reads it again (and says why).
+            if (same != &reader && typeid(*same) == typeid(reader) && same->TypeId == reader.TypeId &&
+                same->Embedded && same->TableAvailable() && same->EmbeddedBytes.size() == size)
+                return same;
+        }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -295,6 +337,8 @@ bool TQWLegend::ApplyTable(const QString& name, bool embedded, QString& why)
     return true;
 }
 
+void TQWLegend::TakeTableOf(const TQWLegend& same) { Entries = same.Entries; }
+
 void TQWLegend::Draw(TDraw& draw)
 {
     if (!draw.Canvas)
@@ -399,7 +443,10 @@ bool TQWLegend::ReadKey(TQWReader& r, const QString& key)
     }
     else if (key == QLatin1String("EMBEDDED")) {
         m_readRange = SkipEmbeddedBytes(r);
-        EmbeddedBytes = EmbeddedRangeBytes(r, m_readRange);
+        // Bytes held in a file whose legend the page shows are taken from
+        // that legend, never read again.
+        m_readSame = TSharedLegendTables::Find(m_readRange.File, m_readRange.Size, *this);
+        EmbeddedBytes = m_readSame ? m_readSame->EmbeddedBytes : EmbeddedRangeBytes(r, m_readRange);
         m_readEmbedded = true;
     } else
         return TQWRectangle::ReadKey(r, key);
@@ -408,6 +455,7 @@ bool TQWLegend::ReadKey(TQWReader& r, const QString& key)
 
 bool TQWLegend::ReadData(TQWReader& r)
 {
+    m_readSame = nullptr;
     return ReadKeyedListKept(
         *this, r, [&](const QString& key) { return ReadKey(r, key); },
         [&] {
@@ -423,9 +471,19 @@ bool TQWLegend::ReadData(TQWReader& r)
                 Changed = true;
                 Embedded = true;
             }
-            // An embedded table's name only names its bytes; a linked one is
-            // taken from the document's folder.
-            SetFileName(Embedded ? m_readName : LinkedFileName(m_readName, m_readFolder));
+            if (Embedded && m_readSame) {
+                // The same bytes as a legend of the same kind the page
+                // shows: its entries, never the table parsed again.
+                FileName = m_readName;
+                m_tableName = FileName;
+                TakeTableOf(*m_readSame);
+                Changed = true;
+            } else {
+                // An embedded table's name only names its bytes; a linked
+                // one is taken from the document's folder.
+                SetFileName(Embedded ? m_readName : LinkedFileName(m_readName, m_readFolder));
+            }
+            m_readSame = nullptr;
             if (!Embedded)
                 WorkFile = FileName;
             UpdateGeometry();
@@ -460,6 +518,7 @@ bool TQWPatternLegend::LoadLegendTable(const QString& file)
     const bool keywordFile = !lines.isEmpty() && lines.front() == QLatin1String("<KEY99>");
     if (keywordFile)
         lines.removeFirst();
+    std::vector<TLegendEntry> entries;
     beginTable();
     int number = keywordFile ? 1 : 0;
     for (const QString& line : lines) {
@@ -510,8 +569,9 @@ bool TQWPatternLegend::LoadLegendTable(const QString& file)
         }();
         if (!read && values.count(QLatin1Char('/')) > 2)
             noteUnreadableLine(number, line);
-        Entries.push_back(e);
+        entries.push_back(e);
     }
+    SetEntries(std::move(entries));
     reportUnreadableLines(file);
     return !Entries.empty();
 }
@@ -548,6 +608,7 @@ bool TQWSymbolLegend::LoadLegendTable(const QString& file)
         const QString t = lines.front().trimmed();
         fields = t.isEmpty() ? 0 : 1 + int(t.count(QLatin1Char('\t')));
     }
+    std::vector<TLegendEntry> entries;
     beginTable();
     int number = 0;
     for (const QString& line : lines) {
@@ -582,11 +643,22 @@ bool TQWSymbolLegend::LoadLegendTable(const QString& file)
             MinValue = std::min(MinValue, s.Value);
             MaxValue = std::max(MaxValue, s.Value);
         }
-        Entries.push_back(e);
+        entries.push_back(e);
     }
+    SetEntries(std::move(entries));
     ValueRange = MaxValue - MinValue;
     reportUnreadableLines(file);
     return !Entries.empty();
+}
+
+void TQWSymbolLegend::TakeTableOf(const TQWLegend& same)
+{
+    TQWLegend::TakeTableOf(same);
+    if (const auto* symbols = dynamic_cast<const TQWSymbolLegend*>(&same)) {
+        MinValue = symbols->MinValue;
+        MaxValue = symbols->MaxValue;
+        ValueRange = symbols->ValueRange;
+    }
 }
 
 void TQWSymbolLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect& box)
@@ -615,6 +687,7 @@ void TQWSymbolLegend::DrawSwatch(TDraw& draw, const TLegendEntry& e, const TRect
 bool TQWColorLegend::LoadLegendTable(const QString& file)
 {
     ClearEntries();
+    std::vector<TLegendEntry> entries;
     beginTable();
     int number = 0;
     for (const QString& line : TableLines(file)) {
@@ -642,8 +715,9 @@ bool TQWColorLegend::LoadLegendTable(const QString& file)
         if (c == -1)
             continue;
         e.Colour.Color = c;
-        Entries.push_back(e);
+        entries.push_back(e);
     }
+    SetEntries(std::move(entries));
     reportUnreadableLines(file);
     return !Entries.empty();
 }

@@ -11,6 +11,7 @@
 #include "pagelayout/QWTextObjects.h"
 
 #include <QByteArray>
+#include <QMultiHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -42,6 +43,30 @@ struct TLegendEntry {
     TColorEntry Colour;
 };
 
+// A legend's entries as its table gave them: made whole when the table is
+// parsed and never changed after, so that the legends of the same table
+// bytes share them (an undo gives a restored legend those of the legend the
+// page shows, never parsing the table again).
+class TLegendEntries {
+public:
+    TLegendEntries() = default;
+    explicit TLegendEntries(std::vector<TLegendEntry> entries);
+    std::size_t size() const { return m_entries ? m_entries->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const TLegendEntry& operator[](std::size_t k) const { return (*m_entries)[k]; }
+    const TLegendEntry& front() const { return m_entries->front(); }
+    const TLegendEntry& back() const { return m_entries->back(); }
+    std::vector<TLegendEntry>::const_iterator begin() const { return entries().begin(); }
+    std::vector<TLegendEntry>::const_iterator end() const { return entries().end(); }
+    void clear() { m_entries.reset(); }
+    // Whether both hold the very same entries (not merely equal ones).
+    bool SharedWith(const TLegendEntries& other) const { return m_entries && m_entries == other.m_entries; }
+
+private:
+    const std::vector<TLegendEntry>& entries() const;
+    std::shared_ptr<const std::vector<TLegendEntry>> m_entries;
+};
+
 // The question for a legend table that cannot be found: the window installs
 // a file dialog; it returns the chosen file or an empty name when cancelled.
 using TLegendFileSearch = std::function<QString(const QString& missingName)>;
@@ -54,7 +79,7 @@ public:
 
     QString FileName;
     QString WorkFile;
-    std::vector<TLegendEntry> Entries;
+    TLegendEntries Entries;
     bool Embedded = false;
     int Columns = 3;
     TQWFont Font;
@@ -76,6 +101,9 @@ public:
     // Reads the table into Entries; true when at least one entry remains.
     // Throws std::runtime_error naming the file when it cannot be read.
     virtual bool LoadLegendTable(const QString& file) = 0;
+    // Takes the entries (and what the kind draws from them) of a legend of
+    // the same kind read from the same table bytes.
+    virtual void TakeTableOf(const TQWLegend& same);
     // Lays the entries out in rows; the swatch rectangles in device pixels,
     // one per entry, and the label points.
     void Draw(TDraw& draw) override;
@@ -102,8 +130,14 @@ protected:
     void noteUnreadableLine(int number, const QString& line);
     void reportUnreadableLines(const QString& file);
 
+    // The table's entries (Entries) are made of `entries` once loaded.
+    void SetEntries(std::vector<TLegendEntry> entries) { Entries = TLegendEntries(std::move(entries)); }
+
 private:
     void writeFresh(TQWWriter& w);
+    // Read while a TSharedLegendTables lives: the legend whose bytes and
+    // entries this one takes; null when it reads its own.
+    const TQWLegend* m_readSame = nullptr;
     TKeptBytes m_kept;
     QString m_readName;
     QString m_readFolder;
@@ -116,6 +150,29 @@ private:
     // empty without one.
     QString workCopy() const;
     void deleteWorkCopy();
+};
+
+// While one lives, a legend read whose embedded table is held in a file of
+// its own (THeldBytes: an undo payload) takes the bytes and the entries of a
+// legend named for that file instead of reading the file and parsing the
+// table again. The undo names, for each payload whose file status says it is
+// as it was kept, the legends the page shows of the same bytes. Only a legend
+// of the same kind with entries is taken; any other reads its table.
+class TSharedLegendTables {
+public:
+    TSharedLegendTables();
+    ~TSharedLegendTables();
+    TSharedLegendTables(const TSharedLegendTables&) = delete;
+    TSharedLegendTables& operator=(const TSharedLegendTables&) = delete;
+    // `legend` holds the bytes of `heldFile` and must outlive this object.
+    void Add(const QString& heldFile, const TQWLegend& legend);
+    // The legend named for that file that a legend `reader` of `size` bytes
+    // may take its table from; null when there is none.
+    static const TQWLegend* Find(const QString& heldFile, qint64 size, const TQWLegend& reader);
+
+private:
+    QMultiHash<QString, const TQWLegend*> m_legends;
+    TSharedLegendTables* m_outer = nullptr;
 };
 
 class TQWPatternLegend : public TQWLegend {
@@ -135,6 +192,7 @@ public:
     double MaxValue = -1e27;
     double ValueRange = 0;
     bool LoadLegendTable(const QString& file) override;
+    void TakeTableOf(const TQWLegend& same) override;
     QString KindWord() const override { return QStringLiteral("Symbol"); }
 
 protected:

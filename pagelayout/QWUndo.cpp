@@ -1,6 +1,7 @@
 #include "pagelayout/QWUndo.h"
 
 #include "pagelayout/QWDefaults.h"
+#include "pagelayout/QWLegend.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWTempFiles.h"
@@ -261,6 +262,8 @@ bool TUndo::Restore(TQWPage& page)
         for (const TLeftOut& l : leftOut)
             held.push_back(THeldBytes{l.At, l.Size, m_payloads.value(l.Payload).File});
         TDeferEmbeddedPictures defer;
+        TSharedLegendTables tables;
+        ShareUnchangedLegendTables(page, tables);
         ok = read.LoadFromBytes(holey, file, false, held);
     } else {
         ShowError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, why));
@@ -296,6 +299,20 @@ bool TUndo::Restore(TQWPage& page)
     }
     Delete(0);
     return ok;
+}
+
+void TUndo::ShareUnchangedLegendTables(TQWPage& page, TSharedLegendTables& tables) const
+{
+    for (TQWGObject* o : page.Objects.Items()) {
+        const auto* legend = dynamic_cast<const TQWLegend*>(o);
+        if (!legend || !legend->Embedded)
+            continue;
+        const auto seen = m_seen.constFind(legend->WorkFile);
+        if (seen == m_seen.constEnd() || !SameFile(legend->WorkFile, *seen))
+            continue;
+        if (const auto p = m_payloads.constFind(seen->Payload); p != m_payloads.constEnd())
+            tables.Add(p->File, *legend);
+    }
 }
 
 void TUndo::KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLeftOut>& leftOut)

@@ -16,7 +16,9 @@
 // snapshot as it was written, each embedded file held in its payload: a
 // payload whose status is as it was kept is not read, the restored object
 // takes the file the page holds of the same bytes or a second name of the
-// payload, and nothing is written out. A payload goes with the last
+// payload, and nothing is written out. A restored legend whose table bytes
+// are those of a legend the page shows takes that legend's bytes and parsed
+// entries (shared) and parses nothing. A payload goes with the last
 // snapshot that holds it. A page with nothing embedded is written whole.
 
 #include <QHash>
@@ -30,6 +32,7 @@ class QFile;
 namespace qw {
 
 class TQWPage;
+class TSharedLegendTables;
 
 class TUndo {
 public:
@@ -127,6 +130,11 @@ private:
     // (the same payload, its file unchanged) takes that picture's file and
     // screen picture, so an Undo does not read or draw it anew.
     void KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLeftOut>& leftOut);
+    // Before a snapshot is read: each embedded legend table the page shows
+    // whose file still holds a payload's bytes (its status as it was when
+    // they were kept) is named for that payload, so that a restored legend
+    // of those bytes takes its bytes and entries unread and unparsed.
+    void ShareUnchangedLegendTables(TQWPage& page, TSharedLegendTables& tables) const;
 
     QString m_tag; // this store's part of the payload names
     QHash<QString, QList<TLeftOut>> m_leftOut; // by snapshot name

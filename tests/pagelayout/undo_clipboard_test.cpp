@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace qw;
@@ -843,4 +845,213 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
     EXPECT_EQ(back->EmbeddedBytes, table);
     EXPECT_TRUE(back->TableAvailable());
     EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
+}
+
+// An Undo in the started program reads and parses no legend table it can
+// trust: a page embedding a large legend table, the legend dragged aside
+// eight times with the select tool and Edit > Undo clicked eight times; no
+// Undo reads as much as half the table (the restored legend takes the bytes
+// and entries of the legend the page shows, whose file still holds the
+// payload's bytes). A payload changed on disk at its own size is still
+// refused, naming the snapshot, and the legend stays where it is.
+TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChangedOne)
+{
+    QTemporaryDir dir;
+    const QByteArray table = LargeLegendTable();
+    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    pagetest::UseBuildLibraries();
+    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+    {
+        test::ScopedRecordingResponder quiet;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        auto* legend = new TQWPatternLegend(1);
+        legend->SetBounds(TRect{100, 100, 400, 400});
+        legend->SetFileName(tableFile);
+        legend->SetEmbedded(true);
+        ASSERT_EQ(legend->EmbeddedBytes, table);
+        page.Objects.Add(legend);
+        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
+    }
+    test::RecordingResponder user;
+    plat::SetResponder(&user);
+    std::unique_ptr<TQWReportFrm> window = StartPagenfold({doc});
+    ASSERT_TRUE(window);
+    window->resize(1200, 900);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    const auto legendShown = [&]() -> TQWLegend* {
+        return window->Page().Objects.Count() == 1 ? dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0))
+                                                   : nullptr;
+    };
+    ASSERT_TRUE(legendShown() && legendShown()->Embedded && legendShown()->TableAvailable());
+    const std::size_t entries = legendShown()->Entries.size();
+    const TRect before = legendShown()->Bounds;
+    QToolButton* select = window->ToolButton(taSelect);
+    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
+    TDraw map(nullptr);
+    map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
+    const auto dragLegend = [&](int times) {
+        for (int n = 1; n <= times; ++n) {
+            SCOPED_TRACE(n);
+            const TRect now = legendShown()->Bounds;
+            const TPoint mid = map.PointToDevice(TPoint{(now.left + now.right) / 2, (now.top + now.bottom) / 2});
+            const QPoint at(mid.x - window->Scroller()->HorizPos(), mid.y - window->Scroller()->VertPos());
+            QThread::msleep(600); // past the double-click time of the last click
+            test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 6, at.y() + 6);
+            QApplication::processEvents();
+            ASSERT_TRUE(legendShown());
+            ASSERT_NE(legendShown()->Bounds.left, now.left) << "the drag did not move the legend";
+        }
+    };
+    dragLegend(8);
+    ASSERT_EQ(window->Undo().Count(), 8);
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        const auto calledBefore = CalledBytes();
+        ASSERT_GE(calledBefore.first, 0);
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+        QApplication::processEvents();
+        const auto calledAfter = CalledBytes();
+        EXPECT_LT(calledAfter.first - calledBefore.first, table.size() / 2) << "the legend table was read again";
+        ASSERT_TRUE(legendShown());
+        EXPECT_EQ(legendShown()->Entries.size(), entries);
+    }
+    TQWLegend* back = legendShown();
+    ASSERT_TRUE(back && back->Embedded);
+    EXPECT_EQ(back->Bounds.left, before.left);
+    EXPECT_EQ(back->Bounds.top, before.top);
+    EXPECT_EQ(back->EmbeddedBytes, table);
+    EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
+
+    // The payload changed at its own size: the Undo is refused by name.
+    dragLegend(2);
+    ASSERT_EQ(window->Undo().PayloadFiles().size(), 1);
+    {
+        QFile f(window->Undo().PayloadFiles().front());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(table.size() / 2));
+        const char other = char(table.at(table.size() / 2) ^ 0x33);
+        ASSERT_EQ(f.write(&other, 1), 1);
+    }
+    const QString snapshot = window->Undo().Names.front();
+    const TRect moved = legendShown()->Bounds;
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+    QApplication::processEvents();
+    ASSERT_FALSE(user.messages.empty());
+    EXPECT_TRUE(user.messages.front().text.contains(snapshot)) << user.All().toStdString();
+    ASSERT_TRUE(legendShown());
+    EXPECT_EQ(legendShown()->Bounds.left, moved.left) << "the refused Undo moved the legend";
+    EXPECT_EQ(legendShown()->Entries.size(), entries);
+    window->SetModified(false);
+    window->close();
+    window.reset();
+    plat::SetResponder(nullptr);
+}
+
+// An Undo reads and parses no legend table it can trust, of every legend
+// kind: a restored legend whose table bytes are those of a legend of its kind
+// the page shows (its file as it was when the payload was kept) holds that
+// legend's very entries, and the Undo reads less than half the table. Two
+// legends of other kinds embedding the same bytes each keep the entries
+// their own kind parses.
+TEST_F(UndoClipTest, AnUndoSharesTheParsedTableOfEachLegendKind)
+{
+    QTemporaryDir dir;
+    DrawDefaults().PatternFile = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Tarnwick.Pat");
+    const auto tableOf = [](const std::function<QByteArray(int)>& line) {
+        QByteArray table;
+        for (int i = 1; table.size() < (1 << 20); ++i)
+            table += line(i) + "\r\n";
+        return table;
+    };
+    const QByteArray patterns = tableOf([](int i) {
+        return "Bed " + QByteArray::number(i) + "\t" + QByteArray::number(1 + i % 5) + "/3/16777215/0/0";
+    });
+    const QByteArray symbols = tableOf([](int i) {
+        return QByteArray::number(1 + i % 5) + "/255\tBed " + QByteArray::number(i);
+    });
+    const QByteArray colours = tableOf([](int i) {
+        return QByteArray::number(i % 0x1000000) + "\tBed " + QByteArray::number(i);
+    });
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, QByteArray>> legends; // kind, table
+    };
+    const Case cases[] = {
+        {"pattern", {{qwPatternLegend, patterns}}},
+        {"symbol", {{qwSymbolLegend, symbols}}},
+        {"colour", {{qwColorLegend, colours}}},
+        {"pattern and symbol of the same bytes", {{qwPatternLegend, symbols}, {qwSymbolLegend, symbols}}},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawDefaults().UndoLevels = 10;
+        TUndo undo;
+        TQWPage page;
+        page.Layers.Add(QStringLiteral("L"), 1, true);
+        std::vector<TLegendEntries> held;
+        for (const auto& [kind, table] : c.legends) {
+            const QString name = dir.filePath(QStringLiteral("table%1.tab").arg(++file));
+            {
+                QFile f(name);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+            }
+            std::unique_ptr<TQWLegend> legend;
+            if (kind == qwPatternLegend)
+                legend = std::make_unique<TQWPatternLegend>(1);
+            else if (kind == qwSymbolLegend)
+                legend = std::make_unique<TQWSymbolLegend>(1);
+            else
+                legend = std::make_unique<TQWColorLegend>(1);
+            legend->SetBounds(TRect{100, 100, 700, 400});
+            {
+                test::ScopedRecordingResponder rec;
+                legend->SetFileName(name);
+                legend->SetEmbedded(true);
+                EXPECT_TRUE(rec.messages.empty()) << rec.All().toStdString();
+            }
+            ASSERT_TRUE(legend->Embedded && legend->TableAvailable());
+            MadeAnHourAgo(legend->WorkFile);
+            held.push_back(legend->Entries);
+            page.Objects.Add(legend.release());
+        }
+        const double minValue = c.legends.size() == 1 && c.legends.front().first == qwSymbolLegend
+                                    ? dynamic_cast<TQWSymbolLegend*>(page.Objects.GetItem(0))->MinValue
+                                    : 0;
+        const QByteArray before = page.DocumentBytes();
+        ASSERT_TRUE(undo.Save(page));
+        ASSERT_EQ(undo.PayloadFiles().size(), 1);
+        for (TQWGObject* o : page.Objects.Items())
+            o->SetBounds(TRect{150, 150, 750, 450});
+        test::ScopedRecordingResponder rec;
+        const auto calledBefore = CalledBytes();
+        ASSERT_GE(calledBefore.first, 0);
+        ASSERT_TRUE(undo.Restore(page));
+        const auto calledAfter = CalledBytes();
+        EXPECT_LT(calledAfter.first - calledBefore.first, c.legends.front().second.size() / 2)
+            << "a legend table was read again";
+        EXPECT_TRUE(rec.messages.empty()) << rec.All().toStdString();
+        EXPECT_TRUE(page.DocumentBytes() == before);
+        ASSERT_EQ(page.Objects.Count(), int(c.legends.size()));
+        for (std::size_t k = 0; k < c.legends.size(); ++k) {
+            SCOPED_TRACE(k);
+            auto* back = dynamic_cast<TQWLegend*>(page.Objects.GetItem(int(k)));
+            ASSERT_TRUE(back && back->Embedded);
+            EXPECT_EQ(back->TypeId, c.legends[k].first);
+            EXPECT_EQ(back->EmbeddedBytes, c.legends[k].second);
+            EXPECT_TRUE(back->Entries.SharedWith(held[k])) << "the table was parsed again";
+            for (std::size_t other = 0; other < held.size(); ++other)
+                if (other != k)
+                    EXPECT_FALSE(back->Entries.SharedWith(held[other])) << "took another kind's entries";
+        }
+        if (minValue != 0)
+            EXPECT_EQ(dynamic_cast<TQWSymbolLegend*>(page.Objects.GetItem(0))->MinValue, minValue);
+    }
 }
