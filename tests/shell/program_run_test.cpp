@@ -1179,12 +1179,13 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
     ASSERT_GT(pageBytes.size(), 100 << 20);
 
     // The window shows before the page of the large picture is drawn; the
-    // keys wait for that. The save is under way once the writer's file
-    // shows beside the page.
+    // keys wait for that. "a" steps to Save As past Append; the question
+    // whether to replace the file is answered Yes. The save is under way
+    // once the writer's file shows beside the page.
     EndState saving{"the page program saving a page of a large picture", kPageProgram, {page}, "KeptLayer",
                     QStringList{"wait 5000"} + kTypeIntoLayer +
-                        QStringList{"key alt+f a", "window Save As", "key ctrl+a", "type " + page, "key Return",
-                                    "sitefile .Large.qw6.~*"}};
+                        QStringList{"key alt+f a a Return", "window Save As", "raise", "key ctrl+a", "type " + page,
+                                    "mark", "key Return", "new", "raise", "key alt+y", "sitefile .Large.qw6.~*"}};
     saving.saves = page;
     QStringList outcomes;
     RunEndTable({saving}, f, {{page, pageBytes}}, outcomes);
