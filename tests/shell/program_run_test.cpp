@@ -2059,16 +2059,31 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
             });
             return found;
         };
+        // Answers the box `box` with `key` once it has settled on the screen;
+        // a key that came before the box took keys is given again, until the
+        // box has gone (at most three times).
+        const auto answer = [&](const QByteArray& box, const QString& key) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                p.waitForFinished(attempt == 0 ? 2000 : 1000);
+                Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+                Xdo(display.name, {"key", key});
+                if (WaitForWindows(p, display.name, 10000, [&](const auto& windows) {
+                        for (const auto& w : windows)
+                            if (w.first == box)
+                                return false;
+                        return true;
+                    }))
+                    return true;
+            }
+            return false;
+        };
         // Each copy is offered: Yes opens it.
         QList<QByteArray> known;
         for (int i = 0; i < copies.size(); ++i) {
             const QByteArray box = nextWindow(known);
             ASSERT_FALSE(box.isEmpty()) << "copy " << i + 1 << " was not offered: " << p.readAllStandardError().toStdString();
             known << box;
-            // The box takes keys once it has settled on the screen.
-            p.waitForFinished(2000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-            Xdo(display.name, {"key", "alt+y"});
+            ASSERT_TRUE(answer(box, "alt+y")) << "the offer of copy " << i + 1 << " took no answer";
         }
         ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
             main.clear();
@@ -2083,13 +2098,11 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
         Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
         for (const QString& k : c.keys)
             Xdo(display.name, {"key", k});
-        for (const QString& answer : c.answers) {
+        for (const QString& key : c.answers) {
             const QByteArray asked = nextWindow(known);
-            ASSERT_FALSE(asked.isEmpty()) << "no question came for " << answer.toStdString();
+            ASSERT_FALSE(asked.isEmpty()) << "no question came for " << key.toStdString();
             known << asked;
-            p.waitForFinished(1000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(asked)});
-            Xdo(display.name, {"key", answer});
+            ASSERT_TRUE(answer(asked, key)) << "the question took no " << key.toStdString();
         }
         // Back at the main window alone, the program running on.
         EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
