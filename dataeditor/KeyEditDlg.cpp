@@ -505,9 +505,10 @@ bool TKeyEditDlg::ConfirmSave()
             m_modified = false;
             return true;
         });
-    // Saved, or discarded by the user's No: a recovered list's copy goes.
+    // Saved, or discarded by the user's No: a recovered list's copy goes
+    // (a discarded one once what asked goes through).
     if (settled)
-        m_recovered.Release();
+        m_recovered.Discard();
     return settled;
 }
 
@@ -730,7 +731,9 @@ void TKeyEditDlg::ImportLegacyClick()
         ShowWarningBox(QString::fromStdString(e.what()));
         return;
     }
-    // Unsaved edits are offered for saving before the list is replaced.
+    // Unsaved edits are offered for saving before the list is replaced; a
+    // list the user discards stays until the imported one is written.
+    programend::DiscardRound round;
     if (!ConfirmSave())
         return;
     const QString target = AskFileName(QStringLiteral("Save the Imported File As"), QString(),
@@ -743,6 +746,7 @@ void TKeyEditDlg::ImportLegacyClick()
         ShowWarningBox(QString::fromStdString(e.what()));
         return;
     }
+    round.GoesThrough();
     gLogSettings.FilesKeyWords = target;
     LoadKeywords();
     UpdateCaption();

@@ -770,8 +770,9 @@ bool TLogEditFrm::CanCloseTab()
         Save1Click();
         return !m_modified;
     }
-    // The user discards the changes: a recovery copy they came from goes too.
-    m_recovered.Release();
+    // The user discards the changes: a recovery copy they came from goes too,
+    // once the close goes through.
+    m_recovered.Discard();
     return true;
 }
 
@@ -1265,9 +1266,12 @@ void TLogEditFrm::Open1Click()
         DataFileOpener()(file, false);
         return;
     }
+    // The document shown is discarded only once the file has taken its place.
+    programend::DiscardRound round;
     if (!m_reusable && !CanCloseTab())
         return;
-    LoadDataFile(file, false);
+    if (LoadDataFile(file, false))
+        round.GoesThrough();
     TabPCChange();
 }
 

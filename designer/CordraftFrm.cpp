@@ -1628,8 +1628,9 @@ bool TCordraftFrm::QuerySaveChanges()
     }
     if (a == plat::ansCancel)
         return false;
-    // The user discards the changes: a recovery copy they came from goes too.
-    m_recovered.Release();
+    // The user discards the changes: a recovery copy they came from goes too,
+    // once what asked goes through.
+    m_recovered.Discard();
     return true;
 }
 
@@ -1725,11 +1726,14 @@ bool TCordraftFrm::readDesignFile(const QString& file, bool keepScroll)
 
 bool TCordraftFrm::OpenDesign(const QString& file)
 {
+    // A design discarded by the question is let go once the file is read.
+    programend::DiscardRound round;
     if (!QuerySaveChanges())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = openDesignFile(file);
     if (ok) {
+        round.GoesThrough();
         gDesignSaved = true;
         gLogSettings.PageWidth = DesignHeader.pageWidth;
         gLogSettings.PageHeight = DesignHeader.pageHeight;
@@ -2073,11 +2077,14 @@ TDesignerHost& DesignerHost()
 
 void TCordraftFrm::New1Click()
 {
+    // A design discarded by the question stays until a new one is chosen.
+    programend::DiscardRound round;
     if (!QuerySaveChanges())
         return;
     const QString chosen = chooseDesignFile(QString());
     if (chosen.isEmpty())
         return;
+    round.GoesThrough();
     gDesignFileName = chosen;
     gDesignSaved = true;
     ClearDesign(false);

@@ -283,6 +283,16 @@ void TRecoveredLibrary::Release()
     m_file.clear();
 }
 
+void TRecoveredLibrary::Discard()
+{
+    m_work.Discard();
+    // Held still: the round that asked may yet be called off.
+    if (m_work.Held())
+        return;
+    m_folder.reset();
+    m_file.clear();
+}
+
 bool TRecoveredLibrary::Keep(const QString& suffix, QStringList& kept)
 {
     if (!m_work.Held())

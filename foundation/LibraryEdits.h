@@ -89,6 +89,9 @@ public:
     // The library was saved under a name, or the user discarded it: the
     // copy goes, and the working copy with it.
     void Release();
+    // The user's answer discards the library: as Release, but within a
+    // programend::DiscardRound only once the round goes through.
+    void Discard();
     // The keeper's part: the working copy written as a new recovery copy
     // of the kind `suffix` ("Pat", "Sym"), its name added to `kept`; false
     // when it could not be written (the reason shown).

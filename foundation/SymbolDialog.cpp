@@ -827,12 +827,16 @@ void TSymbolDialog::DeleteSymbolClick()
 
 void TSymbolDialog::done(int r)
 {
+    // What the user discards on the way goes only once the dialog closes: a
+    // later Cancel (the raster symbols' save) keeps both libraries as they
+    // were.
+    programend::DiscardRound round;
     // A recovered vector library is saved or let go by the user's answer;
     // Cancel keeps the dialog open.
     if (m_recoveredVector.Held() && m_renaming < 0) {
         if (!m_recoveredVector.Settle(QStringLiteral("symbol library"), [this] { return vectorSaveAsChosen(); }))
             return;
-        m_recoveredVector.Release();
+        m_recoveredVector.Discard();
     }
     if (r == QDialog::Accepted) {
         // OK while a rename is under way only ends the rename.
@@ -863,7 +867,7 @@ void TSymbolDialog::done(int r)
                                               .arg(m_recoveredRaster.DocumentName()),
                                           [this] { return rasterSaveAsChosen(); }))
                 return;
-            m_recoveredRaster.Release();
+            m_recoveredRaster.Discard();
         }
         // Cancel drops the raster edits of the dialog (a rename under way
         // with them) and a raster library it opened: the library is what
@@ -873,6 +877,7 @@ void TSymbolDialog::done(int r)
         if (gRasterSymbols)
             gRasterSymbols->Assign(*m_startRaster);
     }
+    round.GoesThrough();
     QDialog::done(r);
     // Raster symbols were saved or put back as they were.
     RepaintLibraryViews();

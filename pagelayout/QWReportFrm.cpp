@@ -1751,8 +1751,9 @@ bool TQWReportFrm::QuerySave()
         return Save1Click();
     if (a != plat::ansNo)
         return false;
-    // The user discards the changes: a recovery copy they came from goes too.
-    m_recovered.Release();
+    // The user discards the changes: a recovery copy they came from goes too,
+    // once what asked goes through.
+    m_recovered.Discard();
     return true;
 }
 
@@ -2268,12 +2269,17 @@ bool TQWReportFrm::TakeReplacedLinks()
 
 void TQWReportFrm::Open1Click(bool append)
 {
+    // A page discarded by the question stays until another has taken its
+    // place: a Cancel in the file dialog leaves it as it was.
+    programend::DiscardRound round;
     if (!QuerySave())
         return;
     const QString file = Dialogs.OpenDocument(this);
     if (file.isEmpty())
         return;
     OpenDocument(file, append);
+    if (m_documentName == file)
+        round.GoesThrough();
 }
 
 bool TQWReportFrm::Save1Click()
@@ -2533,10 +2539,12 @@ void TQWReportFrm::SaveWindowState()
 
 void TQWReportFrm::closeEvent(QCloseEvent* e)
 {
+    programend::DiscardRound round;
     if (!QuerySave()) {
         e->ignore();
         return;
     }
+    round.GoesThrough();
     ClearObjectsClipboard();
     if (m_shown) {
         SaveWindowState();

@@ -814,10 +814,14 @@ void TQN2007MainFrm::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // A document the user discards on the way keeps its recovery copy until
+    // every question is answered: a Cancel on a later one discards nothing.
+    programend::DiscardRound round;
     if (!closeQuery()) {
         event->ignore();
         return;
     }
+    round.GoesThrough();
     m_closed = true;
     storeSettingsOnClose();
     event->accept();

@@ -990,8 +990,9 @@ bool TCorscopeFrm::MayDropPlot()
     if (a == plat::ansCancel)
         return false;
     if (a == plat::ansNo) {
-        // The user drops the log: a recovery copy it came from goes too.
-        m_recovered.Release();
+        // The user drops the log: a recovery copy it came from goes too, once
+        // what asked goes through.
+        m_recovered.Discard();
         return true;
     }
     return Save();
@@ -999,7 +1000,9 @@ bool TCorscopeFrm::MayDropPlot()
 
 void TCorscopeFrm::openFromDialog(bool askPageSize)
 {
-    // The close prompt decides whether the current log may go.
+    // The close prompt decides whether the current log may go; a log the
+    // user drops stays until another has taken its place.
+    programend::DiscardRound round;
     if (!MayDropPlot())
         return;
     const QString file = dialogs().OpenFileName(this, gLogSettings.FilesLastFolder);
@@ -1021,6 +1024,7 @@ void TCorscopeFrm::openFromDialog(bool askPageSize)
     if (IsTemporaryLog(previous) && previous.compare(file, Qt::CaseInsensitive) != 0 && QFileInfo::exists(previous))
         deleteTemporaryFile(previous);
     // The user put another log in the place of a recovered one.
+    round.GoesThrough();
     m_recovered.Release();
     gLogSettings.FilesLastFolder = QFileInfo(file).absolutePath();
     if (!CreateCanvas(true, askPageSize))
@@ -1144,7 +1148,7 @@ void TCorscopeFrm::closeEvent(QCloseEvent* e)
     }
     // A recovered log the user closes is dropped by the user (an end
     // without the user keeps its copy: Release knows).
-    m_recovered.Release();
+    m_recovered.Discard();
     Saved = true;
     m_closing = true;
     MainWindowServices().RemoveViewMenuItem(this);

@@ -362,6 +362,81 @@ int OfferKeptWork(const std::function<bool(const QString& copy)>& open)
     return offered;
 }
 
+namespace {
+// The documents discarded in the open round: the holder (null once it has
+// gone) and the copy it held then.
+struct Discarded {
+    RecoveredWork* work;
+    QString copy;
+};
+bool g_roundOpen = false;
+std::vector<Discarded>& DiscardedInRound()
+{
+    static std::vector<Discarded> discarded;
+    return discarded;
+}
+} // namespace
+
+RecoveredWork::~RecoveredWork()
+{
+    for (Discarded& d : DiscardedInRound())
+        if (d.work == this)
+            d.work = nullptr;
+}
+
+void RecoveredWork::Discard()
+{
+    if (!g_roundOpen) {
+        Release();
+        return;
+    }
+    if (m_copy.isEmpty())
+        return;
+    for (const Discarded& d : DiscardedInRound())
+        if (d.work == this && d.copy == m_copy)
+            return;
+    DiscardedInRound().push_back({this, m_copy});
+}
+
+DiscardRound::DiscardRound()
+{
+    if (g_roundOpen)
+        return;
+    g_roundOpen = true;
+    m_outermost = true;
+    DiscardedInRound().clear();
+}
+
+DiscardRound::~DiscardRound()
+{
+    if (!m_outermost)
+        return;
+    // Called off (or done already): nothing discarded goes.
+    DiscardedInRound().clear();
+    g_roundOpen = false;
+}
+
+void DiscardRound::GoesThrough()
+{
+    if (!m_outermost || !g_roundOpen)
+        return;
+    g_roundOpen = false;
+    std::vector<Discarded> discarded;
+    discarded.swap(DiscardedInRound());
+    for (const Discarded& d : discarded) {
+        if (d.work) {
+            // The holder took other work since, or let this copy go itself.
+            if (d.work->Copy() != d.copy)
+                continue;
+            d.work->Release();
+            continue;
+        }
+        // The holder has gone: its copy goes as Release would let it.
+        if (!g_unattended && !g_workKeptAtExit && !g_workKeptForEnd && InRecoveryFolder(d.copy))
+            QFile::remove(d.copy);
+    }
+}
+
 void RecoveredWork::Take(const QString& copy)
 {
     m_copy = QFileInfo(copy).absoluteFilePath();

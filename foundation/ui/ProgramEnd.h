@@ -83,6 +83,14 @@ int OfferKeptWork(const std::function<bool(const QString& copy)>& open);
 // again as a newer copy by another end without the user.
 class RecoveredWork {
 public:
+    RecoveredWork() = default;
+    RecoveredWork(const RecoveredWork& other) : m_copy(other.m_copy) {}
+    RecoveredWork& operator=(const RecoveredWork& other)
+    {
+        m_copy = other.m_copy;
+        return *this;
+    }
+    ~RecoveredWork();
     // The document now holds the copy whole.
     void Take(const QString& copy);
     bool Held() const { return !m_copy.isEmpty(); }
@@ -99,12 +107,38 @@ public:
     // copy goes. While the program ends without its user the copy stays:
     // the save questions answered then discard nothing.
     void Release();
+    // The user's answer discards the work (No to its save question). Within
+    // a DiscardRound the copy stays, and the document holds it, until the
+    // round goes through; outside one it goes at once (Release).
+    void Discard();
     // Another end kept the work again as `newCopy`: the older copy goes and
     // the document is tied to the new one.
     void KeptAgain(const QString& newCopy);
 
 private:
     QString m_copy;
+};
+
+// A step of the user's that asks about documents before it does what it
+// was asked for, and that a later answer may still call off: the
+// program's close asking every open document in turn (No on one, Cancel
+// on a later one), a File > Open asking about the document shown and then
+// for the file. A document discarded during the round keeps its recovery
+// copy until GoesThrough; a round that ends without it (called off) has
+// discarded nothing, and the documents stay recovered work. Rounds opened
+// inside an open one belong to it: the outermost decides.
+class DiscardRound {
+public:
+    DiscardRound();
+    ~DiscardRound();
+    DiscardRound(const DiscardRound&) = delete;
+    DiscardRound& operator=(const DiscardRound&) = delete;
+    // The step is done: the copies of the documents discarded in it go
+    // (the outermost round's; an inner one leaves that to it).
+    void GoesThrough();
+
+private:
+    bool m_outermost = false;
 };
 
 // True when `path` lies in the recovery folder (no place to save a user's

@@ -1155,6 +1155,43 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
     PrintOutcomes(outcomes);
 }
 
+// The page program saving a page that embeds a picture of 150 MB over its
+// own file (File > Save As, the name typed), and SIGTERM, SIGINT, SIGHUP or
+// the display lost while the writer's file beside it grows: the program
+// ends within the limit without a crash, leaves no temporary file, the
+// page's file is the old one or the new one whole, and the work is in the
+// saved file or in a recovery copy that the next start names.
+TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kPageProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString picture = f.site + "/Large.bmp";
+    ASSERT_TRUE(MakeLargeBitmap(picture, 7168));
+    const QString page = f.site + "/Large.qw6";
+    const test::ToolRun made = test::RunTool(QStringLiteral("pagenfold_doc"), {"--place", picture, "--save", page},
+                                             test::ToolEnvironment(f.tmp + "/doc-home"), 300000);
+    QDir(f.tmp + "/doc-home").removeRecursively();
+    ASSERT_TRUE(made.finished && made.exitCode == 0) << made.errors.toStdString();
+    const QByteArray pageBytes = ReadBytes(page);
+    ASSERT_GT(pageBytes.size(), 100 << 20);
+
+    // The window shows before the page of the large picture is drawn; the
+    // keys wait for that. "a" steps to Save As past Append; the question
+    // whether to replace the file is answered Yes. The save is under way
+    // once the writer's file shows beside the page.
+    EndState saving{"the page program saving a page of a large picture", kPageProgram, {page}, "KeptLayer",
+                    QStringList{"wait 5000"} + kTypeIntoLayer +
+                        QStringList{"key alt+f a a Return", "window Save As", "raise", "key ctrl+a", "type " + page,
+                                    "mark", "key Return", "new", "raise", "key alt+y", "sitefile .Large.qw6.~*"}};
+    saving.saves = page;
+    QStringList outcomes;
+    RunEndTable({saving}, f, {{page, pageBytes}}, outcomes);
+    PrintOutcomes(outcomes);
+}
+
 namespace {
 
 // The key of each menu item, read from the program's sources: the text of
@@ -1938,4 +1975,160 @@ TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
             saved << file;
     ASSERT_EQ(saved.size(), 1) << saved.join(", ").toStdString();
     EXPECT_TRUE(ReadBytes(saved.front()).contains("KeptKeyword"));
+}
+
+// A recovered document whose save question the user answers No keeps its
+// recovery copy until what asked goes through: the log program's close
+// asking two recovered data files in turn (No on the first, Cancel on the
+// second), and the page program's File > Open (No on the question, then
+// Cancel in the file dialog). Called off, it has discarded nothing: every
+// copy is still there, the work stays open as recovered work, and an end
+// by a signal afterwards keeps each document again. By real key events on
+// a display of the test's own.
+TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+    struct Case {
+        const char* what;
+        QString program;
+        QByteArray mainTitle;        // the main window's title starts so
+        QString recovery;            // the program's recovery folder
+        QStringList written;         // copies written there before the start (data files)
+        QStringList made;            // else the steps of a first start whose work a signal keeps
+        QStringList keys;            // what asks: the keys that start it in the main window
+        QStringList answers;         // each question's answer in turn; the last calls the step off
+        QByteArray recoveredTitle;   // the main window's title holds it afterwards (empty: not shown there)
+    };
+    const QString logRecovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
+    const Case cases[] = {
+        {"the log program's close: No, then Cancel", kProgram, "Corvane 7", logRecovery, {"Well-A.dat", "Well-B.dat"},
+         {}, {"alt+f", "Up", "Return"}, {"alt+n", "Escape"}, ""},
+        {"the page program's File > Open: No, then Cancel in the file dialog", kPageProgram, "Pagenfold14",
+         f.home + "/.local/share/Kelvane/Pagenfold14/Recovery", {}, kTypeIntoLayer, {"alt+f", "o"},
+         {"alt+n", "Escape"}, "(recovered)"},
+    };
+    const auto tryCase = [&](const Case& c) {
+        ASSERT_TRUE(QFile::exists(c.program));
+        QDir(c.recovery).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(c.recovery));
+        for (const QString& name : c.written)
+            testsupport::WriteBytes(c.recovery + "/" + name, dataBytes);
+        QByteArray main;
+        const auto mainShown = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+            for (const auto& w : windows)
+                if (w.second.startsWith(c.mainTitle))
+                    main = w.first;
+            return !main.isEmpty();
+        };
+        if (!c.made.isEmpty()) {
+            OwnDisplay display;
+            QProcess p;
+            ASSERT_TRUE(StartOnOwnDisplay(p, display, c.program, {}, f.home, f.site, f.tmp));
+            ASSERT_TRUE(WaitForWindows(p, display.name, 120000, mainShown)) << p.readAllStandardError().toStdString();
+            EndState first{};
+            first.what = c.what;
+            first.program = c.program;
+            first.steps = c.made;
+            QString failed;
+            ASSERT_TRUE(RunSteps(p, display.name, main, first, f, failed))
+                << "the step \"" << failed.toStdString() << "\" did not come about";
+            const QByteArray said = EndByTerm(p);
+            ASSERT_EQ(FilesUnder(c.recovery).size(), 1) << said.toStdString();
+        }
+        const QStringList copies = FilesUnder(c.recovery);
+        ASSERT_FALSE(copies.isEmpty());
+
+        OwnDisplay display;
+        QProcess p;
+        ASSERT_TRUE(StartOnOwnDisplay(p, display, c.program, {}, f.home, f.site, f.tmp));
+        // A window that shows now and is none of `known` nor the main
+        // window, with a title (a menu opened on the way has none).
+        const auto nextWindow = [&](const QList<QByteArray>& known) {
+            QByteArray found;
+            WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+                for (const auto& w : windows)
+                    if (!known.contains(w.first) && !w.second.isEmpty() && !w.second.startsWith("Qt ") &&
+                        (main.isEmpty() ? !w.second.startsWith(c.mainTitle) : w.first != main))
+                        found = w.first;
+                return !found.isEmpty();
+            });
+            return found;
+        };
+        // Answers the box `box` with `key` once it has settled on the screen;
+        // a key that came before the box took keys is given again, until the
+        // box has gone (at most three times).
+        const auto answer = [&](const QByteArray& box, const QString& key) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                p.waitForFinished(attempt == 0 ? 2000 : 1000);
+                Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+                Xdo(display.name, {"key", key});
+                if (WaitForWindows(p, display.name, 10000, [&](const auto& windows) {
+                        for (const auto& w : windows)
+                            if (w.first == box)
+                                return false;
+                        return true;
+                    }))
+                    return true;
+            }
+            return false;
+        };
+        // Each copy is offered: Yes opens it.
+        QList<QByteArray> known;
+        for (int i = 0; i < copies.size(); ++i) {
+            const QByteArray box = nextWindow(known);
+            ASSERT_FALSE(box.isEmpty()) << "copy " << i + 1 << " was not offered: " << p.readAllStandardError().toStdString();
+            known << box;
+            ASSERT_TRUE(answer(box, "alt+y")) << "the offer of copy " << i + 1 << " took no answer";
+        }
+        ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+            main.clear();
+            for (const auto& w : windows)
+                if (known.contains(w.first))
+                    return false;
+            return mainShown(windows);
+        })) << p.readAllStandardError().toStdString();
+        p.waitForFinished(2000);
+        // The step asks; each question is answered in turn, the last calls
+        // it off.
+        Xdo(display.name, {"windowfocus", QString::fromLatin1(main)});
+        for (const QString& k : c.keys)
+            Xdo(display.name, {"key", k});
+        for (const QString& key : c.answers) {
+            const QByteArray asked = nextWindow(known);
+            ASSERT_FALSE(asked.isEmpty()) << "no question came for " << key.toStdString();
+            known << asked;
+            ASSERT_TRUE(answer(asked, key)) << "the question took no " << key.toStdString();
+        }
+        // Back at the main window alone, the program running on.
+        EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+            for (const auto& w : windows)
+                if (w.first != main && !w.second.isEmpty() && !w.second.startsWith("Qt "))
+                    return false;
+            return true;
+        }));
+        ASSERT_EQ(p.state(), QProcess::Running) << "the step was not called off";
+        // Nothing was discarded: every copy is there as it was, and the work
+        // is still recovered work.
+        for (const QString& copy : copies)
+            EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString() << " went with a step called off";
+        if (!c.recoveredTitle.isEmpty()) {
+            QByteArray title;
+            for (const auto& w : VisibleWindows(display.name))
+                if (w.first == main)
+                    title = w.second;
+            EXPECT_TRUE(title.contains(c.recoveredTitle)) << title.toStdString();
+        }
+        // An end by a signal keeps each document again.
+        const QByteArray said = EndByTerm(p);
+        EXPECT_EQ(FilesUnder(c.recovery).size(), copies.size()) << said.toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tryCase(c);
+    }
 }
