@@ -528,7 +528,9 @@ bool TQWRaster::DrawInBands(TDraw& draw)
             [&](const QImage& band, int first) {
                 DrawInStrips(draw, at.x, at.x + int(W), SettledBand(band), [&](int row) { return edge(first + row); });
             },
-            full, PictureName.isEmpty() ? WorkingFile : PictureName);
+            full, PictureName.isEmpty() ? WorkingFile : PictureName,
+            // Making a band of a large picture takes a while of its own.
+            [&] { draw.StopIfAsked(); });
     } catch (const EDrawStopped&) {
         NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
         throw;
