@@ -50,9 +50,11 @@ public:
     // whole (a printer, which scales what it is given): the most pixels of
     // a band; 0 hands each picture over whole.
     qint64 PictureBandPixels = 0;
-    // Asked between the bands of such a picture: a print that is to stop
-    // (its Cancel confirmed, or the program ending without its user) stops
-    // there, throwing EDrawStopped, rather than after the picture's last band.
+    // Asked between the strips such a picture is handed over in (a few
+    // rows of a band at a time): a print that is to stop (its Cancel
+    // confirmed, or the program ending without its user, its display lost)
+    // stops there, throwing EDrawStopped, rather than after the picture's
+    // last band.
     void StopIfAsked() const;
 
     // Zoom and resolutions are held to 1..100000 so that no conversion

@@ -298,7 +298,7 @@ bool PrintPage(const TQWPage& page, QPagedPaintDevice& printer, int percentage, 
             draw.DrawHandles = false;
             page.DrawObjects(draw);
         } catch (const EDrawStopped&) {
-            // Stopped between the bands of a large picture.
+            // Stopped between the strips of a large picture.
             ok = false;
             if (error)
                 *error = QStringLiteral("The print was stopped before the page was drawn whole.");

@@ -391,6 +391,29 @@ QImage SettledBand(const QImage& band)
         return QImage(band.constBits(), band.width(), band.height(), band.bytesPerLine(), QImage::Format_RGB32);
     return Settled(band, true);
 }
+
+// A band of a large picture is handed to the printer in this many strips:
+// a device takes a long while over a large piece (a PDF file compresses it
+// whole), and a print that is to stop stops between two strips.
+constexpr qint64 kStripsPerBand = 8;
+
+// Draws `picture` (a band settled for the printer) in strips of rows, the
+// top of its row r at edge(r) and its bottom row ending at edge(height),
+// from `left` to `right`; the stop is asked before each strip. A strip is
+// a view of the picture's rows, not a copy.
+void DrawInStrips(TDraw& draw, int left, int right, const QImage& picture, const std::function<int(int)>& edge)
+{
+    if (picture.isNull())
+        return;
+    const qint64 stripPixels = std::max<qint64>(1, draw.PictureBandPixels / kStripsPerBand);
+    const int rows = int(std::clamp<qint64>(stripPixels / std::max(1, picture.width()), 1, picture.height()));
+    for (int r = 0; r < picture.height(); r += rows) {
+        draw.StopIfAsked();
+        const int n = std::min(rows, picture.height() - r);
+        const QImage strip(picture.constScanLine(r), picture.width(), n, picture.bytesPerLine(), picture.format());
+        draw.Canvas->stretchDraw(TRect{left, edge(r), right, edge(r + n)}, strip);
+    }
+}
 } // namespace
 
 bool TQWRaster::FailedBefore(const QString& file) const
@@ -496,7 +519,6 @@ bool TQWRaster::DrawInBands(TDraw& draw)
     const int rows = int(std::clamp<qint64>(draw.PictureBandPixels / read.width(), 1, read.height()));
     const TPoint at = PicturePoint(draw);
     const auto edge = [&](int row) { return at.y + int(std::llround(double(row) * double(H) / read.height())); };
-    plat::Canvas& c = *draw.Canvas;
     QSize full;
     NoteLoad(WorkingFile, false); // failed until read, as the whole reading
     int made = -1;
@@ -504,11 +526,11 @@ bool TQWRaster::DrawInBands(TDraw& draw)
         made = LoadPictureBands(
             WorkingFile, read, rows,
             [&](const QImage& band, int first) {
-                draw.StopIfAsked();
-                c.stretchDraw(TRect{at.x, edge(first), at.x + int(W), edge(first + band.height())},
-                              SettledBand(band));
+                DrawInStrips(draw, at.x, at.x + int(W), SettledBand(band), [&](int row) { return edge(first + row); });
             },
-            full, PictureName.isEmpty() ? WorkingFile : PictureName);
+            full, PictureName.isEmpty() ? WorkingFile : PictureName,
+            // Making a band of a large picture takes a while of its own.
+            [&] { draw.StopIfAsked(); });
     } catch (const EDrawStopped&) {
         NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
         throw;
@@ -1395,26 +1417,28 @@ bool TQWWorldRaster::DrawInBands(TDraw& draw)
     const int rows = int(std::clamp<double>(double(draw.PictureBandPixels) / (seen.width() * k), 1.0, seen.height()));
     const QString shownName = PictureName.isEmpty() ? WorkingFile : PictureName;
     NoteLoad(WorkingFile, false); // failed until read, as the whole reading
-    for (int y = seen.top(); y <= seen.bottom(); y += rows) {
-        try {
+    try {
+        for (int y = seen.top(); y <= seen.bottom(); y += rows) {
             draw.StopIfAsked();
-        } catch (const EDrawStopped&) {
-            NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
-            throw;
+            const QRect band(seen.left(), y, seen.width(), std::min(rows, seen.bottom() + 1 - y));
+            QImage picture;
+            QRect covered;
+            const int made = ShearShownPart(p, own, read, QSize(int(W), int(H)), band, picture, covered, shownName);
+            if (made <= 0) {
+                // Left to the whole reader (a small picture), or not read
+                // (said, and the print fails naming it).
+                NoteLoad(WorkingFile, made == 0);
+                return false;
+            }
+            const QImage settled = Settled(std::move(picture), true);
+            const int top = at.y + covered.top(), height = covered.height(), pictureRows = std::max(1, settled.height());
+            DrawInStrips(draw, at.x + covered.left(), at.x + covered.right() + 1, settled, [&](int row) {
+                return top + int(std::llround(double(row) * height / pictureRows));
+            });
         }
-        const QRect band(seen.left(), y, seen.width(), std::min(rows, seen.bottom() + 1 - y));
-        QImage picture;
-        QRect covered;
-        const int made = ShearShownPart(p, own, read, QSize(int(W), int(H)), band, picture, covered, shownName);
-        if (made <= 0) {
-            // Left to the whole reader (a small picture), or not read
-            // (said, and the print fails naming it).
-            NoteLoad(WorkingFile, made == 0);
-            return false;
-        }
-        c.stretchDraw(TRect{at.x + covered.left(), at.y + covered.top(), at.x + covered.right() + 1,
-                            at.y + covered.bottom() + 1},
-                      Settled(std::move(picture), true));
+    } catch (const EDrawStopped&) {
+        NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
+        throw;
     }
     NoteLoad(WorkingFile, true);
     return true;

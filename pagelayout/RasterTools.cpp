@@ -359,12 +359,12 @@ int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QI
 
 int LoadPictureBands(const QString& fileName, QSize read, int bandRows,
                      const std::function<void(const QImage& band, int firstRow)>& take, QSize& fullSize,
-                     const QString& shownName)
+                     const QString& shownName, const std::function<void()>& between)
 {
     return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
         if (read.isEmpty() || read.width() > full.width() || read.height() > full.height() || bandRows <= 0)
             return false;
-        const plat::RowBands bands{bandRows, take};
+        const plat::RowBands bands{bandRows, take, between};
         if (plat::ReadResampled(bytes, read.width(), read.height(), QString(), QRect(), plat::SourceRows{0, -1, &bands})
                 .isNull())
             return false;

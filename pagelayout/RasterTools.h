@@ -126,9 +126,11 @@ int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QI
 // during the call; the picture row it starts at): the picture is never held
 // whole. 1 read, 0 for a metafile or a file the row readers leave to the
 // whole reader, -1 when it cannot be read, said as LoadBitmap32 says it.
+// `between`, when given, is asked before each row of the file is taken in
+// (it throws to stop the reading).
 int LoadPictureBands(const QString& fileName, QSize read, int bandRows,
                      const std::function<void(const QImage& band, int firstRow)>& take, QSize& fullSize,
-                     const QString& shownName = {});
+                     const QString& shownName = {}, const std::function<void()>& between = {});
 // The size a picture file's header states, without decoding the picture
 // (every raster kind; a metafile is drawn to learn its size). Throws
 // ERasterError with the reason for a file that cannot be read or whose

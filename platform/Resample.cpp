@@ -392,6 +392,8 @@ void RowResampler::addRow(const unsigned char* samples, int channels)
     }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
+    if (m_bands && m_bands->between)
+        m_bands->between();
     if (m_own) {
         QRgb* o = m_ownRow.data();
         for (int x = 0; x < m_srcWidth; ++x, samples += channels) {
@@ -436,6 +438,8 @@ void RowResampler::addRow32(const QRgb* pixels)
     }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
+    if (m_bands && m_bands->between)
+        m_bands->between();
     if (m_own) {
         addOwnRow(pixels);
         return;

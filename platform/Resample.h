@@ -49,6 +49,10 @@ QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRec
 struct RowBands {
     int rows = 0;
     std::function<void(const QImage& band, int firstRow)> take;
+    // Asked before each source row is taken in, when given: a reading whose
+    // output is to stop stops there (this throws) rather than at the next
+    // band, however long a band takes to make.
+    std::function<void()> between;
 };
 
 class RowResampler {

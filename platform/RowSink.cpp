@@ -31,6 +31,7 @@ RowSink::RowSink(int srcWidth, int srcHeight, int width, int height, const QRect
         // Bands made upside down are handed on upright, in the file's order.
         const int made = part.isNull() ? height : (part & QRect(0, 0, width, height)).height();
         m_upright.rows = bands->rows;
+        m_upright.between = bands->between;
         // Turned into one band's memory used again for each: a new band's
         // memory would be taken from the system (and its pages faulted in)
         // for every band.

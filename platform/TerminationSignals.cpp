@@ -1,7 +1,11 @@
 #include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <csignal>
@@ -45,8 +49,21 @@ bool CatchTerminationSignals()
     return true;
 }
 
-bool EndRequested() { return g_endRequested != 0; }
+bool EndRequested() { return g_endRequested != 0 || DisplayLost(); }
 void SetEndRequested(bool on) { g_endRequested = on ? 1 : 0; }
+
+bool DisplayLost()
+{
+    // The connection's error is set by the thread that reads the window
+    // system's events as soon as the connection breaks; the main thread
+    // sees it only when it comes back to its events.
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return false;
+    const auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection) != 0;
+}
 
 bool OnTerminationSignal(std::function<void(int)> handler)
 {

@@ -20,9 +20,18 @@ bool OnTerminationSignal(std::function<void(int signal)> handler);
 // True from the moment a termination signal is caught (set in the signal
 // handler itself, so a long job that lets no event through sees it too) or
 // an end without the user is asked for (SetEndRequested), until the end is
-// refused. Long jobs look at it at their progress points: they stop there,
-// remove their temporary files and return as after a cancel.
+// refused, and once the display is lost (DisplayLost). Long jobs look at it
+// at their progress points: they stop there, remove their temporary files
+// and return as after a cancel.
 bool EndRequested();
 void SetEndRequested(bool on);
+
+// True once the connection to the window system is broken (the display's
+// server ended or the connection was cut). The program learns of that only
+// when it next reads its events, and it then ends at once: a long job that
+// lets no event through asks here instead, at its progress points, and
+// stops, so that the end comes while its work can still be kept. False
+// without a display (an offscreen or unattended run).
+bool DisplayLost();
 
 } // namespace plat

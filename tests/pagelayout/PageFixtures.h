@@ -7,6 +7,7 @@
 
 #include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
+#include "platform/TerminationSignals.h"
 #include "support/DrawProblems.h"
 
 #include <QFile>
@@ -99,6 +100,22 @@ protected:
     {
         handed.push_back(picture.size());
         plat::BitmapCanvas::doStretchDraw(dest, picture, src);
+    }
+};
+
+// A sheet on which the program's end is asked for (as a termination signal
+// asks for it) while it takes the first piece of a picture; the request is
+// withdrawn when the sheet goes.
+class EndingSheet : public NotingSheet {
+public:
+    using NotingSheet::NotingSheet;
+    ~EndingSheet() override { plat::SetEndRequested(false); }
+
+protected:
+    void doStretchDraw(const plat::Rect& dest, const QImage& picture, const plat::Rect& src) override
+    {
+        plat::SetEndRequested(true);
+        NotingSheet::doStretchDraw(dest, picture, src);
     }
 };
 

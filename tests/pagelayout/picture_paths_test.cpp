@@ -331,6 +331,47 @@ TEST_F(PicturePaths, APrinterTakesALargePictureABandOfRowsAtATime)
     }
 }
 
+// A print asked to stop (a termination signal, a confirmed Cancel) while
+// the printer takes a band of a large picture stops within that band: the
+// band is handed over a few rows at a time, and the stop is asked between
+// them. The stopped picture is not taken for unreadable: the next print
+// draws it whole.
+TEST_F(PicturePaths, APrintStopsWithinABandOfALargePicture)
+{
+    const QString picture = file(QStringLiteral("blocks.png"));
+    const QImage own = picturekinds::Blocks(50); // 200 x 150
+    ASSERT_TRUE(own.save(picture, "PNG"));
+    const TRect where{50, 50, 250, 200}; // 600 x 450 pixels at 300 dpi
+    Place(picture, where);
+    const int bandRows = 40;
+    test::ScopedRecordingResponder messages;
+    {
+        pagetest::EndingSheet sheet(1000, 1000, 300);
+        TPrinterDraw print(&sheet, nullptr);
+        print.SetScale(100, 300, 300);
+        print.DrawHandles = false;
+        print.PictureBandPixels = qint64(own.width()) * bandRows;
+        EXPECT_THROW(page.DrawObjects(print), EDrawStopped);
+        ASSERT_EQ(sheet.handed.size(), 1u) << "the print went on after the stop was asked";
+        EXPECT_LT(sheet.handed.front().height(), bandRows) << "the band was handed over whole before the stop";
+    }
+    EXPECT_FALSE(plat::EndRequested());
+    pagetest::NotingSheet sheet(1000, 1000, 300);
+    TPrinterDraw print(&sheet, nullptr);
+    print.SetScale(100, 300, 300);
+    print.DrawHandles = false;
+    print.PictureBandPixels = qint64(own.width()) * bandRows;
+    page.DrawObjects(print);
+    ReportDrawProblems();
+    int rows = 0;
+    for (const QSize& strip : sheet.handed)
+        rows += strip.height();
+    EXPECT_EQ(rows, own.height());
+    EXPECT_TRUE(picturekinds::DrawnAs(sheet.image().copy(AtDpi(where, 300)), own));
+    for (const auto& m : messages.messages)
+        ADD_FAILURE() << m.text.toStdString();
+}
+
 // A PDF holds a picture at no more than its own pixels: placed at 5 inches
 // (6000 pixels of the PDF's 1200 per inch) and at 17.8 inches on a 24-inch
 // sheet (21360 pixels, more than a picture may hold), the picture is in the

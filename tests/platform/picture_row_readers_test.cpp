@@ -308,3 +308,34 @@ TEST(PictureRowReaders, GifsReadAsTheToolkitReadsThem)
             EXPECT_TRUE(Near(ReadGif(gif), toolkit.convertToFormat(QImage::Format_ARGB32), 0));
         }
 }
+
+// A picture handed on a band at a time stops being read as soon as its
+// reader is told to stop between two rows, before the band those rows were
+// to make is handed on: for every kind and layout the row readers take
+// (bottom row first, interlaced, in strips or tiles), the stop asked
+// before the fourth row leaves no band made and ends the reading there.
+TEST(PictureRowReaders, ABandedReadingStopsBetweenTwoRows)
+{
+    QTemporaryDir dir;
+    struct Stopped {};
+    for (const picturekinds::PictureKind& kind : EveryKind(Blocks(16), dir.path())) {
+        if (kind.file.endsWith(QLatin1String(".wmf")) || kind.file.endsWith(QLatin1String(".emf")))
+            continue; // a drawing, played rather than read
+        SCOPED_TRACE(kind.name.toStdString());
+        QFile f(kind.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        int asked = 0, taken = 0;
+        RowBands bands;
+        bands.rows = 40; // the whole target: its one band comes after the last row
+        bands.take = [&](const QImage&, int) { ++taken; };
+        bands.between = [&] {
+            if (++asked > 3)
+                throw Stopped{};
+        };
+        const SourceRows rows{0, -1, &bands};
+        EXPECT_THROW(ReadResampled(bytes, 32, 24, QString(), QRect(), rows), Stopped);
+        EXPECT_EQ(asked, 4);
+        EXPECT_EQ(taken, 0);
+    }
+}

@@ -1098,8 +1098,8 @@ bool MakeLargeBitmap(const QString& file, int side)
 // the tables above: the log's viewer exporting every page of a long log as
 // pictures (an HTML table) and printing it to a PDF file; the page program,
 // on a page that embeds a large picture, exporting it as a PNG picture and
-// (with a signal) printing it to a PDF file. Each written file is there
-// whole or not at all, and the work is kept as a recovery copy.
+// printing it to a PDF file. Each written file is there whole or not at
+// all, and the work is kept as a recovery copy.
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 {
     if (!EndTableToolsPresent())
@@ -1138,20 +1138,16 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
         {"the page program exporting a PNG picture", kPageProgram, {page}, "KeptLayer",
          pageShown + kTypeIntoLayer + QStringList{"key alt+f e n", "window Export PNG Options", "type " + f.site + "/Large.png",
                                       "key Tab ctrl+a", "type 600", "key Return", "wait 500"}},
+        // The print hands the picture over a few rows at a time and asks
+        // between them whether to stop: a signal or the display lost (which
+        // the print, coming back to no event, learns there) ends it there.
+        {"the page program printing a PDF file", kPageProgram, {page}, "KeptLayer",
+         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "wait 500"}},
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}, {page, pageBytes}}, outcomes);
-    // The page program printing this page to a PDF file, with each signal;
-    // it stops between the bands of its picture. Left out while it fails:
-    // the display lost during this print (the print draws on without
-    // coming back to the events that tell the display is gone, and outlasts
-    // the limit). Saving this page (opened by File > Open, then File >
-    // Save) is not yet a state either.
-    const EndState printing{"the page program printing a PDF file", kPageProgram, {page}, "KeptLayer",
-                            pageShown + kTypeIntoLayer +
-                                QStringList{"key alt+f p", "window Print", "key Return", "wait 500"}};
-    RunEndTable({printing, printing, printing}, f, {{data, dataBytes}, {page, pageBytes}}, outcomes,
-                {SIGTERM, SIGINT, SIGHUP});
+    // Saving this page (opened by File > Open, then File > Save) is not yet
+    // a state.
     PrintOutcomes(outcomes);
 }
 
