@@ -5,7 +5,10 @@
 #include <QSocketNotifier>
 #include <qguiapplication_platform.h>
 
+#if defined(CORVANE_HAVE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
+#define CORVANE_ASK_XCB 1
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -57,12 +60,18 @@ bool DisplayLost()
     // The connection's error is set by the thread that reads the window
     // system's events as soon as the connection breaks; the main thread
     // sees it only when it comes back to its events.
+#if defined(CORVANE_ASK_XCB)
     const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
         return false;
     const auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     return connection && xcb_connection_has_error(connection) != 0;
+#else
+    // A window system this build cannot ask: its loss is seen when the
+    // job lets events through again.
+    return false;
+#endif
 }
 
 bool OnTerminationSignal(std::function<void(int)> handler)
