@@ -99,8 +99,8 @@ void gd_object::PlayCommands()
         const std::int64_t start = Position();
         std::uint16_t tag = 0;
         try {
-            tag = ReadWord();
-            const std::uint16_t length = ReadWord();
+            std::uint16_t length = 0;
+            ReadRecordHead(tag, length);
             playRecord(tag, length, start);
         } catch (const plat::FormatError& e) {
             // A log shortened or rewritten while it is drawn says so, not
