@@ -86,6 +86,16 @@ public:
         }
         readBlockChecked(buffer, count);
     }
+    // The `count` bytes at the position where the stream holds them in
+    // memory, or null (fewer left, or a spooled stream); nothing moves.
+    const char* PeekInPlace(std::int64_t count) const
+    {
+        if (m_base == 0 && m_pos >= 0 && count <= std::int64_t(m_stream.size()) - m_pos)
+            return m_stream.constData() + m_pos;
+        return nullptr;
+    }
+    // Moves past bytes that PeekInPlace has just shown.
+    void SkipPeeked(std::int64_t count) { m_pos += count; }
     // The two words that start a record: its tag and its payload's count
     // (read as two ReadWord calls read them).
     void ReadRecordHead(std::uint16_t& tag, std::uint16_t& count)
