@@ -283,13 +283,8 @@ std::int32_t file_object::ReadLong()
     return v;
 }
 
-void file_object::ReadBlock(void* buffer, std::uint16_t count)
+void file_object::readBlockChecked(void* buffer, std::uint16_t count)
 {
-    if (m_base == 0 && m_pos >= 0 && m_pos + count <= std::int64_t(m_stream.size())) {
-        std::memcpy(buffer, m_stream.constData() + m_pos, count);
-        m_pos += count;
-        return;
-    }
     auto& r = reader();
     r.require(count, "payload");
     std::memcpy(buffer, m_stream.constData() + m_pos, count);

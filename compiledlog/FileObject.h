@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -76,7 +77,39 @@ public:
     // from the file's pages, which its reader lets go as it passes them).
     QByteArray ReadStreamInPlace(std::int64_t count, bool& mapped);
     // Reads count bytes into buffer (a fixed payload).
-    void ReadBlock(void* buffer, std::uint16_t count);
+    void ReadBlock(void* buffer, std::uint16_t count)
+    {
+        if (m_base == 0 && m_pos >= 0 && m_pos + count <= std::int64_t(m_stream.size())) {
+            std::memcpy(buffer, m_stream.constData() + m_pos, count);
+            m_pos += count;
+            return;
+        }
+        readBlockChecked(buffer, count);
+    }
+    // The `count` bytes at the position where the stream holds them in
+    // memory, or null (fewer left, or a spooled stream); nothing moves.
+    const char* PeekInPlace(std::int64_t count) const
+    {
+        if (m_base == 0 && m_pos >= 0 && count <= std::int64_t(m_stream.size()) - m_pos)
+            return m_stream.constData() + m_pos;
+        return nullptr;
+    }
+    // Moves past bytes that PeekInPlace has just shown.
+    void SkipPeeked(std::int64_t count) { m_pos += count; }
+    // The two words that start a record: its tag and its payload's count
+    // (read as two ReadWord calls read them).
+    void ReadRecordHead(std::uint16_t& tag, std::uint16_t& count)
+    {
+        if (m_base == 0 && m_pos >= 0 && m_pos + 4 <= std::int64_t(m_stream.size())) {
+            const auto* b = reinterpret_cast<const std::uint8_t*>(m_stream.constData() + m_pos);
+            tag = std::uint16_t(b[0] | (b[1] << 8));
+            count = std::uint16_t(b[2] | (b[3] << 8));
+            m_pos += 4;
+            return;
+        }
+        tag = ReadWord();
+        count = ReadWord();
+    }
     // Moves forward count bytes (counts wider than a payload).
     void SkipBytes(std::int64_t count);
     void SeekTo(std::int64_t position);
@@ -143,6 +176,7 @@ protected:
 
 private:
     plat::ByteReader& reader();
+    void readBlockChecked(void* buffer, std::uint16_t count);
     void writeBytes(const char* data, std::int64_t count);
 
     mutable QByteArray m_stream;

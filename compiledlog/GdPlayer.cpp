@@ -99,8 +99,8 @@ void gd_object::PlayCommands()
         const std::int64_t start = Position();
         std::uint16_t tag = 0;
         try {
-            tag = ReadWord();
-            const std::uint16_t length = ReadWord();
+            std::uint16_t length = 0;
+            ReadRecordHead(tag, length);
             playRecord(tag, length, start);
         } catch (const plat::FormatError& e) {
             // A log shortened or rewritten while it is drawn says so, not
@@ -412,7 +412,16 @@ QByteArray gd_object::ReadEmbeddedPicture(std::int64_t byteCount, bool* mapped)
 void gd_object::ReadPointRun(std::vector<TPointD>& points)
 {
     points.clear();
+    constexpr std::int64_t kPointRecord = 4 + 16;
     while (!AtEnd()) {
+        // A point record held in memory is read where it stands.
+        if (const char* r = PeekInPlace(kPointRecord);
+            r && std::uint16_t(std::uint8_t(r[0]) | (std::uint8_t(r[1]) << 8)) == qnt::tagPoint) {
+            const PayloadIn p(r + 4, 16);
+            points.push_back({p.f64(0), p.f64(8)});
+            SkipPeeked(kPointRecord);
+            continue;
+        }
         const std::int64_t at = Position();
         const std::uint16_t tag = ReadWord();
         if (tag == qnt::tagPoint) {

@@ -208,13 +208,13 @@ QString TTextReader::NextToken()
     return take(p, n);
 }
 
-bool TTextReader::readPlainCell(double& value)
+inline bool TTextReader::readPlainCell(double& value)
 {
     const char* const line = m_line + m_pos;
     const char* const end = m_line + m_len;
     const char* stop = nullptr;
     double v = 0;
-    if (!plat::ScanPlainDecimal(line, end, stop, v) || (stop != end && *stop != '\t'))
+    if (!plat::ScanPlainDecimal(line, end, stop, v, m_line) || (stop != end && *stop != '\t'))
         return false;
     m_pos = stop == end ? m_len : std::size_t(stop - m_line) + 1;
     value = v;
@@ -653,6 +653,7 @@ void TTextToBinary::parseRows(int kind)
         ~TabRows() { reader.KeepTabRows = false; }
     } tabRows{m_reader};
     m_reader.KeepTabRows = kind == 5;
+    const int keyColumns = GridRowKeyColumns(kind);
     for (;;) {
         m_reader.NextLine(true);
         if (m_reader.AtEnd())
@@ -682,7 +683,7 @@ void TTextToBinary::parseRows(int kind)
         // A row whose key fields (its depth or interval ...) are empty is
         // left out, and what else it holds named, as the compile of the
         // editor's page leaves it out.
-        if (const int keys = GridRowKeyColumns(kind); keys > 0 && kind != 5 && m_reader.StartsBlank()) {
+        if (const int keys = keyColumns; keys > 0 && kind != 5 && m_reader.StartsBlank()) {
             const std::size_t lettersBefore = m_reader.LettersOutside.size();
             const QStringList fields = m_reader.RestOfLine().split(QLatin1Char('\t'));
             m_reader.LettersOutside.resize(lettersBefore);

@@ -247,7 +247,7 @@ bool BytesToFloat(const char* first, const char* last, double& out)
     {
         const char* stop = nullptr;
         double v = 0;
-        if (ScanPlainDecimal(first, last, stop, v) && stop == last) {
+        if (ScanPlainDecimal(first, last, stop, v, first) && stop == last) {
             out = v;
             return true;
         }

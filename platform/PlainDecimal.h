@@ -4,23 +4,96 @@
 // conversion: kept inline for the readers that take it straight from a
 // file's bytes.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace plat {
+
+namespace plain_decimal {
+
+constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+
+// Nonzero in each byte of `w` that is no ASCII digit. Only the lowest such
+// byte is exact: a carry out of a byte that is no digit may mark the bytes
+// above it, which no caller looks at.
+inline std::uint64_t NonDigits(std::uint64_t w)
+{
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    return ((w & kHigh) ^ kZeros) | (((w + 0x0606060606060606ull) & kHigh) ^ kZeros);
+}
+
+// The number the first `n` bytes of `w` (1 to 8 ASCII digits, the first in
+// the lowest byte) write.
+inline std::uint64_t LeadingDigits(std::uint64_t w, int n)
+{
+    std::uint64_t d = (w - kZeros) << (8 * (8 - n)); // leading zeros in place of the bytes after
+    d = d * 10 + (d >> 8);
+    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    return d;
+}
+
+} // namespace plain_decimal
 
 // The common [-]digits[.digits] form at the start of [first, last): at most
 // 19 digits, a mantissa up to 2^53 and at most 22 after the point. On success
 // `stop` is the first byte after the number (which the caller judges) and
 // `out` the correctly rounded value: the mantissa divided by an exact power
 // of ten. BytesToFloat takes this form by this rule.
-inline bool ScanPlainDecimal(const char* first, const char* last, const char*& stop, double& out)
+//
+// A number within eight bytes is read a word at a time. `floor`, when given,
+// is where readable bytes begin before `first` (the start of the line): a
+// number near the end is then read from the word that ends at `last`.
+inline bool ScanPlainDecimal(const char* first, const char* last, const char*& stop, double& out,
+                             const char* floor = nullptr)
 {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    using namespace plain_decimal;
     const char* p = first;
     const bool neg = p != last && *p == '-';
     if (neg)
         ++p;
+    if constexpr (std::endian::native == std::endian::little) {
+        // At most seven digits: exact as a double, as is the power of ten.
+        const auto finish = [&](std::uint64_t w, int n, int fraction, const char* after) {
+            if (n == 0)
+                return false;
+            const double v = double(LeadingDigits(w, n)) / kPow10[fraction];
+            out = neg ? -v : v;
+            stop = after;
+            return true;
+        };
+        const std::ptrdiff_t left = last - p;
+        std::uint64_t w = 0;
+        bool loaded = true;
+        if (left >= 8) {
+            std::memcpy(&w, p, 8);
+        } else if (left > 0 && floor && last - floor >= 8) {
+            // The bytes past `last` read as zeros, which end the number.
+            std::memcpy(&w, last - 8, 8);
+            w >>= 8 * (8 - left);
+        } else {
+            loaded = false;
+        }
+        if (loaded) {
+            const std::uint64_t marks = NonDigits(w);
+            const int k = marks ? std::countr_zero(marks) >> 3 : 8;
+            if (k < 8 && std::uint8_t(w >> (8 * k)) == '.') {
+                // The point taken out: the bytes after it move down one, a
+                // zero (no digit) comes in at the top.
+                const std::uint64_t below = k ? (~std::uint64_t(0) >> (64 - 8 * k)) : 0;
+                w = (w & below) | ((w >> 8) & ~below);
+                const int n = std::countr_zero(NonDigits(w)) >> 3;
+                if (n < 7)
+                    return finish(w, n, n - k, p + n + 1);
+            } else if (k < 8) {
+                return finish(w, k, 0, p + k);
+            }
+        }
+    }
     std::uint64_t m = 0;
     int digits = 0, fraction = 0;
     while (p != last && unsigned(std::uint8_t(*p) - '0') < 10u) {

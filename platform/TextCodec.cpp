@@ -29,14 +29,11 @@ int encodeChar(char16_t c)
 
 QString FromWindows1252(const QByteArray& bytes)
 {
-    QString s;
-    s.reserve(bytes.size());
+    QString s(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
     for (char ch : bytes) {
-        auto b = std::uint8_t(ch);
-        if (b >= 0x80 && b <= 0x9F)
-            s.append(QChar(kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(b)));
-        else
-            s.append(QChar(char16_t(b)));
+        const auto b = std::uint8_t(ch);
+        *out++ = b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(b);
     }
     return s;
 }

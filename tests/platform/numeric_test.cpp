@@ -2,6 +2,7 @@
 
 #include "platform/Bytes.h"
 #include "platform/Numeric.h"
+#include "platform/PlainDecimal.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 using namespace plat;
 
@@ -178,4 +181,114 @@ TEST(TextCodec, Utf16ByItsMark)
     EXPECT_FALSE(ReadTextFile(file, read, plat::kTextRead, &error));
     EXPECT_TRUE(error.contains("broken.txt")) << error.toStdString();
     EXPECT_TRUE(error.contains("UTF-16")) << error.toStdString();
+}
+
+// The plain form is read a word at a time where its line allows: wherever a
+// number stands in its line and whatever follows it, the scan takes the same
+// bytes as of the text alone, and its value is the general conversion's.
+TEST(NumberText, ThePlainFormReadsTheSameWhereverItStandsInItsLine)
+{
+    struct Case {
+        const char* text;
+        bool plain; // read whole by the scan
+    } cases[] = {
+        {"0", true},
+        {"-0", true},
+        {"7", true},
+        {"-7.", true},
+        {".5", true},
+        {"-.25", true},
+        {"2.5", true},
+        {"-1234.56", true},
+        {"1234567", true},
+        {"123456.7", true},
+        {"1234567.8", true},
+        {"12345678", true},
+        {"0.1234567", true},
+        {"123456789012345", true},      // 15 digits
+        {"0.000000000000001", true},    // 15 after the point
+        {"1234567890123456", true},     // 16 digits
+        {"0.1234567890123456", true},   // 16, all but one after the point
+        {"12345678901234567", false},   // 17 digits: beyond 2^53
+        {"1234567890.1234567", false},  // 17 again
+        {"9007199254740992", true},     // 2^53
+        {"9007199254740993", false},    // 2^53 + 1
+        {"900719925474099.2", true},
+        {"0000000000000000001", true},  // 19 digits
+        {"00000000000000000001", false}, // 20
+        {"0.000000000000000001", true},       // 19 digits, 18 after the point
+        {".0000000000000000001", true},       // 19 after the point
+        {"0.0000000000000000001", false},     // 20 digits
+        {"0.0000000000000000000001", false},  // 22 after the point
+        {"1.0000000000000000000000001", false},
+        {"0.30000000000000004", false},
+        {".", false},
+        {"-", false},
+        {"--1", false},
+        {"-.", false},
+        {"", false},
+    };
+    const char* const before[] = {"", "1\t", "-12.5\t", "123456789\t"};
+    const char* const after[] = {"", "\t", "\t3", "\r\n", "e5", ".5", "x", "\t123456789", "-"};
+    for (const Case& c : cases) {
+        const std::size_t n = std::strlen(c.text);
+        const char* stop = nullptr;
+        double alone = 0;
+        const bool read = plat::ScanPlainDecimal(c.text, c.text + n, stop, alone);
+        EXPECT_EQ(read && stop == c.text + n, c.plain) << c.text;
+        if (c.plain) {
+            double general = 0;
+            ASSERT_EQ(std::from_chars(c.text, c.text + n, general).ec, std::errc()) << c.text;
+            EXPECT_EQ(std::memcmp(&alone, &general, sizeof alone), 0) << c.text;
+        }
+        const std::ptrdiff_t taken = read ? stop - c.text : -1;
+        for (const char* b : before) {
+            for (const char* a : after) {
+                const std::string line = std::string(b) + c.text + a;
+                const char* first = line.data() + std::strlen(b);
+                const char* last = line.data() + line.size();
+                for (const char* floor : {static_cast<const char*>(nullptr), line.data()}) {
+                    SCOPED_TRACE(line + (floor ? " (from the line's start)" : ""));
+                    // The number stops where the text alone stops, or goes on
+                    // into what follows (digits, a point).
+                    const char* at = nullptr;
+                    double v = 0;
+                    const bool again = plat::ScanPlainDecimal(first, last, at, v, floor);
+                    const std::string_view rest(a);
+                    const bool joins = !rest.empty() && (rest[0] == '.' || (rest[0] >= '0' && rest[0] <= '9'));
+                    if (joins)
+                        continue;
+                    ASSERT_EQ(again, read);
+                    if (read) {
+                        EXPECT_EQ(at - first, taken);
+                        EXPECT_EQ(std::memcmp(&v, &alone, sizeof v), 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every byte of Windows-1252 reads as one character and writes back as the
+// byte it was read from; the five bytes the code page leaves undefined read
+// as their own code points and write back as '?'.
+TEST(TextCodec, EveryWindows1252ByteReadsAsOneCharacterAndWritesBack)
+{
+    QByteArray all(256, '\0');
+    for (int b = 0; b < 256; ++b)
+        all[b] = char(b);
+    const QString text = FromWindows1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(text[0x41], QChar(u'A'));
+    EXPECT_EQ(text[0x80], QChar(u'\u20AC'));
+    EXPECT_EQ(text[0x9F], QChar(u'\u0178'));
+    EXPECT_EQ(text[0xE9], QChar(u'\u00E9'));
+    const QByteArray back = ToWindows1252(text);
+    ASSERT_EQ(back.size(), 256);
+    for (int b = 0; b < 256; ++b) {
+        const bool undefined = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        EXPECT_EQ(text[b].unicode() == b, b < 0x80 || b > 0x9F || undefined) << b;
+        EXPECT_EQ(back[b], undefined ? '?' : char(b)) << b;
+    }
+    EXPECT_TRUE(FromWindows1252(QByteArray()).isEmpty());
 }
