@@ -224,6 +224,42 @@ QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bi
     return img;
 }
 
+void DecodeDibBands(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& area,
+                    int bandRows, const std::function<bool(QImage& band, int top)>& take)
+{
+    RecordDib dib(outer, info, bits, useAlpha);
+    const QRect part = area & QRect(0, 0, dib.width(), dib.height());
+    if (part.isEmpty() || dib.header().embedded() || bandRows <= 0)
+        return;
+    const int rows = std::min(bandRows, part.height());
+    QImage band(part.width(), rows, useAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (band.isNull())
+        outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(part.width()).arg(rows));
+    noteMade(band);
+    // The bands follow the file's order: from the part's top down, or from
+    // its bottom up for rows stored bottom first.
+    const bool up = !dib.topDown();
+    const int firstFileRow = dib.topDown() ? part.top() : dib.height() - 1 - part.bottom();
+    int bandStart = 0, filled = 0; // the band's first row in file order, rows filled
+    for (int fr = 0; fr < firstFileRow + part.height(); ++fr) {
+        const QRgb* pixels = dib.next(fr >= firstFileRow);
+        if (!pixels)
+            continue;
+        const int n = fr - firstFileRow - bandStart; // the row's place in the band, in file order
+        const int bandHeight = std::min(rows, part.height() - bandStart);
+        std::memcpy(band.scanLine(up ? bandHeight - 1 - n : n), pixels + part.x(), std::size_t(part.width()) * 4);
+        if (++filled < bandHeight)
+            continue;
+        // The band is whole: handed on with its top row's place in the part.
+        QImage given = bandHeight == band.height() ? band : band.copy(0, 0, part.width(), bandHeight);
+        const int top = up ? part.height() - bandStart - bandHeight : bandStart;
+        if (!take(given, top))
+            return;
+        bandStart += bandHeight;
+        filled = 0;
+    }
+}
+
 QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
                    int width, int height, const QRect& part)
 {
@@ -240,6 +276,18 @@ QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& 
         QImage img = dib.embedded();
         noteMade(img);
         return ResamplePart(img.copy(s), width, height, made, ResampleFilter::Nearest);
+    }
+    // Without alpha every pixel made is opaque: the picture is handed on
+    // as such, and a device copies it as it is.
+    const auto flat = [useAlpha](QImage img) {
+        if (!useAlpha && img.format() == QImage::Format_ARGB32)
+            img.reinterpretAsFormat(QImage::Format_RGB32);
+        return img;
+    };
+    if (width == s.width() && height == s.height()) {
+        // At its own size: the part's rows as the bitmap holds them, each
+        // put in its place, the rows before the part read over.
+        return flat(DecodeDib(outer, info, bits, useAlpha, false, nullptr, made.translated(s.topLeft())));
     }
     // Rows stored bottom first make the picture upside down: sampled as
     // that, into the part turned upside down, and turned upright at the end.
@@ -259,7 +307,7 @@ QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& 
         else
             sampler.passRow();
     }
-    QImage img = sampler.result();
+    QImage img = sampler.result(!useAlpha);
     if (img.isNull())
         outer.fail(QStringLiteral("Bitmap rows missing"));
     noteMade(img);
