@@ -176,6 +176,24 @@ private:
     const QByteArray& m_bits;
 };
 
+// A part of a bitmap (within it, not empty) at its own size: only the file
+// rows the part holds are made; the rows before the part (in the file's
+// order) are read over, the rows after it not read.
+QImage OwnSizePart(ByteReader& outer, DibRows& dib, const QRect& part)
+{
+    QImage img(part.width(), part.height(), QImage::Format_ARGB32);
+    if (img.isNull())
+        outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(part.width()).arg(part.height()));
+    noteMade(img);
+    const int firstFileRow = dib.topDown() ? part.top() : dib.height() - 1 - part.bottom();
+    for (int fr = 0; fr < firstFileRow + part.height(); ++fr) {
+        const QRgb* pixels = dib.next(fr >= firstFileRow);
+        if (pixels)
+            std::memcpy(img.scanLine(dib.upright(fr) - part.y()), pixels + part.x(), std::size_t(part.width()) * 4);
+    }
+    return img;
+}
+
 } // namespace
 
 QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, bool keepMono,
@@ -209,19 +227,7 @@ QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bi
         noteMade(img);
         return img;
     }
-    QImage img(part.width(), part.height(), QImage::Format_ARGB32);
-    if (img.isNull())
-        outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(part.width()).arg(part.height()));
-    noteMade(img);
-    // Only the file rows the part holds are made; the rows before the part
-    // (in the file's order) are read over, the rows after it not read.
-    const int firstFileRow = dib.topDown() ? part.top() : dib.height() - 1 - part.bottom();
-    for (int fr = 0; fr < firstFileRow + part.height(); ++fr) {
-        const QRgb* pixels = dib.next(fr >= firstFileRow);
-        if (pixels)
-            std::memcpy(img.scanLine(dib.upright(fr) - part.y()), pixels + part.x(), std::size_t(part.width()) * 4);
-    }
-    return img;
+    return OwnSizePart(outer, dib, part);
 }
 
 void DecodeDibBands(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& area,
@@ -287,7 +293,7 @@ QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& 
     if (width == s.width() && height == s.height()) {
         // At its own size: the part's rows as the bitmap holds them, each
         // put in its place, the rows before the part read over.
-        return flat(DecodeDib(outer, info, bits, useAlpha, false, nullptr, made.translated(s.topLeft())));
+        return flat(OwnSizePart(outer, dib, made.translated(s.topLeft())));
     }
     // Rows stored bottom first make the picture upside down: sampled as
     // that, into the part turned upside down, and turned upright at the end.

@@ -103,7 +103,8 @@ QImage DecodeDib(ByteReader& r, const QByteArray& info, const QByteArray& bits, 
 // width x height, nearest pixel, only the `part` of that target (target
 // pixels; all of it when null): the rows are read one at a time in the
 // order the bits hold them and only those the target takes are made, so
-// time and memory follow the size drawn, not the picture's. ARGB32; a null
+// time and memory follow the size drawn, not the picture's. ARGB32 (RGB32
+// without alpha, every pixel opaque); a null
 // image when nothing is left to draw. Throws FormatError through r.
 QImage DecodeDibAt(ByteReader& r, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
                    int width, int height, const QRect& part = QRect());
