@@ -196,12 +196,36 @@ void DibRows::convert(const uchar* src, QRgb* dst) const
     }
 }
 
-void DibRows::runLengthRow(int row, bool make)
+void DibRows::unpackIndices(const uchar* src, uchar* dst) const
+{
+    const int w = m_width;
+    switch (m_h.bpp) {
+    case 1:
+        for (int x = 0; x < w; ++x)
+            dst[x] = uchar((src[x / 8] >> (7 - x % 8)) & 1);
+        break;
+    case 4:
+        for (int x = 0; x < w; ++x)
+            dst[x] = uchar((x & 1) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4));
+        break;
+    case 8: std::copy(src, src + w, dst); break;
+    default: break;
+    }
+}
+
+void DibRows::runLengthRow(int row, bool make, bool indices)
 {
     const bool rle4 = m_h.compression == kDibRle4;
     const uchar* d = data();
     const qsizetype size = m_bits.size();
     QRgb* out = m_row.data();
+    uchar* idx = indices ? m_index.data() : nullptr;
+    const auto put = [this, out, idx](qint64 x, int index) {
+        if (idx)
+            idx[x] = uchar(index);
+        else
+            out[x] = colour(index);
+    };
     const qint64 w = m_width;
     const auto ended = [this] { m_codeRow = LLONG_MAX; };
     for (;;) {
@@ -213,7 +237,7 @@ void DibRows::runLengthRow(int row, bool make)
             // A run of n pixels of one index (two alternating for 4 bits).
             if (make)
                 for (qint64 i = 0; i < n && m_x + i < w; ++i)
-                    out[m_x + i] = colour(rle4 ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
+                    put(m_x + i, rle4 ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
             m_x += n;
         } else if (c == 0) {
             m_codeRow = row + 1;
@@ -241,7 +265,7 @@ void DibRows::runLengthRow(int row, bool make)
             if (make)
                 for (qint64 i = 0; i < c && m_x + i < w; ++i) {
                     const int b = d[m_pos + (rle4 ? i / 2 : i)];
-                    out[m_x + i] = colour(rle4 ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
+                    put(m_x + i, rle4 ? ((i & 1) ? (b & 0x0F) : (b >> 4)) : b);
                 }
             m_x += c;
             m_pos += (bytes + 1) / 2 * 2;
@@ -266,6 +290,26 @@ const QRgb* DibRows::next(bool make)
     if (m_codeRow == row)
         runLengthRow(row, make);
     return make ? m_row.data() : nullptr;
+}
+
+const uchar* DibRows::nextIndices(bool make)
+{
+    if (m_next >= m_height || m_h.embedded() || m_h.bpp > 8)
+        return nullptr;
+    if (m_index.size() != std::size_t(m_width))
+        m_index.assign(std::size_t(m_width), 0);
+    const int row = m_next++;
+    if (!m_h.runLength()) {
+        if (!make)
+            return nullptr;
+        unpackIndices(rawRow(row), m_index.data());
+        return m_index.data();
+    }
+    if (make)
+        std::fill(m_index.begin(), m_index.end(), uchar(0));
+    if (m_codeRow == row)
+        runLengthRow(row, make, true);
+    return make ? m_index.data() : nullptr;
 }
 
 } // namespace plat

@@ -102,13 +102,20 @@ public:
     // the next call) when `make` is set, else nullptr: the row is read over
     // without making a pixel. Past the last row, nullptr.
     const QRgb* next(bool make);
+    // The same for a bitmap of 1, 4 or 8 bits: the next file row's colour
+    // indices, one byte a pixel (valid until the next call), where a caller
+    // keeps the bitmap's colour table; the first index where no code
+    // reaches. For other depths, nullptr.
+    const uchar* nextIndices(bool make);
 
 private:
     const uchar* data() const { return reinterpret_cast<const uchar*>(m_bits.data()); }
     void convert(const uchar* src, QRgb* dst) const;
     // Reads the codes of the file row `row` (the one the codes are at) up to
     // its end, the pixels into m_row when `make`.
-    void runLengthRow(int row, bool make);
+    // With `indices`, the colour indices go into m_index instead.
+    void runLengthRow(int row, bool make, bool indices = false);
+    void unpackIndices(const uchar* src, uchar* dst) const;
 
     DibHeader m_h;
     QByteArrayView m_bits;
@@ -121,6 +128,7 @@ private:
     int m_shift[4] = {0, 0, 0, 0}, m_bitCount[4] = {0, 0, 0, 0};
     bool m_shiftUp = false;
     std::vector<QRgb> m_row;
+    std::vector<uchar> m_index;
     int m_next = 0;
     // Run-length codes: where they are read, the file row they draw into
     // (past the last once they end) and the column.

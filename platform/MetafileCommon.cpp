@@ -176,6 +176,24 @@ private:
     const QByteArray& m_bits;
 };
 
+// A part of a bitmap (within it, not empty) at its own size: only the file
+// rows the part holds are made; the rows before the part (in the file's
+// order) are read over, the rows after it not read.
+QImage OwnSizePart(ByteReader& outer, DibRows& dib, const QRect& part)
+{
+    QImage img(part.width(), part.height(), QImage::Format_ARGB32);
+    if (img.isNull())
+        outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(part.width()).arg(part.height()));
+    noteMade(img);
+    const int firstFileRow = dib.topDown() ? part.top() : dib.height() - 1 - part.bottom();
+    for (int fr = 0; fr < firstFileRow + part.height(); ++fr) {
+        const QRgb* pixels = dib.next(fr >= firstFileRow);
+        if (pixels)
+            std::memcpy(img.scanLine(dib.upright(fr) - part.y()), pixels + part.x(), std::size_t(part.width()) * 4);
+    }
+    return img;
+}
+
 } // namespace
 
 QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, bool keepMono,
@@ -209,19 +227,43 @@ QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bi
         noteMade(img);
         return img;
     }
-    QImage img(part.width(), part.height(), QImage::Format_ARGB32);
-    if (img.isNull())
-        outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(part.width()).arg(part.height()));
-    noteMade(img);
-    // Only the file rows the part holds are made; the rows before the part
-    // (in the file's order) are read over, the rows after it not read.
+    return OwnSizePart(outer, dib, part);
+}
+
+void DecodeDibBands(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& area,
+                    int bandRows, const std::function<bool(QImage& band, int top)>& take)
+{
+    RecordDib dib(outer, info, bits, useAlpha);
+    const QRect part = area & QRect(0, 0, dib.width(), dib.height());
+    if (part.isEmpty() || dib.header().embedded() || bandRows <= 0)
+        return;
+    const int rows = std::min(bandRows, part.height());
+    QImage band(part.width(), rows, useAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (band.isNull())
+        outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(part.width()).arg(rows));
+    noteMade(band);
+    // The bands follow the file's order: from the part's top down, or from
+    // its bottom up for rows stored bottom first.
+    const bool up = !dib.topDown();
     const int firstFileRow = dib.topDown() ? part.top() : dib.height() - 1 - part.bottom();
+    int bandStart = 0, filled = 0; // the band's first row in file order, rows filled
     for (int fr = 0; fr < firstFileRow + part.height(); ++fr) {
         const QRgb* pixels = dib.next(fr >= firstFileRow);
-        if (pixels)
-            std::memcpy(img.scanLine(dib.upright(fr) - part.y()), pixels + part.x(), std::size_t(part.width()) * 4);
+        if (!pixels)
+            continue;
+        const int n = fr - firstFileRow - bandStart; // the row's place in the band, in file order
+        const int bandHeight = std::min(rows, part.height() - bandStart);
+        std::memcpy(band.scanLine(up ? bandHeight - 1 - n : n), pixels + part.x(), std::size_t(part.width()) * 4);
+        if (++filled < bandHeight)
+            continue;
+        // The band is whole: handed on with its top row's place in the part.
+        QImage given = bandHeight == band.height() ? band : band.copy(0, 0, part.width(), bandHeight);
+        const int top = up ? part.height() - bandStart - bandHeight : bandStart;
+        if (!take(given, top))
+            return;
+        bandStart += bandHeight;
+        filled = 0;
     }
-    return img;
 }
 
 QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
@@ -241,6 +283,18 @@ QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& 
         noteMade(img);
         return ResamplePart(img.copy(s), width, height, made, ResampleFilter::Nearest);
     }
+    // Without alpha every pixel made is opaque: the picture is handed on
+    // as such, and a device copies it as it is.
+    const auto flat = [useAlpha](QImage img) {
+        if (!useAlpha && img.format() == QImage::Format_ARGB32)
+            img.reinterpretAsFormat(QImage::Format_RGB32);
+        return img;
+    };
+    if (width == s.width() && height == s.height()) {
+        // At its own size: the part's rows as the bitmap holds them, each
+        // put in its place, the rows before the part read over.
+        return flat(OwnSizePart(outer, dib, made.translated(s.topLeft())));
+    }
     // Rows stored bottom first make the picture upside down: sampled as
     // that, into the part turned upside down, and turned upright at the end.
     const bool bottomUp = !dib.topDown();
@@ -259,7 +313,7 @@ QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& 
         else
             sampler.passRow();
     }
-    QImage img = sampler.result();
+    QImage img = sampler.result(!useAlpha);
     if (img.isNull())
         outer.fail(QStringLiteral("Bitmap rows missing"));
     noteMade(img);

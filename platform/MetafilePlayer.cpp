@@ -643,6 +643,9 @@ namespace {
 // size and stretched by the canvas. Larger ones are made at the size drawn
 // (never above their own), only the part that reaches the device.
 constexpr qint64 kSmallDibPixels = qint64(256) * 256;
+// A bitmap drawn at its own size and larger than this is made and drawn in
+// bands of about this many pixels.
+constexpr qint64 kDibBandPixels = qint64(1) << 22;
 
 // The raster operation of a bitmap record on its picture: false when the
 // record draws nothing we can show.
@@ -748,6 +751,20 @@ void MetafilePlayback::drawDib(ByteReader& r, QRectF destLogical, const QByteArr
         const int x0 = int(std::lround(double(m0) * tw / mw)), x1 = int(std::lround(double(m1) * tw / mw));
         const int y0 = int(std::lround(double(n0) * th / mh)), y1 = int(std::lround(double(n1) * th / mh));
         at = Rect{mx ? rr - x0 : l + x0, my ? bb - y0 : t + y0, mx ? rr - x1 : l + x1, my ? bb - y1 : t + y1};
+    }
+    if (!part.isEmpty() && !adjust && mw == tw && mh == th && mw == s.width() && mh == s.height() &&
+        at.left < at.right && at.top < at.bottom && at.right - at.left == part.width() &&
+        at.bottom - at.top == part.height() && qint64(part.width()) * part.height() > kDibBandPixels) {
+        // Drawn at its own size, pixel for pixel: made and drawn a band of
+        // rows at a time, so a large record holds a band, not its picture.
+        const int bandRows = int(std::max<qint64>(1, kDibBandPixels / part.width()));
+        DecodeDibBands(r, info, bits, useAlpha, part.translated(s.topLeft()), bandRows, [&](QImage& band, int top) {
+            if (!ApplyRasterOp(band, rop))
+                return false;
+            m_c.stretchDraw(Rect{at.left, at.top + top, at.right, at.top + top + band.height()}, band);
+            return true;
+        });
+        return;
     }
     QImage img = DecodeDibAt(r, info, bits, useAlpha, s, mw, mh, part);
     if (img.isNull())

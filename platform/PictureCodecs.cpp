@@ -168,37 +168,6 @@ void CheckBmpRle(const QByteArray& d, qint64 offset, qint64 w, qint64 rows, bool
 }
 
 
-QImage ReadBmp(const QByteArray& data, const QString& source)
-{
-    // Uncompressed pixels must all be there: the general reader would fill a
-    // short file's missing rows without a word.
-    if (data.size() >= 34 && data[0] == 'B' && data[1] == 'M') {
-        const auto u32 = [&](int at) {
-            return quint32(quint8(data[at])) | quint32(quint8(data[at + 1])) << 8 |
-                   quint32(quint8(data[at + 2])) << 16 | quint32(quint8(data[at + 3])) << 24;
-        };
-        const quint32 offset = u32(10), headerSize = u32(14);
-        if (headerSize >= 40) {
-            const qint64 w = qint32(u32(18)), h = qint32(u32(22));
-            const int bpp = quint8(data[28]) | quint8(data[29]) << 8;
-            const quint32 compression = u32(30);
-            if ((compression == 1 && bpp == 8) || (compression == 2 && bpp == 4)) {
-                if (w > 0 && h > 0) {
-                    CheckPictureSize(source, w, h);
-                    CheckBmpRle(data, offset, w, h, compression == 1, source);
-                }
-            } else if ((compression == 0 || compression == 3) && w > 0 && h != 0 && bpp > 0 && bpp <= 32) {
-                CheckPictureSize(source, w, std::abs(h));
-                const qint64 stride = (w * bpp + 31) / 32 * 4;
-                if (qint64(offset) + stride * std::abs(h) > data.size())
-                    FailPicture(source, QStringLiteral("The bitmap holds %1 bytes, fewer than its header says (%2)")
-                                     .arg(data.size())
-                                     .arg(qint64(offset) + stride * std::abs(h)));
-            }
-        }
-    }
-    return readWithQt(data, "BMP", source, "bitmap");
-}
 QImage ReadPng(const QByteArray& data, const QString& source) { return readWithQt(data, "PNG", source, "PNG"); }
 
 namespace {

@@ -349,6 +349,7 @@ RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, R
     m_line.assign(std::size_t(want.width()) * 4, 0.0);
     m_open.resize(std::size_t(want.height()));
     m_out = QImage(want.width(), held, QImage::Format_ARGB32_Premultiplied);
+    m_nearest = filter == ResampleFilter::Nearest;
 }
 
 RowResampler::~RowResampler() = default;
@@ -380,6 +381,8 @@ void RowResampler::passRow()
         return;
     if (m_own)
         ++m_next;
+    else if (m_nearest)
+        addNearestRow(nullptr);
     else
         addLoaded(false);
 }
@@ -444,6 +447,10 @@ void RowResampler::addRow32(const QRgb* pixels)
         addOwnRow(pixels);
         return;
     }
+    if (m_nearest) {
+        addNearestRow(pixels);
+        return;
+    }
     if (!wanted(m_next)) {
         addLoaded(false);
         return;
@@ -480,6 +487,34 @@ void RowResampler::addOwnRow(const QRgb* pixels)
     std::copy(pixels + m_partX, pixels + m_partX + m_width, targetRow(y));
     m_firstOpen = y + 1;
     passBand();
+}
+
+void RowResampler::addNearestRow(const QRgb* pixels)
+{
+    // The same pixels the weighted sums give with one weight of 1: the
+    // colours premultiplied and rounded, an opaque pixel as it is.
+    const int s = m_next++;
+    while (m_firstOpen < m_height && m_firstSource[std::size_t(m_firstOpen)] <= s) {
+        QRgb* o = targetRow(m_firstOpen);
+        if (pixels && m_firstSource[std::size_t(m_firstOpen)] == s) {
+            for (int x = 0; x < m_width; ++x) {
+                const QRgb p = pixels[m_colFirst[std::size_t(x)]];
+                const int a = qAlpha(p);
+                if (a == 255) {
+                    o[x] = p;
+                } else {
+                    const double f = a / 255.0;
+                    const std::uint8_t A = clampByte(double(a));
+                    o[x] = qRgba(std::min(clampByte(qRed(p) * f), A), std::min(clampByte(qGreen(p) * f), A),
+                                 std::min(clampByte(qBlue(p) * f), A), A);
+                }
+            }
+        } else {
+            std::fill(o, o + m_width, QRgb(0));
+        }
+        ++m_firstOpen;
+        passBand();
+    }
 }
 
 void RowResampler::addLoaded(bool used)
@@ -543,12 +578,17 @@ void RowResampler::passBand()
     m_bandFirst = m_firstOpen;
 }
 
-QImage RowResampler::result()
+QImage RowResampler::result(bool opaque)
 {
     if (m_out.isNull() || m_next < m_srcHeight)
         return QImage();
     if (m_bands)
         return std::exchange(m_lastRow, QImage());
+    if (opaque) {
+        QImage out = std::exchange(m_out, QImage());
+        out.reinterpretAsFormat(QImage::Format_RGB32);
+        return out;
+    }
     return std::exchange(m_out, QImage()).convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -86,14 +86,19 @@ public:
     // every source row was added; a null image before. The target is handed
     // over, unmultiplied in place (a picture drawn at a printer's resolution
     // is held once, not twice): asked for again, it is a null image. In
-    // bands, the target's last row (every band was handed on).
-    QImage result();
+    // bands, the target's last row (every band was handed on). With
+    // `opaque` (every source pixel was opaque), the target is handed over
+    // as Format_RGB32, its bytes as they are.
+    QImage result(bool opaque = false);
 
 private:
     bool wanted(int sourceRow) const;
     void addLoaded(bool used);
     // At the source's own size: a source row is a target row as it is.
     void addOwnRow(const QRgb* pixels);
+    // The nearest pixel: a source row is the target rows that take it, each
+    // pixel the source pixel of its column; nullptr for a row passed over.
+    void addNearestRow(const QRgb* pixels);
     // The target row being written, in the band held.
     QRgb* targetRow(int y) { return reinterpret_cast<QRgb*>(m_out.scanLine(y - m_bandFirst)); }
     // Hands on the band held once its last row is written.
@@ -102,6 +107,7 @@ private:
     int m_width = 0, m_height = 0; // the target made (the part's size)
     int m_partX = 0, m_partY = 0;
     bool m_own = false; // the target is the source at its own size
+    bool m_nearest = false; // every target pixel is one source pixel
     const RowBands* m_bands = nullptr;
     int m_bandFirst = 0; // the target row the band held starts at
     std::vector<QRgb> m_ownRow;

@@ -129,6 +129,35 @@ TEST(MetafileBitmapRecords, AreMadeAtTheSizeTheyReachTheDevice)
     }
 }
 
+// A record of several million pixels drawn pixel for pixel onto a canvas
+// as large is made and drawn a band of rows at a time: no picture made on
+// the way holds half the canvas, and every pixel, across the bands' seams
+// too, is its picture pixel, whichever order the rows are stored in.
+TEST(MetafileBitmapRecords, DrawnAtTheirOwnSizeAreMadeABandAtATime)
+{
+    const int side = 3000;
+    for (const Rows rows : {Rows::RunLengthBottomUp, Rows::PlainTopDown}) {
+        SCOPED_TRACE(rows == Rows::PlainTopDown ? "top row first" : "run-length, bottom row first");
+        const QByteArray wmf = BitmapRecordMetafile(side, 1, 100, rows);
+        MetafilePlayer player;
+        QString error;
+        ASSERT_TRUE(player.load(wmf, QStringLiteral("records.wmf"), &error)) << error.toStdString();
+        BitmapCanvas canvas(side, side, 96, QImage::Format_RGB32, clWhite);
+        mf::TakeLargestDibForTests();
+        ASSERT_TRUE(player.play(canvas, Rect{0, 0, side, side}, &error)) << error.toStdString();
+        const qint64 largest = mf::TakeLargestDibForTests();
+        EXPECT_GT(largest, 0);
+        EXPECT_LE(largest, qint64(side) * side / 2) << "a picture of " << largest << " pixels was made";
+        const QImage& drawn = canvas.image();
+        int wrong = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = y % 7; x < side; x += 7)
+                if ((drawn.pixel(x, y) | 0xFF000000u) != BitmapRecordColour(x, y, 100) && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 namespace {
 
 void Le32(QByteArray& b, std::uint32_t v)
