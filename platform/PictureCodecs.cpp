@@ -245,13 +245,6 @@ bool PictureRows(SourceRows& rows, int height)
     return rows.count > 0;
 }
 
-QImage LeaveToWholeReader(const QString& source, qint64 w, qint64 h, const QString& why)
-{
-    if (w * h <= kRowReadPixels)
-        return {};
-    FailPicture(source, QStringLiteral("%1 cannot be read a few rows at a time (%2 x %3 pixels)").arg(why).arg(w).arg(h));
-}
-
 QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
                      SourceRows rows)
 {

@@ -120,10 +120,6 @@ QImage ReadTgaResampled(const QByteArray& data, int width, int height, const QSt
 // The rows of a picture of `height` rows that `rows` names, checked: false
 // when they leave none.
 bool PictureRows(SourceRows& rows, int height);
-// For a layout the row reader of a kind does not read: a null image (the
-// whole reader reads it) for a picture of at most kRowReadPixels, else a
-// FormatError naming the source and `why`.
-QImage LeaveToWholeReader(const QString& source, qint64 w, qint64 h, const QString& why);
 
 // BMP pixel formats: 1 = 1 bit, 2 = 4 bits, 3 = 8 bits, 4 = 15 bits (5-5-5),
 // 5 = 16 bits (5-6-5), 6 = 24 bits, 7 = 32 bits per pixel. 1, 4 and 8 bits
