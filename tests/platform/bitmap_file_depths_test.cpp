@@ -42,22 +42,8 @@ QByteArray TopDownRle(const QImage& src, bool eight)
 QByteArray AlphaMasks(const QImage& src)
 {
     const int w = src.width(), h = src.height();
-    QByteArray b("BM");
     const int offset = 14 + 108;
-    Le32(b, offset + w * h * 4);
-    Le32(b, 0);
-    Le32(b, offset);
-    Le32(b, 108);
-    Le32(b, w);
-    Le32(b, h);
-    Le16(b, 1);
-    Le16(b, 32);
-    Le32(b, 3);
-    Le32(b, w * h * 4);
-    Le32(b, 2835);
-    Le32(b, 2835);
-    Le32(b, 0);
-    Le32(b, 0);
+    QByteArray b = BmpHeaders({offset + w * h * 4, offset, 108, w, h, 32, 3, w * h * 4, 0});
     Le32(b, 0x00FF0000);
     Le32(b, 0x0000FF00);
     Le32(b, 0x000000FF);
@@ -77,22 +63,8 @@ QByteArray AlphaMasks(const QImage& src)
 // A 16-bit bitmap of 5-5-5 samples, every pixel `pixel`.
 QByteArray Sixteen(int w, int h, quint16 pixel)
 {
-    QByteArray b("BM");
     const int stride = (w * 2 + 3) / 4 * 4, offset = 14 + 40;
-    Le32(b, offset + stride * h);
-    Le32(b, 0);
-    Le32(b, offset);
-    Le32(b, 40);
-    Le32(b, w);
-    Le32(b, h);
-    Le16(b, 1);
-    Le16(b, 16);
-    Le32(b, 0);
-    Le32(b, stride * h);
-    Le32(b, 2835);
-    Le32(b, 2835);
-    Le32(b, 0);
-    Le32(b, 0);
+    QByteArray b = BmpHeaders({offset + stride * h, offset, 40, w, h, 16, 0, stride * h, 0});
     for (int y = 0; y < h; ++y) {
         QByteArray row;
         for (int x = 0; x < w; ++x)

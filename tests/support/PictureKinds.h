@@ -327,6 +327,30 @@ inline void Le32(QByteArray& b, qint64 v)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
 
+// What a bitmap file's two headers hold, as the tests write them: the file
+// header ("BM", its size, the pixels' offset) and the info header of
+// `headerSize` bytes, of which the first 40 are written (a longer header's
+// masks and the rest are the caller's), 2835 dots a metre both ways.
+struct BmpHead {
+    qint64 fileSize = 0, offset = 0;
+    int headerSize = 40;
+    qint64 width = 0, height = 0;
+    int bits = 24, compression = 0;
+    qint64 imageSize = 0;
+    int colours = 0;
+};
+inline QByteArray BmpHeaders(const BmpHead& h)
+{
+    QByteArray b("BM");
+    for (const qint64 v : {h.fileSize, qint64(0), h.offset, qint64(h.headerSize), h.width, h.height})
+        Le32(b, v);
+    Le16(b, 1);
+    Le16(b, h.bits);
+    for (const qint64 v : {qint64(h.compression), h.imageSize, qint64(2835), qint64(2835), qint64(h.colours), qint64(0)})
+        Le32(b, v);
+    return b;
+}
+
 // A 256-colour picture of the pattern: its indices and colours.
 inline QImage Indexed(const QImage& src)
 {
@@ -377,22 +401,8 @@ inline QByteArray BmpRle(const QImage& src, bool eight)
         pixels.append(char(0));
         pixels.append(char(y == 0 ? 1 : 0));
     }
-    QByteArray b("BM");
     const int offset = 14 + 40 + colours * 4;
-    Le32(b, offset + pixels.size());
-    Le32(b, 0);
-    Le32(b, offset);
-    Le32(b, 40);
-    Le32(b, w);
-    Le32(b, h);
-    Le16(b, 1);
-    Le16(b, eight ? 8 : 4);
-    Le32(b, eight ? 1 : 2);
-    Le32(b, pixels.size());
-    Le32(b, 2835);
-    Le32(b, 2835);
-    Le32(b, colours);
-    Le32(b, 0);
+    QByteArray b = BmpHeaders({offset + pixels.size(), offset, 40, w, h, eight ? 8 : 4, eight ? 1 : 2, pixels.size(), colours});
     const QList<QRgb> table = idx.colorTable();
     for (int i = 0; i < colours; ++i) {
         const QRgb c = i < table.size() ? table[i] : 0;
@@ -630,21 +640,8 @@ inline QByteArray TgaOf(const QImage& src, int type, int bpp, bool topDown, bool
 // larger than a picture read whole may hold is cheap to make.
 inline QByteArray LargeRunLengthBmp(int w, int h, QRgb top, QRgb bottom)
 {
-    QByteArray b("BM");
-    Le32(b, 0);
-    Le32(b, 0);
-    Le32(b, 14 + 40 + 8);
-    Le32(b, 40);
-    Le32(b, w);
-    Le32(b, h);
-    Le16(b, 1);
-    Le16(b, 8);
-    Le32(b, 1); // run-length coded, 8 bits
-    Le32(b, 0);
-    Le32(b, 2835);
-    Le32(b, 2835);
-    Le32(b, 2);
-    Le32(b, 0);
+    // Run-length coded, 8 bits, two colours; the sizes are put in below.
+    QByteArray b = BmpHeaders({0, 14 + 40 + 8, 40, w, h, 8, 1, 0, 2});
     for (const QRgb c : {top, bottom})
         b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(0));
     for (int y = 0; y < h; ++y) { // bottom row first
