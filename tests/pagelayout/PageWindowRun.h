@@ -53,6 +53,12 @@ struct PageWindowRun {
     {
         QToolButton* select = window->ToolButton(qw::taSelect);
         QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
+        return pixelOf(point);
+    }
+    // The paint box's pixel of the page's point, at the window's zoom and
+    // scroll.
+    QPoint pixelOf(qw::TPoint point) const
+    {
         qw::TDraw map(nullptr);
         map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
         const qw::TPoint at = map.PointToDevice(point);

@@ -602,6 +602,22 @@ QByteArray LargeLegendTable()
     return table;
 }
 
+// Saves a page of one pattern legend embedding `table`, read from
+// `tableFile`, as `doc`.
+void SaveEmbeddedLegendPage(const QString& doc, const QString& tableFile, const QByteArray& table)
+{
+    test::ScopedRecordingResponder quiet;
+    TQWPage page;
+    page.Layers.Add(QStringLiteral("L"), 1, true);
+    auto* legend = new TQWPatternLegend(1);
+    legend->SetBounds(TRect{100, 100, 400, 400});
+    legend->SetFileName(tableFile);
+    legend->SetEmbedded(true);
+    ASSERT_EQ(legend->EmbeddedBytes, table);
+    page.Objects.Add(legend);
+    ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
+}
+
 quint64 InodeOf(const QString& file)
 {
     struct stat st {};
@@ -799,18 +815,7 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
     }
     const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
-    {
-        test::ScopedRecordingResponder quiet;
-        TQWPage page;
-        page.Layers.Add(QStringLiteral("L"), 1, true);
-        auto* legend = new TQWPatternLegend(1);
-        legend->SetBounds(TRect{100, 100, 400, 400});
-        legend->SetFileName(tableFile);
-        legend->SetEmbedded(true);
-        ASSERT_EQ(legend->EmbeddedBytes, table);
-        page.Objects.Add(legend);
-        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
     pagetest::PageWindowRun run(doc);
     const std::unique_ptr<TQWReportFrm>& window = run.window;
     const test::RecordingResponder& user = run.user;
@@ -863,28 +868,12 @@ TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChange
         QFile f(tableFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
     }
-    pagetest::UseBuildLibraries();
     const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
-    {
-        test::ScopedRecordingResponder quiet;
-        TQWPage page;
-        page.Layers.Add(QStringLiteral("L"), 1, true);
-        auto* legend = new TQWPatternLegend(1);
-        legend->SetBounds(TRect{100, 100, 400, 400});
-        legend->SetFileName(tableFile);
-        legend->SetEmbedded(true);
-        ASSERT_EQ(legend->EmbeddedBytes, table);
-        page.Objects.Add(legend);
-        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
-    }
-    test::RecordingResponder user;
-    plat::SetResponder(&user);
-    std::unique_ptr<TQWReportFrm> window = StartPagenfold({doc});
+    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    pagetest::PageWindowRun run(doc);
+    const std::unique_ptr<TQWReportFrm>& window = run.window;
+    const test::RecordingResponder& user = run.user;
     ASSERT_TRUE(window);
-    window->resize(1200, 900);
-    window->show();
-    window->activateWindow();
-    QApplication::processEvents();
     const auto legendShown = [&]() -> TQWLegend* {
         return window->Page().Objects.Count() == 1 ? dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0))
                                                    : nullptr;
@@ -892,16 +881,12 @@ TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChange
     ASSERT_TRUE(legendShown() && legendShown()->Embedded && legendShown()->TableAvailable());
     const std::size_t entries = legendShown()->Entries.size();
     const TRect before = legendShown()->Bounds;
-    QToolButton* select = window->ToolButton(taSelect);
-    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
-    TDraw map(nullptr);
-    map.SetScale(window->Page().Zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
+    run.selectToolAt(TPoint{(before.left + before.right) / 2, (before.top + before.bottom) / 2});
     const auto dragLegend = [&](int times) {
         for (int n = 1; n <= times; ++n) {
             SCOPED_TRACE(n);
             const TRect now = legendShown()->Bounds;
-            const TPoint mid = map.PointToDevice(TPoint{(now.left + now.right) / 2, (now.top + now.bottom) / 2});
-            const QPoint at(mid.x - window->Scroller()->HorizPos(), mid.y - window->Scroller()->VertPos());
+            const QPoint at = run.pixelOf(TPoint{(now.left + now.right) / 2, (now.top + now.bottom) / 2});
             QThread::msleep(600); // past the double-click time of the last click
             test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 6, at.y() + 6);
             QApplication::processEvents();
@@ -948,10 +933,6 @@ TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChange
     ASSERT_TRUE(legendShown());
     EXPECT_EQ(legendShown()->Bounds.left, moved.left) << "the refused Undo moved the legend";
     EXPECT_EQ(legendShown()->Entries.size(), entries);
-    window->SetModified(false);
-    window->close();
-    window.reset();
-    plat::SetResponder(nullptr);
 }
 
 // An Undo reads and parses no legend table it can trust, of every legend
