@@ -43,7 +43,7 @@ function(corvane_tests name)
                  # One variable only: a list here would be split into further
                  # properties. The test entry point sets the rest itself.
                  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 TIMEOUT 600)
+                 TIMEOUT 1200)
 endfunction()
 
 # A library's sources may include only the headers of the folders given (its

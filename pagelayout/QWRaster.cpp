@@ -410,7 +410,8 @@ void DrawInStrips(TDraw& draw, int left, int right, const QImage& picture, const
     for (int r = 0; r < picture.height(); r += rows) {
         draw.StopIfAsked();
         const int n = std::min(rows, picture.height() - r);
-        const QImage strip(picture.constScanLine(r), picture.width(), n, picture.bytesPerLine(), picture.format());
+        const uchar* firstRow = picture.constScanLine(r);
+        const QImage strip(firstRow, picture.width(), n, picture.bytesPerLine(), picture.format());
         draw.Canvas->stretchDraw(TRect{left, edge(r), right, edge(r + n)}, strip);
     }
 }

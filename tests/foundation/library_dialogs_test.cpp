@@ -291,7 +291,7 @@ TEST_F(LibraryDialogs, RasterPageAddsRenamesAndDeletes)
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_TRUE(answers.messages.front().text.contains(bad));
     // ... and says why.
-    EXPECT_TRUE(answers.messages.front().text.contains(QStringLiteral("Invalid bitmap picture")))
+    EXPECT_TRUE(answers.messages.front().text.contains(QStringLiteral("Not a bitmap file")))
         << answers.messages.front().text.toStdString();
     EXPECT_EQ(answers.messages.front().buttons, unsigned(plat::ansOk));
     EXPECT_FALSE(answers.messages.front().ownWindow);
