@@ -456,6 +456,119 @@ QStringList CommandChecks::CheckLoads(const std::vector<InventoryEntry>& invento
     return out;
 }
 
+namespace {
+
+// The targets a write is given, in this order: a file there, whose
+// replacing is asked about (and answered No), and four it may not write.
+enum WriteTarget { kExistingFile, kReadOnlyFile, kFolder, kFifo, kDevice };
+
+const QStringList& WriteTargetKinds()
+{
+    static const QStringList kinds = {QStringLiteral("an existing file of another name"),
+                                      QStringLiteral("a read-only file"), QStringLiteral("a folder"),
+                                      QStringLiteral("a FIFO"), QStringLiteral("a device")};
+    return kinds;
+}
+
+// The user's answers while a target is given: No to the question before a
+// file there is replaced, Yes to the others' questions, so that a refusal
+// must come from the write itself; to the rest No, else the default. The
+// user's own answers come back after; the messages are those of the target.
+class TargetAnswers {
+public:
+    TargetAnswers(CarefulUser& user, int kind) : m_user(user), m_own(std::exchange(user.answer, {}))
+    {
+        m_user.messages.clear();
+        const bool replaceAnswer = kind != kExistingFile;
+        m_user.answer = [replaceAnswer](const plat::Message& m) {
+            if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
+                return replaceAnswer ? plat::ansYes : plat::ansNo;
+            return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer;
+        };
+    }
+    ~TargetAnswers() { m_user.answer = std::move(m_own); }
+    TargetAnswers(const TargetAnswers&) = delete;
+    TargetAnswers& operator=(const TargetAnswers&) = delete;
+
+private:
+    CarefulUser& m_user;
+    std::function<plat::Answer(const plat::Message&)> m_own;
+};
+
+} // namespace
+
+void CommandChecks::BeginWrite(WriteTrial& t, const InventoryEntry& e, const QString& folder)
+{
+    t.folder = folder;
+    QDir().mkpath(folder);
+    if (bring)
+        bring(e.window.section(kLevel, 0, 0));
+    t.beforeFiles = KeptBytes();
+    t.beforeState = (state ? state() : QString()) + WindowsState();
+}
+
+void CommandChecks::MakeWriteTarget(WriteTrial& t, const QString& dotExt)
+{
+    switch (t.kind) {
+    case kExistingFile:
+        t.target = t.folder + QStringLiteral("/kept") + dotExt;
+        WriteBytes(t.target, "bytes a write must keep\n" + RandomBytes(64));
+        break;
+    case kReadOnlyFile:
+        t.target = t.folder + QStringLiteral("/readonly") + dotExt;
+        WriteBytes(t.target, "bytes a write may not replace\n");
+        QFile(t.target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        break;
+    case kFolder:
+        t.target = t.folder + QStringLiteral("/folder") + dotExt;
+        QDir().mkpath(t.target);
+        break;
+    case kFifo:
+        t.target = t.folder + QStringLiteral("/pipe") + dotExt;
+        ::mkfifo(QFile::encodeName(t.target).constData(), 0600);
+        break;
+    default:
+        // (A name of the check's folder that leads to a device, so that the
+        // name has the kind's extension.)
+        t.target = t.folder + QStringLiteral("/device") + dotExt;
+        QFile::link(QStringLiteral("/dev/zero"), t.target);
+        break;
+    }
+    t.beforeFolder = FileState(t.folder);
+    // (The bytes of a file there; a device is not read.)
+    t.beforeTarget = t.kind == kExistingFile || t.kind == kReadOnlyFile ? FileState(t.target) : QString();
+}
+
+bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults)
+{
+    const QString opened = t.opened.join(QStringLiteral(" > "));
+    if (const QString d = Difference(t.beforeFolder, FileState(t.folder)); !d.isEmpty())
+        faults << head + QStringLiteral("the target's folder changed:\n") + d;
+    if (const QString d = t.beforeTarget.isEmpty() ? QString() : Difference(t.beforeTarget, FileState(t.target));
+        !d.isEmpty())
+        faults << head + QStringLiteral("the target changed:\n") + d;
+    if (const QString d = Difference(t.beforeFiles, KeptBytes()); !d.isEmpty())
+        faults << head + QStringLiteral("files on disk changed:\n") + d;
+    if (const QString d = Difference(t.beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
+        faults << head + QStringLiteral("the windows changed:\n") + d;
+    if (t.opened.join(' ').contains(QLatin1String("Qt message box")))
+        faults << head + QStringLiteral("a question outside the message layer: ") + opened;
+    bool named = false, asked = false;
+    for (const plat::Message& m : m_user.messages) {
+        named = named || MentionsFile(m, t.target);
+        asked = asked || (MentionsFile(m, t.target) && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo));
+        if (OffersToEndTheProgram(m))
+            faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
+    }
+    if (t.kind == kExistingFile && !asked)
+        faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
+                      QStringLiteral("; opened: ") + opened + ')';
+    if (t.kind != kExistingFile && !named)
+        faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
+                      QStringLiteral("; opened: ") + opened + ')';
+    return asked;
+}
+
 QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& inventory)
 {
     const QStringList kinds = {QStringLiteral("an existing file of another name"), QStringLiteral("a read-only file"),
@@ -600,8 +713,6 @@ QString KeptOpenAfterARefusal(QWidget* dialog, const QLineEdit* field, const QSt
 
 QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& inventory)
 {
-    const QStringList kinds = {QStringLiteral("an existing file of another name"), QStringLiteral("a read-only file"),
-                               QStringLiteral("a folder"), QStringLiteral("a FIFO"), QStringLiteral("a device")};
     QStringList out;
     int serial = 0;
     for (const InventoryEntry& e : inventory) {
@@ -611,25 +722,14 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
         QStringList faults;
         QString fieldName;
         bool noField = false, readOnly = false;
-        for (const QString& kind : kinds) {
+        for (int kind = 0; kind < WriteTargetKinds().size(); ++kind) {
             HangGuard guard(180, "a check of a typed file name (a question or a write that never ends)");
-            const QString folder = scratch + QStringLiteral("/t") + QString::number(++serial);
-            QDir().mkpath(folder);
-            QString target, beforeFolder, beforeTarget;
+            WriteTrial t;
+            t.kind = kind;
             bool probed = false, readOnlyField = false, tookTyping = false, typedQuiet = true;
             QString afterRefusal;
-            QStringList opened;
-            m_user.messages.clear();
-            const bool replaceAnswer = kind != kinds[0];
-            const auto ownAnswer = std::exchange(m_user.answer, {});
-            m_user.answer = [replaceAnswer](const plat::Message& m) {
-                if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
-                    return replaceAnswer ? plat::ansYes : plat::ansNo;
-                return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer;
-            };
-            if (bring)
-                bring(e.window.section(kLevel, 0, 0));
-            const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
+            const TargetAnswers answers(m_user, kind);
+            BeginWrite(t, e, scratch + QStringLiteral("/t") + QString::number(++serial));
             std::unique_ptr<PermissionsApply> permissions;
             const bool ran = RunIn(e, [&](QWidget* inner, const ActionRoute& route) {
                 // The field: the one the button's file dialog fills with a
@@ -642,7 +742,7 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
                     probed = true;
                     const QString ext = DialogExtension(d);
                     dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
-                    probe = folder + QStringLiteral("/chosen") + dotExt;
+                    probe = t.folder + QStringLiteral("/chosen") + dotExt;
                     QPointer<QFileDialog> open(d);
                     ChooseInFileDialog(d, QString(), probe);
                     if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500))
@@ -663,41 +763,19 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
                     readOnlyField = true;
                     return;
                 }
-                if (kind == kinds[0]) {
-                    target = folder + QStringLiteral("/kept") + dotExt;
-                    WriteBytes(target, "bytes a save must keep\n" + RandomBytes(64));
-                } else if (kind == kinds[1]) {
-                    target = folder + QStringLiteral("/readonly") + dotExt;
-                    WriteBytes(target, "bytes a save may not replace\n");
-                    QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-                } else if (kind == kinds[2]) {
-                    target = folder + QStringLiteral("/folder") + dotExt;
-                    QDir().mkpath(target);
-                } else if (kind == kinds[3]) {
-                    target = folder + QStringLiteral("/pipe") + dotExt;
-                    ::mkfifo(QFile::encodeName(target).constData(), 0600);
-                } else {
-                    // (A name of the walk's folder that leads to a device, so
-                    // that the name has the kind's extension.)
-                    target = folder + QStringLiteral("/device") + dotExt;
-                    QFile::link(QStringLiteral("/dev/zero"), target);
-                }
-                beforeFolder = FileState(folder);
-                // (The bytes of a file there; a device is not read.)
-                if (kind == kinds[0] || kind == kinds[1])
-                    beforeTarget = FileState(target);
+                MakeWriteTarget(t, dotExt);
                 // The name typed over what the field holds, key by key.
                 const size_t messagesBefore = m_user.messages.size();
                 QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
                 field->selectAll();
                 QTest::keyClick(field, Qt::Key_Delete);
-                QTest::keyClicks(field, target);
+                QTest::keyClicks(field, t.target);
                 QCoreApplication::processEvents();
-                tookTyping = field->text() == target;
+                tookTyping = field->text() == t.target;
                 typedQuiet = m_user.messages.size() == messagesBefore && QApplication::activeModalWidget() == inner;
                 if (!typedQuiet)
                     for (size_t i = messagesBefore; i < m_user.messages.size(); ++i)
-                        opened << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
+                        t.opened << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
                 if (!tookTyping || !typedQuiet)
                     return;
                 // The dialog's accepting button, or a wizard's Next.
@@ -707,7 +785,7 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
                         if (n.name == QLatin1String("Next") && n.button && n.button->isEnabled())
                             accept = n.name;
                 if (accept.isEmpty()) {
-                    opened << QStringLiteral("(no button takes it)");
+                    t.opened << QStringLiteral("(no button takes it)");
                     return;
                 }
                 permissions = std::make_unique<PermissionsApply>();
@@ -715,21 +793,20 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
                 r.where = ActionRoute::Where::Buttons;
                 r.window = inner;
                 r.buttons = {accept};
-                opened << QStringLiteral("button ") + accept;
+                t.opened << QStringLiteral("button ") + accept;
                 const QString pageBefore = WizardPageSuffix(inner);
                 const QPointer<QLineEdit> typedInto(field);
-                opened << m_walk.Run(r);
+                t.opened << m_walk.Run(r);
                 // (Every kind is refused or answered No, so none is taken.)
-                afterRefusal = KeptOpenAfterARefusal(inner, typedInto, pageBefore, target);
+                afterRefusal = KeptOpenAfterARefusal(inner, typedInto, pageBefore, t.target);
             });
             permissions.reset();
-            m_user.answer = ownAnswer;
             if (noField)
                 break;
-            const QString head = kind + QStringLiteral(" (") + target + QStringLiteral(" typed into ") + fieldName +
-                                 QStringLiteral("): ");
+            const QString head = WriteTargetKinds()[kind] + QStringLiteral(" (") + t.target +
+                                 QStringLiteral(" typed into ") + fieldName + QStringLiteral("): ");
             if (!ran || !probed) {
-                faults << head + QStringLiteral("the button did not open its file dialog (") + opened.join(" > ") + ')';
+                faults << head + QStringLiteral("the button did not open its file dialog (") + t.opened.join(" > ") + ')';
                 continue;
             }
             if (readOnlyField) {
@@ -738,40 +815,17 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
             }
             if (!typedQuiet) {
                 faults << head + QStringLiteral("the field answered the typing before the name was given: ") +
-                              opened.join(" > ");
+                              t.opened.join(" > ");
                 continue;
             }
             if (!tookTyping) {
                 faults << head + QStringLiteral("the field did not take the typed name");
                 continue;
             }
-            if (const QString d = Difference(beforeFolder, FileState(folder)); !d.isEmpty())
-                faults << head + QStringLiteral("the target's folder changed:\n") + d;
-            if (const QString d = beforeTarget.isEmpty() ? QString() : Difference(beforeTarget, FileState(target));
-                !d.isEmpty())
-                faults << head + QStringLiteral("the target changed:\n") + d;
-            if (const QString d = Difference(beforeFiles, KeptBytes()); !d.isEmpty())
-                faults << head + QStringLiteral("files on disk changed:\n") + d;
-            if (const QString d = Difference(beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
-                faults << head + QStringLiteral("the windows changed:\n") + d;
-            if (opened.join(' ').contains(QLatin1String("Qt message box")))
-                faults << head + QStringLiteral("a question outside the message layer: ") + opened.join(" > ");
-            bool named = false, asked = false;
-            for (const plat::Message& m : m_user.messages) {
-                named = named || MentionsFile(m, target);
-                asked = asked || (MentionsFile(m, target) && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo));
-                if (OffersToEndTheProgram(m))
-                    faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
-            }
-            if (kind == kinds[0] && !asked)
-                faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
-                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
-            if ((kind == kinds[1] || kind == kinds[2] || kind == kinds[3] || kind == kinds[4]) && !named)
-                faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
-                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
+            JudgeWrite(t, head, faults);
             if (!afterRefusal.isEmpty())
                 faults << head + QStringLiteral("the name was not taken, and ") + afterRefusal + QStringLiteral(" (opened: ") +
-                              opened.join(" > ") + ')';
+                              t.opened.join(" > ") + ')';
         }
         covered << e.window + QStringLiteral(" | ") + e.path +
                        (noField    ? QStringLiteral(": its file dialog fills no field")
@@ -785,65 +839,31 @@ QStringList CommandChecks::CheckTypedSaves(const std::vector<InventoryEntry>& in
 
 QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& inventory)
 {
-    const QStringList kinds = {QStringLiteral("an existing file of another name"), QStringLiteral("a read-only file"),
-                               QStringLiteral("a folder"), QStringLiteral("a FIFO"), QStringLiteral("a device")};
     QStringList out;
     int serial = 0;
     for (const InventoryEntry& e : inventory) {
         if (!FirstWindow(e).startsWith(QLatin1String("print dialog")))
             continue;
         QStringList faults;
-        for (const QString& kind : kinds) {
+        for (int kind = 0; kind < WriteTargetKinds().size(); ++kind) {
             HangGuard guard(180, "a check of a print to a typed file (a question or a write that never ends)");
-            const QString folder = scratch + QStringLiteral("/p") + QString::number(++serial);
-            QDir().mkpath(folder);
-            QString target, beforeFolder, beforeTarget;
+            WriteTrial t;
+            t.kind = kind;
             bool shown = false, tookTyping = false, typedQuiet = true, stayed = false;
-            QStringList opened;
-            m_user.messages.clear();
-            // No to the question before an existing file is replaced, Yes to
-            // the others: a refusal must come from the check itself.
-            const bool replaceAnswer = kind != kinds[0];
-            const auto ownAnswer = std::exchange(m_user.answer, {});
-            m_user.answer = [replaceAnswer](const plat::Message& m) {
-                if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
-                    return replaceAnswer ? plat::ansYes : plat::ansNo;
-                return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer;
-            };
-            if (bring)
-                bring(e.window.section(kLevel, 0, 0));
-            const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
+            const TargetAnswers answers(m_user, kind);
+            BeginWrite(t, e, scratch + QStringLiteral("/p") + QString::number(++serial));
             std::unique_ptr<PermissionsApply> permissions;
             const bool ran = RunIn(e, [&](QWidget*, const ActionRoute& route) {
-                opened = m_walk.Run(route, [&](QWidget* w) {
+                t.opened = m_walk.Run(route, [&](QWidget* w) {
                     auto* d = qobject_cast<QPrintDialog*>(w);
                     if (shown || !d)
                         return false;
                     shown = true;
-                    if (kind == kinds[0]) {
-                        target = folder + QStringLiteral("/kept.pdf");
-                        WriteBytes(target, "bytes a print must keep\n" + RandomBytes(64));
-                    } else if (kind == kinds[1]) {
-                        target = folder + QStringLiteral("/readonly.pdf");
-                        WriteBytes(target, "bytes a print may not replace\n");
-                        QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-                    } else if (kind == kinds[2]) {
-                        target = folder + QStringLiteral("/folder.pdf");
-                        QDir().mkpath(target);
-                    } else if (kind == kinds[3]) {
-                        target = folder + QStringLiteral("/pipe.pdf");
-                        ::mkfifo(QFile::encodeName(target).constData(), 0600);
-                    } else {
-                        target = folder + QStringLiteral("/device.pdf");
-                        QFile::link(QStringLiteral("/dev/zero"), target);
-                    }
-                    beforeFolder = FileState(folder);
-                    if (kind == kinds[0] || kind == kinds[1])
-                        beforeTarget = FileState(target);
+                    MakeWriteTarget(t, QStringLiteral(".pdf"));
                     // The file entry chosen and the name typed, key by key.
                     QPointer<QPrintDialog> open(d);
                     const size_t messagesBefore = m_user.messages.size();
-                    tookTyping = TypePrintFile(d, target);
+                    tookTyping = TypePrintFile(d, t.target);
                     if (QWidget* popup = QApplication::activePopupWidget())
                         QTest::keyClick(popup, Qt::Key_Escape); // the name's completion list
                     QCoreApplication::processEvents();
@@ -851,7 +871,7 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
                                  QApplication::activeModalWidget() == open.data();
                     if (!typedQuiet)
                         for (size_t i = messagesBefore; i < m_user.messages.size(); ++i)
-                            opened << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
+                            t.opened << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
                     if (!tookTyping || !typedQuiet) {
                         ActionWalk::Leave(open);
                         return true;
@@ -859,7 +879,7 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
                     // The print's own write comes after the dialog closes:
                     // the bits apply until the command is over.
                     permissions = std::make_unique<PermissionsApply>();
-                    opened << QStringLiteral("button Print");
+                    t.opened << QStringLiteral("button Print");
                     ClickButton(PrintDialogButton(d, QDialogButtonBox::Ok));
                     if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
                         stayed = true;
@@ -869,15 +889,15 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
                 });
             });
             permissions.reset();
-            m_user.answer = ownAnswer;
-            const QString head = kind + QStringLiteral(" (") + target + QStringLiteral(" typed as the file to print to): ");
+            const QString head = WriteTargetKinds()[kind] + QStringLiteral(" (") + t.target +
+                                 QStringLiteral(" typed as the file to print to): ");
             if (!ran || !shown) {
-                faults << head + QStringLiteral("the command did not open its print dialog (") + opened.join(" > ") + ')';
+                faults << head + QStringLiteral("the command did not open its print dialog (") + t.opened.join(" > ") + ')';
                 continue;
             }
             if (!typedQuiet) {
                 faults << head + QStringLiteral("the dialog answered the typing before the name was given: ") +
-                              opened.join(" > ");
+                              t.opened.join(" > ");
                 continue;
             }
             if (!tookTyping) {
@@ -886,31 +906,7 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
             }
             if (!stayed)
                 faults << head + QStringLiteral("the dialog closed on Print, so no other name can be given");
-            if (const QString d = Difference(beforeFolder, FileState(folder)); !d.isEmpty())
-                faults << head + QStringLiteral("the target's folder changed:\n") + d;
-            if (const QString d = beforeTarget.isEmpty() ? QString() : Difference(beforeTarget, FileState(target));
-                !d.isEmpty())
-                faults << head + QStringLiteral("the target changed:\n") + d;
-            if (const QString d = Difference(beforeFiles, KeptBytes()); !d.isEmpty())
-                faults << head + QStringLiteral("files on disk changed:\n") + d;
-            if (const QString d = Difference(beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
-                faults << head + QStringLiteral("the windows changed:\n") + d;
-            if (opened.join(' ').contains(QLatin1String("Qt message box")))
-                faults << head + QStringLiteral("a question outside the message layer: ") + opened.join(" > ");
-            bool named = false, asked = false;
-            for (const plat::Message& m : m_user.messages) {
-                named = named || MentionsFile(m, target);
-                asked = asked || (MentionsFile(m, target) && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo));
-                if (OffersToEndTheProgram(m))
-                    faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
-            }
-            if (kind == kinds[0] && !asked)
-                faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
-                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
-            if (kind != kinds[0] && !named)
-                faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
-                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
-            if (kind != kinds[0] && asked)
+            if (JudgeWrite(t, head, faults) && kind != kExistingFile)
                 faults << head + QStringLiteral("asked to replace what it may not write (") +
                               MessageTexts(m_user.messages) + ')';
         }

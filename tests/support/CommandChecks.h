@@ -102,6 +102,26 @@ public:
     bool RunIn(const InventoryEntry& e, const std::function<void(QWidget*, const ActionRoute&)>& act);
 
 private:
+    // One target given to a command that writes: its kind (the order of the
+    // write targets: an existing file, a read-only file, a folder, a FIFO,
+    // a device), where it is, and what was there before.
+    struct WriteTrial {
+        int kind = 0;
+        QString folder, target;
+        QString beforeFolder, beforeTarget, beforeFiles, beforeState;
+        QStringList opened;
+    };
+    // Makes the trial's folder, brings the entry's window and notes the
+    // kept files and the windows.
+    void BeginWrite(WriteTrial& t, const InventoryEntry& e, const QString& folder);
+    // Makes the target of the trial's kind in its folder, its name ending
+    // in dotExt, and notes the folder and a file's bytes.
+    void MakeWriteTarget(WriteTrial& t, const QString& dotExt);
+    // Judges what the write left: nothing changed on disk or in the
+    // windows, no question outside the message layer, none offering to end
+    // the program, an existing file asked about by name, every other target
+    // refused by name. Returns whether a Yes/No question named the target.
+    bool JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults);
     bool TakeField(const InventoryEntry& e, QWidget* dialog, const QString& path, QStringList& opened);
     QString KeptBytes() const;
     bool Known(const InventoryEntry& e) const;
