@@ -413,8 +413,9 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
     const QString damaged = site + "/damaged.qnt";
     testsupport::WriteBytes(damaged, QByteArray("This is no compiled log at all.\r\n").repeated(20));
     const QString job = site + "/Job.txt";
-    // A log of hundreds of pages, printed to a PDF beside the data file.
-    testsupport::WriteBytes(job, "DATAFILE=Well-A.dat\r\nTOP=0\r\nBOTTOM=-20000\r\nSCALE=1\r\nPRINT\r\n");
+    // A log of hundreds of pages (under the thousand a batch run prints),
+    // printed to a PDF beside the data file.
+    testsupport::WriteBytes(job, "DATAFILE=Well-A.dat\r\nTOP=0\r\nBOTTOM=-20000\r\nSCALE=3\r\nPRINT\r\n");
     const QString pdf = site + "/Well-A.pdf";
     const QString system = home + "/Documents/Corvane 7/System";
     const QString log = system + "/Corvane7.LOG";
@@ -1046,7 +1047,7 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
     ASSERT_TRUE(dataBytes.contains("SETUP:\t0\t-100\t"));
     dataBytes.replace("SETUP:\t0\t-100\t", "SETUP:\t0\t-20100\t");
     const QString job = f.site + "/Job.txt";
-    testsupport::WriteBytes(job, "DATAFILE=Well-A.dat\r\nTOP=0\r\nBOTTOM=-20000\r\nSCALE=1\r\nPRINT\r\n");
+    testsupport::WriteBytes(job, "DATAFILE=Well-A.dat\r\nTOP=0\r\nBOTTOM=-20000\r\nSCALE=3\r\nPRINT\r\n");
 
     const std::vector<EndState> states = {
         {"a compile running", kProgram, {data}, "KeptData",
