@@ -10,6 +10,7 @@
 #define CORVANE_ASK_XCB 1
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -61,12 +62,21 @@ bool DisplayLost()
     // system's events as soon as the connection breaks; the main thread
     // sees it only when it comes back to its events.
 #if defined(CORVANE_ASK_XCB)
-    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    // Long jobs ask at every record: the connection is looked up once for
+    // each application object, and only its error flag is read after that.
+    static std::atomic<QCoreApplication*> lookedUpFor{nullptr};
+    static std::atomic<xcb_connection_t*> connection{nullptr};
+    QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return false;
-    const auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    return connection && xcb_connection_has_error(connection) != 0;
+    if (lookedUpFor.load(std::memory_order_acquire) != app) {
+        const auto* gui = qobject_cast<QGuiApplication*>(app);
+        const auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        connection.store(x11 ? x11->connection() : nullptr, std::memory_order_relaxed);
+        lookedUpFor.store(app, std::memory_order_release);
+    }
+    xcb_connection_t* c = connection.load(std::memory_order_relaxed);
+    return c && xcb_connection_has_error(c) != 0;
 #else
     // A window system this build cannot ask: its loss is seen when the
     // job lets events through again.
