@@ -1,5 +1,6 @@
 #include "dataeditor/ColumnTools.h"
 
+#include "foundation/NumberText.h"
 #include "foundation/Utils.h"
 #include "platform/Numeric.h"
 #include "platform/UserLocale.h"
@@ -25,7 +26,7 @@ bool CellNumber(const QStringList& column, qsizetype row, double& value)
     const QString& text = column[row];
     if (text.trimmed().isEmpty())
         return false;
-    return TryTextToFloat(text, value);
+    return ReadNumberCell(text, value);
 }
 
 namespace {

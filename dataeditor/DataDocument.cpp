@@ -1,6 +1,7 @@
 #include "dataeditor/DataDocument.h"
 
 #include "foundation/DataKeywords.h"
+#include "foundation/NumberText.h"
 #include "foundation/Utils.h"
 
 #include <algorithm>
@@ -418,7 +419,7 @@ double TDataDocument::SetupValue(int col) const
 {
     double v = 0;
     const QString t = Setup()->Cell(1, col).trimmed();
-    if (t.isEmpty() || !TryTextToFloat(t, v))
+    if (!ReadNumberCell(t, v))
         return 0;
     return v;
 }

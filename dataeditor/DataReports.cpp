@@ -16,6 +16,7 @@
 #include "platform/Responder.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "foundation/NumberText.h"
 #include "foundation/Utils.h"
 
 #include <QCloseEvent>
@@ -142,7 +143,7 @@ TColumnStatistics ColumnStatistics(const TDataPage& page, int col)
     for (int r = 1; r < page.RowCount(); ++r) {
         double v = 0;
         const QString t = page.Cell(r, col).trimmed();
-        if (t.isEmpty() || !TryTextToFloat(t, v))
+        if (!ReadNumberCell(t, v))
             continue;
         ++s.samples;
         s.sum += v;

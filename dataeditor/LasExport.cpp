@@ -68,10 +68,11 @@ QString headerLine(const QString& mnemonic, const QString& units, const QString&
     return line + QLatin1Char(':') + d;
 }
 
-double parseUserNumber(const QString& text, bool& ok)
+// A page's cell by the rule of number cells, as the compile reads it.
+double cellNumber(const QString& text, bool& ok)
 {
     double v = 0;
-    ok = TryTextToFloat(text, v);
+    ok = ReadNumberCell(text, v);
     return v;
 }
 
@@ -238,15 +239,17 @@ void TLASExport::AddPageData(const QStringList& depthTexts, const QStringList* b
     for (qsizetype i = 0; i < depthTexts.size(); ++i) {
         TLasSourceRow r;
         bool ok = false;
-        r.depth = parseUserNumber(depthTexts[i], ok);
+        r.depth = cellNumber(depthTexts[i], ok);
         if (!ok)
             r.depth = nan;
         if (baseTexts) {
-            r.base = i < baseTexts->size() ? parseUserNumber(baseTexts->at(i), ok) : 0;
+            r.base = i < baseTexts->size() ? cellNumber(baseTexts->at(i), ok) : 0;
             if (!ok || i >= baseTexts->size())
                 r.base = nan;
         }
-        r.value = i < valueTexts.size() ? TextToFloatDef(valueTexts[i], gMissingValue) : gMissingValue;
+        r.value = gMissingValue;
+        if (double v = 0; i < valueTexts.size() && ReadNumberCell(valueTexts[i], v))
+            r.value = v;
         rows.push_back(r);
     }
     AddColumn(rows, baseTexts != nullptr, closest);

@@ -36,6 +36,7 @@
 #include "foundation/RasterSymbols.h"
 #include "foundation/SymbolDialog.h"
 #include "foundation/SymbolLibrary.h"
+#include "foundation/NumberText.h"
 #include "foundation/Utils.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Responder.h"
@@ -1792,7 +1793,7 @@ void TLogEditFrm::CalibrateBitmapRow(int row, const QString& file)
     TDataPage* p = g->page();
     auto number = [p, row](int col) {
         double v = 0;
-        return TryTextToFloat(p->Cell(row, col).trimmed(), v) ? v : 0.0;
+        return ReadNumberCell(p->Cell(row, col), v) ? v : 0.0;
     };
     double top = number(0);
     double base = number(1);
@@ -1895,7 +1896,7 @@ void TLogEditFrm::fillColumn(bool interval)
     double start = m_doc.SetupValue(0);
     double end = 0;
     double v = 0;
-    if (TryTextToFloat(m_doc.Setup()->Cell(1, 1).trimmed(), v))
+    if (ReadNumberCell(m_doc.Setup()->Cell(1, 1), v))
         end = v;
     else
         end = positive ? 100 : -100;

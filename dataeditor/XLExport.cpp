@@ -242,10 +242,14 @@ QString TXLExport::WriteGrid(const TDataPage& page, const QString& boreholeName)
             // the editor shows and the compile reads; text goes in as typed.
             const QString cell = page.Cell(r, c);
             QString v = DataFileNumberCell(page, c) ? NumberCellDotText(cell) : cell;
-            if (marked[size_t(c)]) {
+            if (marked[size_t(c)] && !cell.trimmed().isEmpty()) {
                 // A depth below the collar lies lower: the elevation is the
                 // collar's elevation plus the signed depth (negative below).
-                const double depth = StrToFloatStrict(v);
+                // A depth that is no number stops the export, named.
+                double depth = 0;
+                if (!ReadNumberCell(cell, depth))
+                    throw EConvertError(QStringLiteral("%1 of %2: \"%3\" is not a valid number")
+                                            .arg(CellPlace(page, r, c), boreholeName, cell.trimmed().left(40)));
                 v = plat::FloatToText(plat::CheckFinite(Elevation + depth * DepthSign));
             }
             row << v;

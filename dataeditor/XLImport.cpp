@@ -327,16 +327,17 @@ void fillPageFromStream(TDataDocument& doc, const QString& pageName, int pageTyp
                 page->SetCellUtf8(r, c, t);
 }
 
-// How a sort key orders two cells: numbers by value, texts without regard
-// to case, numbers before texts; blank cells always last. The sign turns
-// the order (descending keys).
+// How a sort key orders two cells: numbers (by the rule of number cells, so
+// "5,5" sorts as five and a half) by value, texts without regard to case,
+// numbers before texts; blank cells always last. The sign turns the order
+// (descending keys).
 int compareKeys(const QString& a, const QString& b, int sign)
 {
     const QString ta = a.trimmed(), tb = b.trimmed();
     if (ta.isEmpty() || tb.isEmpty())
         return ta.isEmpty() == tb.isEmpty() ? 0 : ta.isEmpty() ? 1 : -1;
     double x = 0, y = 0;
-    const bool nx = plat::TextToFloat(ta, x), ny = plat::TextToFloat(tb, y);
+    const bool nx = ReadNumberCell(ta, x), ny = ReadNumberCell(tb, y);
     int order = 0;
     if (nx != ny)
         order = nx ? -1 : 1;
@@ -404,14 +405,12 @@ QString columnLetters(int col)
     return letters;
 }
 
-// A depth as a page cell takes it: a '.' number, a number in the user's
-// form, or a typed number whose lone ',' or '.' is the decimal point ("0,5").
+// A depth as a page cell takes it: by the rule of number cells ("0,5" is
+// one half), the one the editor and the compile read it with.
 bool isDepthNumber(const QString& text)
 {
     double v = 0;
-    return (plat::TextToFloat(text, v) || plat::TextToFloat(LocaleToDotNumber(text), v) ||
-            plat::UserLocale::current().parseTyped(text, v)) &&
-           std::isfinite(v);
+    return ReadNumberCell(text, v);
 }
 
 // The titles of a sheet (behind the Bore column), as many as the page

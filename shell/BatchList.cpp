@@ -451,10 +451,8 @@ bool ReadSetupDepths(const QString& dataFile, double& top, double& bottom)
         return false;
     }
     auto read = [](const QString& word, double& value, const char* which) {
-        double v = 0;
-        if (plat::TextToFloat(word, v) || plat::TextToFloat(LocaleToDotNumber(word), v))
-            value = v;
-        else
+        // By the rule of number cells, as the compile reads the line.
+        if (!ReadNumberCell(word, value))
             ShowWarning(QStringLiteral("Invalid %1 depth [").arg(QLatin1String(which)) + word
                         + QStringLiteral("] in data file."));
     };

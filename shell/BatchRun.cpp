@@ -12,6 +12,7 @@
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataFile.h"
 #include "foundation/Messages.h"
+#include "foundation/NumberText.h"
 #include "foundation/Settings.h"
 #include "foundation/Status.h"
 #include "platform/Numeric.h"
@@ -238,10 +239,20 @@ TBatchOutcome RunBatchFile(TCommands& c, const TBatchHost& host)
             linesPassedOver = !read.errorLines.isEmpty();
             doc = &ownDocument;
         }
-        // The SETUP row: a cell that is no number keeps the setting's value.
-        auto setupNumber = [doc](int col, double fallback) {
+        // The SETUP row, by the rule of number cells (as the compile reads
+        // the line): an empty cell keeps the setting's value, and so does a
+        // cell that is no number, named.
+        auto setupNumber = [doc, &dataFile](int col, double fallback) {
             double v = 0;
-            return plat::TextToFloat(doc->Setup()->Cell(1, col), v) ? v : fallback;
+            const TDataPage& setup = *doc->Setup();
+            const QString text = setup.Cell(1, col);
+            if (ReadNumberCell(text, v))
+                return v;
+            if (!text.trimmed().isEmpty())
+                ShowWarning(QStringLiteral("%1 of [%2] is no number (\"%3\"); %4 is used.")
+                                .arg(CellPlace(setup, 1, col), dataFile, text.trimmed().left(40),
+                                     plat::FloatToText(fallback)));
+            return fallback;
         };
         s.CompileTopDepth = c.Top.valid ? double(c.Top.value) : setupNumber(0, s.CompileTopDepth);
         s.CompileBottomDepth = c.Bottom.valid ? double(c.Bottom.value) : setupNumber(1, s.CompileBottomDepth);

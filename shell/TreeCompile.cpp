@@ -1,4 +1,5 @@
 #include "shell/TreeCompile.h"
+#include "foundation/NumberText.h"
 #include "platform/Numeric.h"
 
 #include "compiledlog/viewer/CorscopeFrm.h"
@@ -41,7 +42,7 @@ bool DataFileHasPositiveDepths(const QString& dataFile)
         return false; // the compile has named what is wrong with the file
     }
     double top = 0, base = 0;
-    return plat::TextToFloat(v.value(0), top) && plat::TextToFloat(v.value(1), base) && base > top;
+    return ReadNumberCell(v.value(0), top) && ReadNumberCell(v.value(1), base) && base > top;
 }
 
 bool CompileTreeDataFile(const QString& dataFile, QStringList& errors, bool withPosition, QString& output,
