@@ -295,3 +295,38 @@ TEST_F(NumberCellReaders, TheEditorsColumnTools)
             EXPECT_TRUE(out.value(1).isEmpty()) << out.value(1).toStdString();
     }
 }
+
+// The workbook export of depths as elevations takes each depth the rule
+// takes; any other stops the export naming its page, row and column.
+TEST_F(NumberCellReaders, TheWorkbookExportOfElevations)
+{
+    for (const QString& form : CellForms()) {
+        SCOPED_TRACE(form.toStdString());
+        const std::optional<double> want = RuleOf(form);
+        TDataDocument doc;
+        TDataPage* page = doc.CreateDataPage(8, QStringLiteral("GR"));
+        ASSERT_NE(page, nullptr);
+        page->SetCell(1, 0, form);
+        page->SetCell(1, 1, QStringLiteral("5"));
+        TXLExport xl(false, 100, true, false, false);
+        QString refusal;
+        try {
+            xl.WriteGrid(*page, QStringLiteral("WELL"));
+        } catch (const EConvertError& e) {
+            refusal = e.message();
+        }
+        const plat::Workbook book = xl.Book();
+        if (want) {
+            EXPECT_EQ(refusal, "");
+            ASSERT_EQ(book.sheets.size(), 1u);
+            EXPECT_EQ(book.sheets[0].cell(1, 0), plat::FloatToText(100 - *want));
+        } else if (!form.trimmed().isEmpty()) {
+            EXPECT_TRUE(refusal.startsWith("CURVE: GR row 1 Depth of WELL: \"" + form.trimmed() + "\""))
+                << refusal.toStdString();
+        } else {
+            // A row without a depth is left out, named.
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(xl.RowsLeftOut.size(), 1);
+        }
+    }
+}
