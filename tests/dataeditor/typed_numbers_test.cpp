@@ -16,6 +16,7 @@
 #include "dataeditor/LogEditFrm.h"
 #include "designer/LogSettingsFra.h"
 #include "foundation/ui/ValidateEdit.h"
+#include "foundation/NumberText.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -26,6 +27,7 @@
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "support/ModalDriver.h"
+#include "support/NumberCellForms.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
@@ -422,5 +424,51 @@ TEST_F(TypedNumbersInTheEditor, TheIntervalDialogRefusesAScaleBelowItsBoundAndAn
             EXPECT_TRUE(m.contains(s)) << m.toStdString();
         EXPECT_FALSE(longDigits.match(m).hasMatch()) << m.toStdString();
         EXPECT_TRUE(ed->LastCompiledLog().isEmpty());
+    }
+}
+
+// Edit > Columns > Math > Constant on a curve whose cells hold every form a
+// number cell takes, "*" and "0,5" typed with the keys, OK: a cell the rule
+// of number cells takes is halved, any other cell is left without a value,
+// as the compile reads the same cells.
+TEST_F(TypedNumbersInTheEditor, ColumnMathReadsEveryCellByTheRuleOfNumberCells)
+{
+    const std::vector<QString>& forms = testsupport::NumberCellForms();
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    TDataPage* gamma = ed->Document().FindDataPage(8, QStringLiteral("GAMMA"));
+    ASSERT_NE(gamma, nullptr);
+    for (size_t i = 0; i < forms.size(); ++i) {
+        gamma->SetCell(int(i) + 1, 0, QString::number(-double(i) - 1));
+        gamma->SetCell(int(i) + 1, 1, forms[i]);
+    }
+    ed->ActivatePage(gamma);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_EQ(grid->page(), gamma);
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    bool ran = false;
+    test::WhenModalOpens<TMathFrm>([&](TMathFrm* d) {
+        ran = true;
+        d->activateWindow();
+        test::RunUntil([d] { return QApplication::activeWindow() == d; }, 2000);
+        d->OperatorCb->setCurrentIndex(2); // "*"
+        TypeKeys(d->ConstantEd, QStringLiteral("0,5"));
+        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Edit"), QStringLiteral("Columns"),
+                                                   QStringLiteral("Math"), QStringLiteral("Constant")}));
+    ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+    for (size_t i = 0; i < forms.size(); ++i) {
+        SCOPED_TRACE(forms[i].toStdString());
+        const QString out = gamma->Cell(int(i) + 1, 1);
+        double v = 0;
+        if (ReadNumberCell(forms[i], v)) {
+            double got = 0;
+            ASSERT_TRUE(ReadNumberCell(out, got)) << out.toStdString();
+            EXPECT_NEAR(got, v * 0.5, std::max(0.006, std::fabs(v) * 1e-15)) << out.toStdString();
+        } else {
+            EXPECT_TRUE(out.trimmed().isEmpty()) << out.toStdString();
+        }
     }
 }

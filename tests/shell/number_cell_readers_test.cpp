@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/NumberCellForms.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -37,19 +38,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-// The forms a cell takes: plain, typed with a decimal comma, with blanks
-// around it, with an exponent, cut short, words, and past the range.
-const std::vector<QString>& CellForms()
-{
-    static const std::vector<QString> forms = {
-        "57,3",     " 8 ",       "-5 ",        "1e3",        "1.5D+01", "abc",     "",
-        ".",        "-0,6",      "-12,5",      "+1.5",       ".5",      "5.",      "-.25",
-        "1,2,3",    "1.5x",      "-",          "4e",         "1,5e3",   "1 000",   "1.8e308",
-        "1e-400",   "2,25",      "0.30000000000000004",      "12345678901234567890",
-        "-2.5E-2",  "1.234,5",
-    };
-    return forms;
-}
+using testsupport::NumberCellForms;
 
 // What the one rule takes from the text: its number, or none.
 std::optional<double> RuleOf(const QString& text)
@@ -96,7 +85,7 @@ protected:
 // takes is the field's value; any other is named and the default kept.
 TEST_F(NumberCellReaders, TheBatchDialogsSetupDepths)
 {
-    for (const QString& form : CellForms()) {
+    for (const QString& form : NumberCellForms()) {
         SCOPED_TRACE(form.toStdString());
         const std::optional<double> want = RuleOf(form);
         const QString f = file("setup.dat");
@@ -120,7 +109,7 @@ TEST_F(NumberCellReaders, TheBatchDialogsSetupDepths)
 // by the rule: "57,3" below 0 grows downward as 57.3 does.
 TEST_F(NumberCellReaders, TheTreeCompilesCheckOfGrowingDepths)
 {
-    for (const QString& form : CellForms()) {
+    for (const QString& form : NumberCellForms()) {
         SCOPED_TRACE(form.toStdString());
         const std::optional<double> want = RuleOf(form);
         const QString below = file("below.dat"), above = file("above.dat");
@@ -141,7 +130,7 @@ TEST_F(NumberCellReaders, ABatchRunsSetupRow)
     const QString report = file("report.txt");
     WriteBytes(job, "DATAFILE=" + data.toLocal8Bit() + "\r\nSAVEFILE=" + file("run.qnt").toLocal8Bit() +
                         "\r\nDEBUG=" + report.toLocal8Bit() + "\r\n");
-    for (const QString& form : CellForms()) {
+    for (const QString& form : NumberCellForms()) {
         SCOPED_TRACE(form.toStdString());
         const std::optional<double> want = RuleOf(form);
         gLogSettings.CompilePositiveDepth = false;
@@ -169,7 +158,7 @@ TEST_F(NumberCellReaders, ABatchRunsSetupRow)
 // takes, and the null value for any other.
 TEST_F(NumberCellReaders, TheLasExportOfADataFile)
 {
-    const std::vector<QString>& forms = CellForms();
+    const std::vector<QString>& forms = NumberCellForms();
     QByteArray d = "SETUP:\t0\t-100\t0\t0\t0\r\nCURVE:\tGR\r\n";
     for (size_t i = 0; i < forms.size(); ++i)
         d += QByteArray::number(qulonglong(i + 1)) + "\t" + Bytes(forms[i]) + "\r\n";
@@ -202,7 +191,7 @@ TEST_F(NumberCellReaders, TheLasExportOfADataFile)
 // other non-empty one by its sheet, row and column.
 TEST_F(NumberCellReaders, TheWorkbookImportsSetupDepths)
 {
-    for (const QString& form : CellForms()) {
+    for (const QString& form : NumberCellForms()) {
         SCOPED_TRACE(form.toStdString());
         const std::optional<double> want = RuleOf(form);
         plat::WorkbookSheet setup{"SETUPGRD", {{"Start", "End", "Easting", "Northing", "Elevation"},
@@ -274,7 +263,7 @@ TEST_F(NumberCellReaders, TheEditorsColumnTools)
     TDataDocument doc;
     TDataPage* page = doc.CreateDataPage(8, QStringLiteral("GR"));
     ASSERT_NE(page, nullptr);
-    for (const QString& form : CellForms()) {
+    for (const QString& form : NumberCellForms()) {
         SCOPED_TRACE(form.toStdString());
         const std::optional<double> want = RuleOf(form);
         page->SetCell(1, 0, QStringLiteral("-1"));
@@ -300,7 +289,7 @@ TEST_F(NumberCellReaders, TheEditorsColumnTools)
 // takes; any other stops the export naming its page, row and column.
 TEST_F(NumberCellReaders, TheWorkbookExportOfElevations)
 {
-    for (const QString& form : CellForms()) {
+    for (const QString& form : NumberCellForms()) {
         SCOPED_TRACE(form.toStdString());
         const std::optional<double> want = RuleOf(form);
         TDataDocument doc;
