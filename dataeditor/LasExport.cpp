@@ -1,5 +1,6 @@
 #include "dataeditor/LasExport.h"
 
+#include "dataeditor/DataPage.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
 #include "foundation/Utils.h"
@@ -231,8 +232,14 @@ void TLASExport::AddColumn(const std::vector<TLasSourceRow>& rows, bool interval
 }
 
 void TLASExport::AddPageData(const QStringList& depthTexts, const QStringList* baseTexts, const QStringList& valueTexts,
-                             bool closest)
+                             bool closest, QStringList* unread, const QString& column)
 {
+    auto name = [&](qsizetype i, const QString& text, const char* what) {
+        if (unread && !text.trimmed().isEmpty())
+            unread->append(QStringLiteral("row %1 of %2: the %3 \"%4\"")
+                               .arg(i + 1)
+                               .arg(column, QLatin1String(what), text.trimmed().left(40)));
+    };
     std::vector<TLasSourceRow> rows;
     rows.reserve(size_t(depthTexts.size()));
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -240,16 +247,22 @@ void TLASExport::AddPageData(const QStringList& depthTexts, const QStringList* b
         TLasSourceRow r;
         bool ok = false;
         r.depth = cellNumber(depthTexts[i], ok);
-        if (!ok)
+        if (!ok) {
             r.depth = nan;
+            name(i, depthTexts[i], "depth");
+        }
         if (baseTexts) {
             r.base = i < baseTexts->size() ? cellNumber(baseTexts->at(i), ok) : 0;
             if (!ok || i >= baseTexts->size())
                 r.base = nan;
+            if (!ok && i < baseTexts->size() && !std::isnan(r.depth))
+                name(i, baseTexts->at(i), "base");
         }
         r.value = gMissingValue;
         if (double v = 0; i < valueTexts.size() && ReadNumberCell(valueTexts[i], v))
             r.value = v;
+        else if (i < valueTexts.size() && !std::isnan(r.depth) && !(baseTexts && std::isnan(r.base)))
+            name(i, valueTexts[i], "value");
         rows.push_back(r);
     }
     AddColumn(rows, baseTexts != nullptr, closest);
@@ -590,16 +603,19 @@ bool ExportLas(const TLasExportOptions& o, std::vector<TDataRec> items,
     }
     x.WriteVersionSection(o.crlf);
     x.WriteWellSection(o.wellRows);
+    // The cells that are no numbers by the rule of number cells, named once
+    // the file is written.
+    QStringList unread;
     for (size_t i = 1; i < items.size(); ++i) {
         const TDataRec& r = items[i];
         const bool point = r.EntityType == 7 || r.EntityType == 8 || r.EntityType == 17 || r.EntityType == 32;
         const QStringList depths = columnTexts(r.PageIndex, 0);
         const QStringList values = columnTexts(r.PageIndex, r.ColIndex);
         if (point) {
-            x.AddPageData(depths, nullptr, values, o.closest);
+            x.AddPageData(depths, nullptr, values, o.closest, &unread, r.ColumnName);
         } else {
             const QStringList bases = columnTexts(r.PageIndex, 1);
-            x.AddPageData(depths, &bases, values, o.closest);
+            x.AddPageData(depths, &bases, values, o.closest, &unread, r.ColumnName);
         }
     }
     if (!x.WriteCurvesAndData(items))
@@ -617,5 +633,10 @@ bool ExportLas(const TLasExportOptions& o, std::vector<TDataRec> items,
                     QStringLiteral(" was written with these changes: a LAS header line cannot hold '.', ':' or "
                                    "blanks in a mnemonic, ':' or blanks in units, nor ':' in a value.\r\n") +
                     changes.join(QStringLiteral(";\r\n")) + QLatin1Char('.'));
+    unread.removeDuplicates();
+    WarnNamingItems(QStringLiteral("The LAS file ") + o.fileName +
+                        QStringLiteral(" was written; these cells are no numbers: a row whose depth is none is left "
+                                       "out, a value that is none is written as the null value."),
+                    unread);
     return true;
 }

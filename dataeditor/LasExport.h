@@ -55,10 +55,13 @@ public:
     // rows are taken in depth order whatever their order in the page, and
     // grid depths outside the column's depth range get no value (NULL).
     void AddColumn(const std::vector<TLasSourceRow>& rows, bool interval, bool closest);
-    // The same from the texts of a page's rows 1 and following (the user's
-    // number form); baseTexts is null for point data.
+    // The same from the texts of a page's rows 1 and following, read by the
+    // rule of number cells; baseTexts is null for point data. `unread`, when
+    // given, gets each cell that is not empty and no number: "row <r> of
+    // <column>: \"<text>\"" (its depth or base: the row is left out; its
+    // value: the null value is written).
     void AddPageData(const QStringList& depthTexts, const QStringList* baseTexts, const QStringList& valueTexts,
-                     bool closest);
+                     bool closest, QStringList* unread = nullptr, const QString& column = QString());
 
     void WriteVersionSection(bool crlf);
     // Rows of (mnemonic, data, description); rows with an empty mnemonic are

@@ -185,6 +185,35 @@ TEST_F(NumberCellReaders, TheLasExportOfADataFile)
         const double got = x.Cell(1, int(i));
         EXPECT_TRUE(SameNumber(got, want ? *want : gMissingValue)) << got;
     }
+
+    // The export of the page names every cell it wrote as the null value,
+    // once the file is written.
+    TDataRec item;
+    item.PageIndex = doc.IndexOf(gr);
+    item.ColIndex = 1;
+    item.ColumnName = QStringLiteral("GR");
+    item.EntityType = 8;
+    item.CurveLine = TLASExport::FormatHeaderLine("GR", "API", "", "Gamma");
+    TLasExportOptions o;
+    o.fileName = file("export.las");
+    o.depthUnits = QStringLiteral("M");
+    o.start = 1;
+    o.stop = double(forms.size());
+    o.step = 1;
+    o.positiveDepth = true;
+    responder.messages.clear();
+    ASSERT_TRUE(ExportLas(o, {item}, [&](int, int column) { return column == 0 ? depths : values; }));
+    QStringList named;
+    for (size_t i = 0; i < forms.size(); ++i)
+        if (!RuleOf(forms[i]) && !forms[i].trimmed().isEmpty())
+            named << QStringLiteral("row %1 of GR: the value \"%2\"").arg(i + 1).arg(forms[i].trimmed());
+    ASSERT_GT(named.size(), 10);
+    const QStringList texts = responder.Texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    const QStringList lines = texts[0].split(QStringLiteral("\r\n  "));
+    EXPECT_TRUE(lines[0].startsWith("The LAS file " + o.fileName + " was written;")) << lines[0].toStdString();
+    EXPECT_EQ(lines.mid(1, 10), named.mid(0, 10));
+    EXPECT_EQ(lines.value(11), QStringLiteral("and %1 more").arg(named.size() - 10));
 }
 
 // The workbook import takes a SETUP depth the rule takes, and refuses any
