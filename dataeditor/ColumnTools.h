@@ -3,9 +3,9 @@
 // of a page grid: column arithmetic, clipping of values to limits, moving-
 // average smoothing and resampling onto a regular depth grid. A column is the
 // list of its cells from row 0 (the title) down; a cell counts as a number
-// when the user's number form accepts it, and results are written as "%.*f"
-// with the user's decimal separator. Cells past a short column's end read as
-// empty.
+// by the rule of number cells (ReadNumberCell, as the compile reads it), and
+// results are written as "%.*f" with the user's decimal separator. Cells past
+// a short column's end read as empty.
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,8 @@
 
 // "%.*f" with the user's decimal separator.
 QString FormatUserFixed(double v, int decimals);
-// The cell as a number in the user's form; false for text and empty cells.
+// The cell as a number by the rule of number cells; false for text and empty
+// cells.
 bool CellNumber(const QStringList& column, qsizetype row, double& value);
 
 enum TColumnOperator : int { coAdd = 0, coSubtract = 1, coMultiply = 2, coDivide = 3 };
