@@ -444,7 +444,7 @@ TEST_F(PicturePaths, APdfHoldsAMetafilesBitmapRecordsOnlyAsShownAndAtThePrintedS
         QString error;
         ASSERT_TRUE(PrintPageToPdf(page, pdf, &error)) << error.toStdString();
         EXPECT_EQ(PdfImages(pdf), std::vector<QSize>{c.held});
-        EXPECT_TRUE(picturekinds::DrawnAs(PdfPage(pdf, 100).copy(AtDpi(c.where, 100)), picture));
+        EXPECT_TRUE(picturekinds::DrawnAs(PdfPage(pdf, 300).copy(AtDpi(c.where, 300)), picture));
         EXPECT_TRUE(messages.messages.empty());
     }
 }
