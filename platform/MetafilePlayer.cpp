@@ -307,6 +307,9 @@ private:
     Obj brushFromDib(ByteReader& r, const QByteArray& info, const QByteArray& bits, bool mono);
     Obj fontFromLogFont(ByteReader& r, bool wide);
 
+    // The bitmap records painted over whole by a later one (see run()).
+    std::vector<bool> paintedOver() const;
+
     void playEmf(const MetafilePlayer::RecordRef& rec, ByteReader& r);
     void playWmf(const MetafilePlayer::RecordRef& rec, ByteReader& r);
     std::vector<QPointF> readPoints(ByteReader& r, std::uint32_t n, bool small);
@@ -1054,7 +1057,17 @@ void MetafilePlayback::run()
     updateMap();
 
     m_baseClip = m_c.clipRegion();
+    // A bitmap record that a later opaque one paints over whole is not
+    // drawn: a scan written again and again over the same place costs the
+    // last one's time and memory, not all of theirs. Only where the mapping
+    // keeps rectangles upright, so that a destination held by another's in
+    // logical units is held by it on the device.
+    const std::vector<bool> hidden = paintedOver();
+    std::size_t at = 0;
     for (const MetafilePlayer::RecordRef& rec : m_mf.m_records) {
+        if (hidden[at++] && m_map.m12() == 0 && m_map.m21() == 0 && m_c.worldTransform().eM12 == 0 &&
+            m_c.worldTransform().eM21 == 0)
+            continue;
         ByteReader r(m_mf.m_data.constData() + rec.offset, rec.size, m_mf.m_source);
         r.setRecord(QStringLiteral("#%1 (%2)").arg(rec.index).arg(m_wmf ? wmfName(rec.type) : emfName(rec.type)));
         try {
@@ -1072,6 +1085,203 @@ void MetafilePlayback::run()
         if (rec.type == (m_wmf ? std::uint32_t(META_EOF) : std::uint32_t(EMR_EOF)))
             break;
     }
+}
+
+namespace {
+
+// What a record does to the bitmap records around it: a bitmap record
+// (`bitmap`, drawn into `dest`, logical units) that paints every pixel of
+// its destination (`covers`: a plain copy of a whole bitmap whose pixels
+// are all opaque); a record that changes neither the mapping nor the clip
+// (`keeps`); anything else ends what a later record can paint over.
+struct BlitRecord {
+    bool bitmap = false;
+    bool covers = false;
+    bool keeps = false;
+    QRectF dest;
+};
+
+bool KeepsMappingAndClip(bool wmf, std::uint32_t type)
+{
+    if (wmf) {
+        switch (type) {
+        case META_SETBKCOLOR: case META_SETBKMODE: case META_SETROP2: case META_SETPOLYFILLMODE:
+        case META_SETSTRETCHBLTMODE: case META_SETTEXTCHAREXTRA: case META_SETTEXTCOLOR: case META_SETTEXTALIGN:
+        case META_LINETO: case META_MOVETO: case META_ARC: case META_ELLIPSE: case META_PIE: case META_RECTANGLE:
+        case META_ROUNDRECT: case META_PATBLT: case META_SAVEDC: case META_SETPIXEL: case META_TEXTOUT:
+        case META_POLYGON: case META_POLYLINE: case META_CHORD: case META_EXTTEXTOUT: case META_POLYPOLYGON:
+        case META_SETDIBTODEV: case META_DIBBITBLT: case META_DIBSTRETCHBLT: case META_STRETCHDIB:
+        case META_DELETEOBJECT: case META_CREATEPENINDIRECT: case META_CREATEFONTINDIRECT:
+        case META_CREATEBRUSHINDIRECT: case META_DIBCREATEPATTERNBRUSH:
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (type) {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_SETBRUSHORGEX: case EMR_SETPIXELV:
+    case EMR_SETMAPPERFLAGS: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2:
+    case EMR_SETSTRETCHBLTMODE: case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR:
+    case EMR_MOVETOEX: case EMR_SAVEDC: case EMR_SELECTOBJECT: case EMR_CREATEPEN: case EMR_CREATEBRUSHINDIRECT:
+    case EMR_DELETEOBJECT: case EMR_ANGLEARC: case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_ROUNDRECT:
+    case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_LINETO: case EMR_ARCTO: case EMR_GDICOMMENT:
+    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_SETDIBITSTODEVICE: case EMR_STRETCHDIBITS:
+    case EMR_EXTCREATEFONTINDIRECTW: case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: case EMR_POLYBEZIER16:
+    case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
+    case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT:
+    case EMR_EXTCREATEPEN: case EMR_ALPHABLEND: case EMR_SMALLTEXTOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a bitmap (its header `info`) drawn from `src` (picture pixels;
+// `bottomUp`: the rows counted from the bottom as the record gives them)
+// paints every pixel of its destination: every pixel it makes is opaque
+// (no alpha is taken from it, no picture of another format inside) and
+// the source lies within the picture.
+bool PaintsWhole(ByteReader& r, const QByteArray& info, double sx, double sy, double sw, double sh, bool fromBottom)
+{
+    if (info.size() < 12)
+        return false;
+    const std::uint32_t headerSize = std::uint8_t(info[0]) | std::uint8_t(info[1]) << 8 |
+                                     std::uint32_t(std::uint8_t(info[2])) << 16 |
+                                     std::uint32_t(std::uint8_t(info[3])) << 24;
+    if (headerSize != 12) {
+        if (info.size() < 20)
+            return false;
+        const std::uint32_t compression = std::uint8_t(info[16]) | std::uint8_t(info[17]) << 8 |
+                                          std::uint32_t(std::uint8_t(info[18])) << 16 |
+                                          std::uint32_t(std::uint8_t(info[19])) << 24;
+        if (compression > 3) // plain, run-length or bit fields only
+            return false;
+    }
+    const QSize whole = DibSize(r, info);
+    const bool topDown = headerSize != 12 && (std::uint8_t(info[11]) & 0x80);
+    const double top = fromBottom && !topDown ? whole.height() - sy - sh : sy;
+    const QRectF src = QRectF(sx, top, sw, sh).normalized();
+    return src.width() >= 1 && src.height() >= 1 && QRectF(0, 0, whole.width(), whole.height()).contains(src);
+}
+
+BlitRecord ReadBlitRecord(bool wmf, const MetafilePlayer::RecordRef& rec, ByteReader& r, const char* data)
+{
+    BlitRecord b;
+    b.keeps = KeepsMappingAndClip(wmf, rec.type);
+    // The DIB's header and colours, enough to tell its size and form.
+    const auto header = [&](std::size_t from, std::size_t size) {
+        if (from > rec.size || size > rec.size - from)
+            return QByteArray();
+        return QByteArray(data + rec.offset + from, qsizetype(std::min<std::size_t>(size, 124)));
+    };
+    if (wmf) {
+        const bool noSource = rec.size == std::size_t(((rec.type >> 8) + 3) * 2 - 6);
+        std::uint32_t rop = 0;
+        double sx = 0, sy = 0, sw = 0, sh = 0, dx = 0, dy = 0, dw = 0, dh = 0;
+        bool fromBottom = false;
+        if (rec.type == META_STRETCHDIB) {
+            rop = r.u32();
+            r.u16();
+            sh = r.i16(), sw = r.i16(), sy = r.i16(), sx = r.i16();
+            dh = r.i16(), dw = r.i16(), dy = r.i16(), dx = r.i16();
+            fromBottom = true;
+        } else if (rec.type == META_DIBSTRETCHBLT && !noSource) {
+            rop = r.u32();
+            sh = r.i16(), sw = r.i16(), sy = r.i16(), sx = r.i16();
+            dh = r.i16(), dw = r.i16(), dy = r.i16(), dx = r.i16();
+        } else if (rec.type == META_DIBBITBLT && !noSource) {
+            rop = r.u32();
+            sy = r.i16(), sx = r.i16();
+            dh = sh = r.i16(), dw = sw = r.i16(), dy = r.i16(), dx = r.i16();
+        } else if (rec.type == META_SETDIBTODEV) {
+            r.skip(10);
+            dh = r.i16(), dw = r.i16(), dy = r.i16(), dx = r.i16();
+            b.bitmap = true;
+            b.dest = QRectF(dx, dy, dw, dh).normalized();
+            return b;
+        } else {
+            return b;
+        }
+        b.bitmap = true;
+        b.dest = QRectF(dx, dy, dw, dh).normalized();
+        b.covers = rop == SRCCOPY && PaintsWhole(r, header(r.pos(), r.remaining()), sx, sy, sw, sh, fromBottom);
+        return b;
+    }
+    if (rec.type != EMR_BITBLT && rec.type != EMR_STRETCHBLT && rec.type != EMR_STRETCHDIBITS &&
+        rec.type != EMR_SETDIBITSTODEVICE && rec.type != EMR_ALPHABLEND)
+        return b;
+    r.skip(16); // bounds
+    double xd = r.i32(), yd = r.i32();
+    if (rec.type == EMR_STRETCHDIBITS || rec.type == EMR_SETDIBITSTODEVICE) {
+        double xs = r.i32(), ys = r.i32(), cxs = r.i32(), cys = r.i32();
+        std::uint32_t offBmi = r.u32(), cbBmi = r.u32();
+        r.skip(12); // bits and usage
+        if (cbBmi == 0)
+            return b;
+        b.bitmap = true;
+        if (rec.type == EMR_SETDIBITSTODEVICE) {
+            b.dest = QRectF(xd, yd, cxs, cys).normalized();
+            return b;
+        }
+        std::uint32_t rop = r.u32();
+        double cxd = r.i32(), cyd = r.i32();
+        b.dest = QRectF(xd, yd, cxd, cyd).normalized();
+        b.covers = rop == SRCCOPY && offBmi >= 8 && PaintsWhole(r, header(offBmi - 8, cbBmi), xs, ys, cxs, cys, true);
+        return b;
+    }
+    double cxd = r.i32(), cyd = r.i32();
+    std::uint32_t rop = r.u32();
+    double xs = r.i32(), ys = r.i32();
+    r.skip(32); // source transform, background, usage
+    std::uint32_t offBmi = r.u32(), cbBmi = r.u32();
+    r.skip(8);
+    double cxs = cxd, cys = cyd;
+    if (rec.type != EMR_BITBLT) {
+        cxs = r.i32();
+        cys = r.i32();
+    }
+    if (cbBmi == 0)
+        return b; // a pattern fill
+    b.bitmap = true;
+    b.dest = QRectF(xd, yd, cxd, cyd).normalized();
+    b.covers = rec.type != EMR_ALPHABLEND && rop == SRCCOPY && offBmi >= 8 &&
+               PaintsWhole(r, header(offBmi - 8, cbBmi), xs, ys, cxs, cys, false);
+    return b;
+}
+
+} // namespace
+
+std::vector<bool> MetafilePlayback::paintedOver() const
+{
+    // From the last record back: the destinations of the opaque copies
+    // since the last record that moves the mapping or the clip; a bitmap
+    // record whose destination one of them holds is painted over whole.
+    const std::vector<MetafilePlayer::RecordRef>& records = m_mf.m_records;
+    std::vector<bool> hidden(records.size(), false);
+    std::vector<QRectF> over;
+    for (std::size_t i = records.size(); i-- > 0;) {
+        const MetafilePlayer::RecordRef& rec = records[i];
+        BlitRecord b;
+        try {
+            ByteReader r(m_mf.m_data.constData() + rec.offset, rec.size, m_mf.m_source);
+            b = ReadBlitRecord(m_wmf, rec, r, m_mf.m_data.constData());
+        } catch (const FormatError&) {
+            b = BlitRecord{}; // played as it is, and named there when damaged
+        }
+        if (!b.keeps) {
+            over.clear();
+            continue;
+        }
+        if (!b.bitmap)
+            continue;
+        if (std::any_of(over.begin(), over.end(), [&](const QRectF& o) { return o.contains(b.dest); })) {
+            hidden[i] = true;
+        } else if (b.covers && !b.dest.isEmpty() && over.size() < 64) {
+            over.push_back(b.dest);
+        }
+    }
+    return hidden;
 }
 
 void MetafilePlayback::playEmf(const MetafilePlayer::RecordRef& rec, ByteReader& r)

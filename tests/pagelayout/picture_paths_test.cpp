@@ -403,6 +403,52 @@ TEST_F(PicturePaths, APdfHoldsThePictureAtItsOwnPixels)
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// A metafile of three bitmap records, each a 1024 x 1024 run-length
+// picture over its whole frame (the same scan written three times), printed
+// to PDF: the PDF holds one picture, the last record's, the others being
+// painted over whole, and that at no more than the printer's pixels for the
+// size it is printed (1200 a inch) nor its own: 600 a side printed half an
+// inch wide, 1024 printed at 2 inches. The page shows the picture.
+TEST_F(PicturePaths, APdfHoldsAMetafilesBitmapRecordsOnlyAsShownAndAtThePrintedSize)
+{
+    if (!HavePopplerTools())
+        GTEST_SKIP() << "pdfimages or pdftoppm is not installed";
+    const int side = 1024, square = 128;
+    const QString wmf = file(QStringLiteral("scan.wmf"));
+    {
+        const QByteArray bytes =
+            bitmaprecords::BitmapRecordMetafile(side, 3, square, bitmaprecords::Rows::RunLengthBottomUp, 100);
+        QFile f(wmf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    QImage picture(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, bitmaprecords::BitmapRecordColour(x, y, square));
+    struct Case {
+        const char* name;
+        TRect where;
+        QSize held;
+    };
+    const Case cases[] = {
+        {"half an inch", TRect{50, 50, 100, 100}, QSize(600, 600)},
+        {"2 inches", TRect{50, 50, 250, 250}, QSize(side, side)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        Place(wmf, c.where);
+        test::ScopedRecordingResponder messages;
+        const QString pdf = file(QStringLiteral("scan.pdf"));
+        QString error;
+        ASSERT_TRUE(PrintPageToPdf(page, pdf, &error)) << error.toStdString();
+        EXPECT_EQ(PdfImages(pdf), std::vector<QSize>{c.held});
+        EXPECT_TRUE(picturekinds::DrawnAs(PdfPage(pdf, 300).copy(AtDpi(c.where, 300)), picture));
+        EXPECT_TRUE(messages.messages.empty());
+    }
+}
+
 // A picture that cannot be drawn fails the print to PDF (in the program and
 // in the tool, whose status is not 0) and the export, naming it; nothing is
 // written. A picture that is a pipe is named as not a regular file.

@@ -8,6 +8,7 @@
 #include "platform/MetafileCommon.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/QPainterCanvas.h"
+#include "platform/RecordingCanvas.h"
 #include "support/BitmapRecordMetafile.h"
 #include "support/ImageMagickDecode.h"
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 using namespace plat;
 using namespace bitmaprecords;
@@ -252,5 +254,97 @@ TEST(MetafileBitmapRecords, PixelsNoRunLengthCodeDrawsAreTheFirstColourAsInABitm
         BitmapCanvas canvas(width, height, 96, QImage::Format_RGB32, clWhite);
         ASSERT_TRUE(player.play(canvas, Rect{0, 0, width, height}, &error)) << error.toStdString();
         EXPECT_TRUE(imagemagick::Within(canvas.image(), reference, 0));
+    }
+}
+
+namespace {
+
+// The pictures of the records of a case: 64 x 64 run-length pictures in
+// squares of 8, 16 and 4 pixels.
+QByteArray CasePicture(int which)
+{
+    static const int squares[] = {8, 16, 4};
+    return BitmapRecordDib(64, squares[which], Rows::RunLengthBottomUp);
+}
+
+// A record of a case: a picture's whole 64 x 64 drawn into a rectangle of
+// the 64-unit frame with a raster operation (a source of another side
+// reaches past the picture or leaves part of it), or (picture -1) the clip
+// narrowed to that rectangle.
+struct CaseRecord {
+    int picture;
+    Rect at;
+    std::uint32_t rop = mf::SRCCOPY;
+    int source = 64; // the side of the source square from the picture's corner
+};
+
+WmfRecord ToWmf(const CaseRecord& r)
+{
+    if (r.picture < 0)
+        return IntersectClipRecord(r.at.left, r.at.top, r.at.right, r.at.bottom);
+    return StretchDibRecord(CasePicture(r.picture), 0, 0, r.source, r.source, r.at.left, r.at.top, r.at.width(),
+                            r.at.height(), r.rop);
+}
+
+} // namespace
+
+// A bitmap record that a later plain copy of a whole bitmap paints over
+// whole, with the clip and the mapping the same, is never made nor drawn;
+// every other record is, and the canvas shows what it shows when every
+// record is drawn one after the other: a copy over a smaller rectangle, a
+// mask operation, a clip narrowed between them or a source reaching past
+// its picture leave the earlier record drawn.
+TEST(MetafileBitmapRecords, ARecordPaintedOverWholeByALaterCopyIsNotDrawn)
+{
+    const Rect whole{0, 0, 64, 64}, half{0, 0, 32, 64}, inner{8, 8, 40, 40};
+    struct Case {
+        const char* name;
+        std::vector<CaseRecord> records;
+        int drawn; // pictures the canvas is handed
+    };
+    const Case cases[] = {
+        {"three copies over the whole frame", {{0, whole}, {1, whole}, {2, whole}}, 1},
+        {"a copy into the middle, then one over the whole frame", {{0, inner}, {1, whole}}, 1},
+        {"a copy over the whole frame, then one over its left half", {{0, whole}, {1, half}}, 2},
+        {"a copy, a mask over the whole frame", {{0, whole}, {1, whole, mf::SRCAND}}, 2},
+        {"a mask, a copy over the whole frame", {{0, whole, mf::SRCPAINT}, {1, whole}}, 1},
+        {"a copy, then one whose source reaches past its picture", {{0, whole}, {1, whole, mf::SRCCOPY, 80}}, 2},
+        {"a copy, then one of part of its picture", {{0, whole}, {1, whole, mf::SRCCOPY, 40}}, 1},
+        {"a copy, the clip narrowed, a copy over the whole frame", {{0, whole}, {-1, half}, {1, whole}}, 2},
+        {"two copies under one over the whole frame, the clip narrowed before them",
+         {{-1, inner}, {0, half}, {1, inner}, {2, whole}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<WmfRecord> records;
+        for (const CaseRecord& r : c.records)
+            records.push_back(ToWmf(r));
+        MetafilePlayer player;
+        QString error;
+        ASSERT_TRUE(player.load(RecordsMetafile(records, 64, 64), QStringLiteral("records.wmf"), &error))
+            << error.toStdString();
+        const Rect dest{10, 10, 138, 138};
+        RecordingCanvas recorded(96, Size{150, 150});
+        ASSERT_TRUE(player.play(recorded, dest, &error)) << error.toStdString();
+        EXPECT_EQ(int(recorded.linesStartingWith(QStringLiteral("StretchDraw ")).size()), c.drawn);
+
+        // What every record drawn one after the other shows: each record
+        // alone (after the clips before it) played in turn.
+        BitmapCanvas canvas(150, 150, 96, QImage::Format_RGB32, clWhite);
+        ASSERT_TRUE(player.play(canvas, dest, &error)) << error.toStdString();
+        BitmapCanvas each(150, 150, 96, QImage::Format_RGB32, clWhite);
+        std::vector<WmfRecord> clips;
+        for (const CaseRecord& r : c.records) {
+            if (r.picture < 0) {
+                clips.push_back(ToWmf(r));
+                continue;
+            }
+            std::vector<WmfRecord> alone = clips;
+            alone.push_back(ToWmf(r));
+            MetafilePlayer one;
+            ASSERT_TRUE(one.load(RecordsMetafile(alone, 64, 64), QStringLiteral("one.wmf"), &error));
+            ASSERT_TRUE(one.play(each, dest, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(canvas.image(), each.image());
     }
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace bitmaprecords {
 
@@ -102,10 +103,43 @@ inline QByteArray BitmapRecordDib(int side, int square, Rows rows)
     return dib + bits;
 }
 
-// `records` StretchDIB records of one DIB (header, colours and bits) of
-// width x height pixels, each drawn over the whole frame of width x height
-// units (at `unitsPerInch`).
-inline QByteArray DibRecordMetafile(const QByteArray& dib, int width, int height, int records, int unitsPerInch = 96)
+// A record of a metafile: its function and its parameters.
+struct WmfRecord {
+    std::uint16_t function;
+    QByteArray params;
+};
+
+// A StretchDIB record drawing the `source` rectangle of a DIB (header,
+// colours and bits; picture pixels, rows counted from the bottom as the
+// record gives them) into `dest` (logical units) with the raster operation
+// `rop` (a copy unless given).
+inline WmfRecord StretchDibRecord(const QByteArray& dib, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+                                  int dh, std::uint32_t rop = 0x00CC0020)
+{
+    using namespace detail;
+    QByteArray p;
+    u32(p, rop);
+    u16(p, 0); // colours from the table
+    for (const int v : {sh, sw, sy, sx, dh, dw, dy, dx}) // source, then destination: height, width, y, x
+        u16(p, std::uint32_t(v));
+    p.append(dib);
+    if (p.size() % 2)
+        p.append('\0');
+    return WmfRecord{0x0F43, p};
+}
+
+// An IntersectClipRect record (logical units).
+inline WmfRecord IntersectClipRecord(int left, int top, int right, int bottom)
+{
+    QByteArray p;
+    for (const int v : {bottom, right, top, left})
+        detail::u16(p, std::uint32_t(v));
+    return WmfRecord{0x0416, p};
+}
+
+// A placeable WMF whose frame is width x height units (at `unitsPerInch`),
+// its window set to the frame, then the records given.
+inline QByteArray RecordsMetafile(const std::vector<WmfRecord>& records, int width, int height, int unitsPerInch = 96)
 {
     using namespace detail;
     QByteArray body;
@@ -125,23 +159,8 @@ inline QByteArray DibRecordMetafile(const QByteArray& dib, int width, int height
     u16(p, std::uint32_t(height));
     u16(p, std::uint32_t(width));
     record(0x020C, p); // SetWindowExt
-    for (int i = 0; i < records; ++i) {
-        p.clear();
-        u32(p, 0x00CC0020); // SRCCOPY
-        u16(p, 0);          // colours from the table
-        u16(p, std::uint32_t(height)); // source height, width, y, x
-        u16(p, std::uint32_t(width));
-        u16(p, 0);
-        u16(p, 0);
-        u16(p, std::uint32_t(height)); // destination height, width, y, x
-        u16(p, std::uint32_t(width));
-        u16(p, 0);
-        u16(p, 0);
-        p.append(dib);
-        if (p.size() % 2)
-            p.append('\0');
-        record(0x0F43, p); // StretchDIB
-    }
+    for (const WmfRecord& r : records)
+        record(r.function, r.params);
     record(0x0000, QByteArray()); // end of file
     QByteArray head;
     u16(head, 1);      // in memory
@@ -152,6 +171,17 @@ inline QByteArray DibRecordMetafile(const QByteArray& dib, int width, int height
     u32(head, largest);
     u16(head, 0);
     return plat::AddPlaceableHeader(head + body, plat::Rect{0, 0, width, height}, unitsPerInch);
+}
+
+// `records` StretchDIB records of one DIB (header, colours and bits) of
+// width x height pixels, each drawn over the whole frame of width x height
+// units (at `unitsPerInch`).
+inline QByteArray DibRecordMetafile(const QByteArray& dib, int width, int height, int records, int unitsPerInch = 96)
+{
+    std::vector<WmfRecord> list;
+    for (int i = 0; i < records; ++i)
+        list.push_back(StretchDibRecord(dib, 0, 0, width, height, 0, 0, width, height));
+    return RecordsMetafile(list, width, height, unitsPerInch);
 }
 
 // `records` StretchDIB records of the same picture, each drawn over the
