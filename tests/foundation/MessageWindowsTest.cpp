@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QScopeGuard>
+#include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +21,8 @@
 #include "platform/TextCodec.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "support/ModalDriver.h"
+#include "support/PdfFilePrinter.h"
+#include "support/PrintDialogInput.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
@@ -216,4 +221,44 @@ TEST(TextView, ShowTextViewIsModelessAndFreesItself)
     dlg->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());
+}
+
+// An activation of the text view that comes late, while its print dialog is
+// in front (a loaded machine delivers the window system's events late),
+// reads nothing and shows nothing over the dialog the user is filling in;
+// the file is read again once the user is back in the text view.
+TEST(TextView, AnActivationBehindItsPrintDialogShowsNothingOverTheDialog)
+{
+    testsupport::ScopedPdfFilePrinter noQueues;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("notes.txt");
+    ASSERT_TRUE(plat::WriteTextLines(file, {"Program Revisions"}));
+    test::ScopedRecordingResponder r;
+    QPointer<TTextViewDialog> view = ShowTextView("Program Revisions", file, true);
+    ASSERT_TRUE(view);
+    const auto closeView = qScopeGuard([&view] {
+        if (view)
+            view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view, 5000));
+    // The file goes away; a read of it now would be reported.
+    ASSERT_TRUE(QFile::remove(file));
+    bool shown = false, activated = false;
+    size_t whileInFront = 0;
+    test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
+        shown = true;
+        const size_t before = r.messages.size();
+        view->activateWindow();
+        activated = QTest::qWaitFor([&view] { return QApplication::activeWindow() == view; }, 5000);
+        whileInFront = r.messages.size() - before;
+        test::ClickButton(test::PrintDialogButton(d, QDialogButtonBox::Cancel));
+    });
+    test::ClickButton(view->PrintButton);
+    test::DropPendingModalActions();
+    ASSERT_TRUE(shown) << "Print opened no print dialog";
+    ASSERT_TRUE(activated) << "the text view was not activated behind its print dialog";
+    EXPECT_EQ(whileInFront, 0u) << (r.messages.empty() ? std::string() : r.messages.back().text.toStdString());
+    EXPECT_EQ(view->memoLines(), QStringList{"Program Revisions"}) << "the text read before stays";
 }

@@ -81,10 +81,6 @@ const QString kEditorPage = QStringLiteral("main window, data editor tab, page "
 // command passes. Each names the end of the inventory's window (the window
 // or the dialog the command is in) and the end of the command's path.
 const std::vector<test::KnownFault> kKnownFaults = {
-    // Open: on a loaded machine, printing Program Revisions to a pipe or a
-    // device typed as the file gets its warning before Print is pressed
-    // (seen only with other tests running beside it; alone it passes).
-    {QStringLiteral("dialog TTextViewDialog \"Program Revisions\""), QStringLiteral("button Print")},
 };
 
 // What the program holds that no route of the walk reaches, each with the
