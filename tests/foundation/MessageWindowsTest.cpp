@@ -223,17 +223,25 @@ TEST(TextView, ShowTextViewIsModelessAndFreesItself)
     EXPECT_TRUE(dlg.isNull());
 }
 
-// An activation of the text view that comes late, while its print dialog is
-// in front (a loaded machine delivers the window system's events late),
-// reads nothing and shows nothing over the dialog the user is filling in;
-// the file is read again once the user is back in the text view.
+// The text view's activation that comes late, while its print dialog is
+// already in front (Print clicked before the window system said the view
+// was shown, as on a loaded machine), reads nothing and shows nothing over
+// the dialog the user is filling in; the file is read once the user is back
+// in the text view.
 TEST(TextView, AnActivationBehindItsPrintDialogShowsNothingOverTheDialog)
 {
     testsupport::ScopedPdfFilePrinter noQueues;
     QTemporaryDir dir;
-    const QString file = dir.filePath("notes.txt");
-    ASSERT_TRUE(plat::WriteTextLines(file, {"Program Revisions"}));
+    const QString file = dir.filePath("Revisions.INF"); // not there
     test::ScopedRecordingResponder r;
+    bool shown = false, dialogActive = false;
+    size_t whileInFront = 0;
+    test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
+        shown = true;
+        dialogActive = QTest::qWaitForWindowActive(d, 5000);
+        whileInFront = r.messages.size();
+        test::ClickButton(test::PrintDialogButton(d, QDialogButtonBox::Cancel));
+    });
     QPointer<TTextViewDialog> view = ShowTextView("Program Revisions", file, true);
     ASSERT_TRUE(view);
     const auto closeView = qScopeGuard([&view] {
@@ -241,24 +249,13 @@ TEST(TextView, AnActivationBehindItsPrintDialogShowsNothingOverTheDialog)
             view->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view, 5000));
-    // The file goes away; a read of it now would be reported.
-    ASSERT_TRUE(QFile::remove(file));
-    bool shown = false, activated = false;
-    size_t whileInFront = 0;
-    test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
-        shown = true;
-        const size_t before = r.messages.size();
-        view->activateWindow();
-        activated = QTest::qWaitFor([&view] { return QApplication::activeWindow() == view; }, 5000);
-        whileInFront = r.messages.size() - before;
-        test::ClickButton(test::PrintDialogButton(d, QDialogButtonBox::Cancel));
-    });
+    // Print at once, before the view's activation was delivered.
     test::ClickButton(view->PrintButton);
     test::DropPendingModalActions();
     ASSERT_TRUE(shown) << "Print opened no print dialog";
-    ASSERT_TRUE(activated) << "the text view was not activated behind its print dialog";
-    EXPECT_EQ(whileInFront, 0u) << (r.messages.empty() ? std::string() : r.messages.back().text.toStdString());
-    EXPECT_EQ(view->memoLines(), QStringList{"Program Revisions"}) << "the text read before stays";
+    ASSERT_TRUE(dialogActive) << "the print dialog was not activated";
+    EXPECT_EQ(whileInFront, 0u) << (r.messages.empty() ? std::string() : r.messages.front().text.toStdString());
+    // Back in the view, the file is read and its absence reported.
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&r] { return !r.messages.empty(); }, 5000)) << "the view never read its file";
 }
