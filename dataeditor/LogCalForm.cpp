@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -103,6 +104,8 @@ TLogCalForm::TLogCalForm(QWidget* parent) : QDialog(parent), m_cal(std::make_uni
     bottom->addStretch(1);
     lay->addLayout(bottom);
     connect(m_size, &QSpinBox::valueChanged, this, [this] { SizeChange(); });
+    m_size->installEventFilter(this);
+    m_scroll->installEventFilter(this);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [] { ShowHelpContext(kCalibratorHelpContext); });
 
@@ -252,17 +255,56 @@ void TLogCalForm::SizeChange()
     m_box->update();
 }
 
-void TLogCalForm::keyPressEvent(QKeyEvent* e)
+namespace {
+
+// The keys the calibrator takes, each with the vertical scroll position it
+// moves to from `at`, a page being `page` pixels of a picture `height` high.
+struct ScrollKey {
+    Qt::Key key;
+    int (*to)(int at, int page, int height);
+};
+constexpr ScrollKey kScrollKeys[] = {
+    {Qt::Key_PageUp, [](int at, int page, int) { return std::max(0, at - page); }},
+    {Qt::Key_PageDown, [](int at, int page, int height) { return std::min(height, at + page); }},
+    {Qt::Key_Home, [](int, int, int) { return 0; }},
+    {Qt::Key_End, [](int, int, int height) { return height; }},
+};
+
+} // namespace
+
+QStringList TLogCalForm::OwnKeys()
+{
+    QStringList keys;
+    for (const ScrollKey& k : kScrollKeys)
+        keys << QKeySequence(k.key).toString(QKeySequence::PortableText);
+    return keys;
+}
+
+bool TLogCalForm::ScrollKeyPressed(const QKeyEvent* e)
 {
     QScrollBar* v = m_scroll->verticalScrollBar();
-    const int page = m_scroll->viewport()->height();
-    switch (e->key()) {
-    case Qt::Key_PageUp: v->setValue(std::max(0, v->value() - page)); return;
-    case Qt::Key_PageDown: v->setValue(std::min(m_box->height(), v->value() + page)); return;
-    case Qt::Key_End: v->setValue(m_box->height()); return;
-    case Qt::Key_Home: v->setValue(0); return;
-    default: QDialog::keyPressEvent(e);
-    }
+    for (const ScrollKey& k : kScrollKeys)
+        if (e->key() == k.key) {
+            v->setValue(k.to(v->value(), m_scroll->viewport()->height(), m_box->height()));
+            return true;
+        }
+    return false;
+}
+
+void TLogCalForm::keyPressEvent(QKeyEvent* e)
+{
+    if (!ScrollKeyPressed(e))
+        QDialog::keyPressEvent(e);
+}
+
+bool TLogCalForm::eventFilter(QObject* o, QEvent* e)
+{
+    // The window's keys come first, also while the size field or the
+    // picture's scroll box has the focus (they would step the size or
+    // scroll by their own measure).
+    if (e->type() == QEvent::KeyPress && ScrollKeyPressed(static_cast<QKeyEvent*>(e)))
+        return true;
+    return QDialog::eventFilter(o, e);
 }
 
 void TLogCalForm::showEvent(QShowEvent* e)

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -35,6 +36,9 @@ private:
 
 class TLogCalForm : public QDialog {
     Q_OBJECT
+    // The keys the window takes itself (no menu holds them), as
+    // QKeySequence's portable texts: what a user can press in it.
+    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
 public:
     explicit TLogCalForm(QWidget* parent = nullptr);
 
@@ -60,15 +64,22 @@ public:
     // "Image Size (%)" changed.
     void SizeChange();
     void UpdateForm();
+    // The keys keyPressEvent takes: they move the picture in its scroll box
+    // (a page up or down, to its top or its end).
+    static QStringList OwnKeys();
 
     // The prompts; tests replace them.
     TLogCalPrompts Prompts;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Moves the picture for one of the window's own keys; false for any
+    // other key.
+    bool ScrollKeyPressed(const QKeyEvent* e);
     QString m_file;
     QSize m_own;
     QImage m_part;     // the picture at the size shown, around what was shown

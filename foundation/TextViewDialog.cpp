@@ -6,6 +6,7 @@
 #include "platform/Printers.h"
 #include "platform/TextCodec.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QFileDialog>
@@ -56,8 +57,15 @@ TTextViewDialog::TTextViewDialog(const QString& caption, const QString& fileName
 
 bool TTextViewDialog::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        reload();
+    // The file is read again when the user comes back to the window; not
+    // while a dialog of its own (the print dialog, the file dialog) is in
+    // front of it, where an activation that comes late would put a box
+    // over the dialog the user is filling in.
+    if (e->type() == QEvent::WindowActivate) {
+        const QWidget* front = QApplication::activeModalWidget();
+        if (!front || front == this)
+            reload();
+    }
     return QDialog::event(e);
 }
 

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QScopeGuard>
+#include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +21,8 @@
 #include "platform/TextCodec.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "support/ModalDriver.h"
+#include "support/PdfFilePrinter.h"
+#include "support/PrintDialogInput.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
@@ -216,4 +221,41 @@ TEST(TextView, ShowTextViewIsModelessAndFreesItself)
     dlg->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dlg.isNull());
+}
+
+// The text view's activation that comes late, while its print dialog is
+// already in front (Print clicked before the window system said the view
+// was shown, as on a loaded machine), reads nothing and shows nothing over
+// the dialog the user is filling in; the file is read once the user is back
+// in the text view.
+TEST(TextView, AnActivationBehindItsPrintDialogShowsNothingOverTheDialog)
+{
+    testsupport::ScopedPdfFilePrinter noQueues;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Revisions.INF"); // not there
+    test::ScopedRecordingResponder r;
+    bool shown = false, dialogActive = false;
+    size_t whileInFront = 0;
+    test::WhenModalOpens<QPrintDialog>([&](QPrintDialog* d) {
+        shown = true;
+        dialogActive = QTest::qWaitForWindowActive(d, 5000);
+        whileInFront = r.messages.size();
+        test::ClickButton(test::PrintDialogButton(d, QDialogButtonBox::Cancel));
+    });
+    QPointer<TTextViewDialog> view = ShowTextView("Program Revisions", file, true);
+    ASSERT_TRUE(view);
+    const auto closeView = qScopeGuard([&view] {
+        if (view)
+            view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    // Print at once, before the view's activation was delivered.
+    test::ClickButton(view->PrintButton);
+    test::DropPendingModalActions();
+    ASSERT_TRUE(shown) << "Print opened no print dialog";
+    ASSERT_TRUE(dialogActive) << "the print dialog was not activated";
+    EXPECT_EQ(whileInFront, 0u) << (r.messages.empty() ? std::string() : r.messages.front().text.toStdString());
+    // Back in the view, the file is read and its absence reported.
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&r] { return !r.messages.empty(); }, 5000)) << "the view never read its file";
 }

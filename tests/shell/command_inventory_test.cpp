@@ -21,6 +21,7 @@
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataFileText.h"
 #include "dataeditor/DataPage.h"
+#include "dataeditor/LogCalForm.h"
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/PageTabs.h"
 #include "designer/CordraftFrm.h"
@@ -48,9 +49,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
@@ -81,10 +86,6 @@ const QString kEditorPage = QStringLiteral("main window, data editor tab, page "
 // command passes. Each names the end of the inventory's window (the window
 // or the dialog the command is in) and the end of the command's path.
 const std::vector<test::KnownFault> kKnownFaults = {
-    // Open: on a loaded machine, printing Program Revisions to a pipe or a
-    // device typed as the file gets its warning before Print is pressed
-    // (seen only with other tests running beside it; alone it passes).
-    {QStringLiteral("dialog TTextViewDialog \"Program Revisions\""), QStringLiteral("button Print")},
 };
 
 // What the program holds that no route of the walk reaches, each with the
@@ -546,6 +547,106 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     // The dialogs those commands open, with their fields, buttons and help.
     const QString dialogDifference = test::CompareWithKeptInventory(lines, kDialogs);
     EXPECT_TRUE(dialogDifference.isEmpty()) << dialogDifference.toStdString();
+}
+
+// The calibrator over a bitmap page's picture, walked as the whole walk
+// walks it: each key it takes is a route of its own and moves the picture,
+// the completeness check names a key no route pressed, and its points go on
+// through each answer of the clipping choice to the two clip points.
+TEST_F(CommandInventory, TheCalibratorsKeysAndClipPointsAreRoutes)
+{
+    // The bitmap page's picture is a tall strip, so that the calibrator
+    // shows a part of it and its keys have somewhere to move.
+    QImage strip(8, 400, QImage::Format_Mono);
+    strip.fill(1);
+    ASSERT_TRUE(QFile::remove(site + QStringLiteral("GRANITE.bmp")));
+    ASSERT_TRUE(strip.save(site + QStringLiteral("GRANITE.bmp"), "BMP"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString page = kEditorPage + QStringLiteral("CORE PHOTO");
+    ASSERT_NE(bring(page), nullptr);
+    // Only the grid's double click, which opens the picture's calibrator.
+    QSet<QAction*> commands;
+    for (const test::ActionRoute& r : test::CollectRoutes(window.get()))
+        if (!r.chain.isEmpty() && r.chain.back())
+            commands << r.chain.back().data();
+    walk.walkKeys = false;
+    walk.takesWidget = [](const QWidget* w) { return w->inherits("TDataGrid"); };
+    walk.takesRoute = [](const test::ActionRoute& r) { return r.gesture == QLatin1String("double click"); };
+    ASSERT_NO_FATAL_FAILURE(walkFrom(page, commands));
+    walk.takesWidget = {};
+    walk.takesRoute = {};
+    walk.workWindow = [](const QString& dialog) { return dialog.startsWith(QLatin1String("dialog TLogCalForm ")); };
+    walk.WalkDialogButtons([this](const QString& top) { return bring(top); });
+
+    QString calibrator;
+    for (auto it = walk.workSteps.begin(); it != walk.workSteps.end(); ++it)
+        calibrator = it.key();
+    ASSERT_TRUE(calibrator.contains(QLatin1String("dialog TLogCalForm "))) << calibrator.toStdString();
+    const QStringList lines = test::InventoryLines(walk.entries);
+    const QString all = lines.join(QLatin1Char('\n'));
+    const QStringList keys = TLogCalForm::OwnKeys();
+    ASSERT_EQ(keys.size(), 4);
+    for (const QString& key : keys) {
+        EXPECT_TRUE(walk.workSteps[calibrator].contains(QStringLiteral("press ") + key)) << key.toStdString();
+        EXPECT_TRUE(lines.contains(calibrator + QStringLiteral(" | press ") + key + QStringLiteral(" | nothing")))
+            << key.toStdString() << "\n" << all.toStdString();
+    }
+    // The clipping choice answered with each of its buttons; after "Add Top
+    // and Bottom Clip Points" the two clip points, each asked for.
+    const QString twoPoints = QStringLiteral("panel Image with OK > panel Image with OK");
+    for (const char* choice : {"Clip Based on Calibration Points", "Add Top and Bottom Clip Points", "No Clipping"})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.startsWith(calibrator + QStringLiteral(" | ") + twoPoints + QStringLiteral(", then ") +
+                                QLatin1String(choice) + QStringLiteral(" | ")) &&
+                   l.endsWith(QStringLiteral("dialog TLogClipFrm \"Log Clipping Options\" > (answered with ") +
+                              QLatin1String(choice) + QLatin1Char(')'));
+        })) << choice << "\n" << all.toStdString();
+    const QString clip = calibrator + QStringLiteral(" | ") + twoPoints +
+                         QStringLiteral(", then Add Top and Bottom Clip Points > panel Image");
+    EXPECT_TRUE(lines.contains(clip + QStringLiteral(" | dialog TGetStubForm \"Clip Point\""))) << all.toStdString();
+    EXPECT_TRUE(lines.contains(clip + QStringLiteral(" with OK > panel Image | dialog TGetStubForm \"Clip Point\"")))
+        << all.toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+        return l.startsWith(clip + QStringLiteral(" with OK > panel Image with OK | dialog TGetStubForm \"Clip Point\" > "
+                                                  "(answered with OK)"));
+    })) << all.toStdString();
+
+    // Without the routes that pressed End, the check names End.
+    std::vector<test::WalkedAction> withoutEnd;
+    for (const test::WalkedAction& e : walk.entries)
+        if (!(e.window == calibrator && e.path == QLatin1String("press End")))
+            withoutEnd.push_back(e);
+    const test::Completeness complete = test::CheckCompleteness(withoutEnd, {}, {}, {}, {}, walk.workSteps);
+    EXPECT_EQ(complete.faults, QStringList{QStringLiteral("no route clicks ") + calibrator + QStringLiteral(" | press End")});
+
+    // The keys, pressed as the routes press them, move the picture in its
+    // scroll box, also while the size field has the focus (a user who has
+    // just set the size).
+    QStringList levels = calibrator.split(QStringLiteral(" // "));
+    const QString top = levels.takeFirst();
+    int atEnd = -1, atHome = -1, maximum = -1;
+    bool sizeHadFocus = false;
+    const bool reached = walk.Reach(bring(top), levels, [&](QWidget* w) {
+        auto* cal = qobject_cast<TLogCalForm*>(w);
+        if (!cal)
+            return;
+        QScrollBar* v = cal->WorkSpace()->verticalScrollBar();
+        maximum = v->maximum();
+        cal->activateWindow();
+        if (!QTest::qWaitForWindowActive(cal, 5000))
+            return;
+        QTest::mouseClick(cal->SizeEdit(), Qt::LeftButton, {}, cal->SizeEdit()->rect().center());
+        sizeHadFocus = QApplication::focusWidget() == cal->SizeEdit();
+        walk.Run(test::ActionWalk::Find(cal, QStringLiteral("press End"), walk.normalise));
+        atEnd = v->value();
+        walk.Run(test::ActionWalk::Find(cal, QStringLiteral("press Home"), walk.normalise));
+        atHome = v->value();
+    });
+    ASSERT_TRUE(reached);
+    ASSERT_GT(maximum, 0) << "the whole picture shows";
+    EXPECT_TRUE(sizeHadFocus);
+    EXPECT_EQ(atEnd, maximum);
+    EXPECT_EQ(atHome, 0);
 }
 
 // Every command that reads a file, from the kept inventory, given what it

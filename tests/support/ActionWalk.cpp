@@ -318,6 +318,38 @@ const QString kSampleChosen = QStringLiteral("(a sample chosen)");
 const QString kAnsweredOk = QStringLiteral("(answered with OK)");
 const QString kWithOk = QStringLiteral(" with OK");
 
+namespace {
+
+// A step "<step> with OK, then <answer>, then ..." answers the dialogs its
+// click opens one after the other: the first with its OK, each later one
+// with the button of that name (a choice the prompt leads to).
+const QString kThenAnswer = QStringLiteral(", then ");
+const QString kAnsweredWith = QStringLiteral("(answered with ");
+// How many dialogs one click's step answers at most.
+constexpr int kMostAnswers = 3;
+
+// The step without its answers.
+QString StepOfAnswered(const QString& step)
+{
+    const qsizetype at = step.indexOf(kWithOk);
+    return at < 0 ? step : step.left(at);
+}
+
+// The answers a step gives, in order ("OK" first); none for a plain step.
+QStringList AnswersOf(const QString& step)
+{
+    const qsizetype at = step.indexOf(kWithOk);
+    if (at < 0)
+        return {};
+    QStringList answers{QStringLiteral("OK")};
+    const QString rest = step.mid(at + kWithOk.size());
+    if (rest.startsWith(kThenAnswer))
+        answers << rest.mid(kThenAnswer.size()).split(kThenAnswer);
+    return answers;
+}
+
+} // namespace
+
 QStackedWidget* WizardPages(const QWidget* dialog)
 {
     if (!dialog || !qobject_cast<const QDialog*>(dialog))
@@ -669,6 +701,7 @@ const QString kRowOf = QStringLiteral(" of ");
 const QString kPanel = QStringLiteral("panel ");
 const QString kTick = QStringLiteral("tick ");
 const QString kChoose = QStringLiteral("choose ");
+const QString kPress = QStringLiteral("press ");
 
 // A panel that takes a point where it is clicked: the cross shows over it.
 bool TakesAPoint(const QWidget* w)
@@ -680,7 +713,7 @@ bool TakesAPoint(const QWidget* w)
 // front, or a row of a list double-clicked. Its name is the button's, "page
 // <tab>" or "row <text> of <list>".
 struct DialogStep {
-    enum class Kind { Button, Page, Row, Panel, Tick };
+    enum class Kind { Button, Page, Row, Panel, Tick, Key };
     Kind kind = Kind::Button;
     QPointer<QWidget> widget; // the button, the tab bar, the list
     int index = -1;           // the tab
@@ -792,6 +825,10 @@ QList<DialogStep> DialogSteps(QWidget* dialog)
     }
     for (const DialogStep& s : TickSteps(dialog))
         add(s);
+    // The keys a window to work in takes itself, as it lists them
+    // ("press <key>").
+    for (const QString& key : dialog->property("ownKeys").toStringList())
+        add(DialogStep{DialogStep::Kind::Key, dialog, -1, {}, kPress + key});
     return out;
 }
 
@@ -832,6 +869,17 @@ bool ClickStep(const DialogStep& s, int point = 0)
         QTest::mouseClick(s.widget, Qt::LeftButton, {}, QPoint(side / 2 + 1, s.widget->height() / 2));
         return true;
     }
+    case DialogStep::Kind::Key: {
+        // The key goes to the widget that has the focus in the window.
+        const QKeySequence seq = QKeySequence::fromString(s.name.mid(kPress.size()), QKeySequence::PortableText);
+        if (seq.isEmpty())
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != s.widget->window())
+            focus = s.widget;
+        QTest::keyClick(focus, seq[0].key(), seq[0].keyboardModifiers());
+        return true;
+    }
     case DialogStep::Kind::Page: {
         auto* bar = static_cast<QTabBar*>(s.widget.data());
         if (s.index >= bar->count())
@@ -861,7 +909,7 @@ bool ClickStep(const DialogStep& s, int point = 0)
 // The names of a path of dialog steps ("button A > page B > row C of D").
 QStringList StepNames(const QString& path)
 {
-    static const QRegularExpression split(QStringLiteral(" > (?=(button|page|row|panel|tick|choose) |filled in( > |$))"));
+    static const QRegularExpression split(QStringLiteral(" > (?=(button|page|row|panel|tick|choose|press) |filled in( > |$))"));
     QStringList names;
     for (const QString& part : path.split(split))
         names << (part.startsWith(kButton) ? part.mid(kButton.size()) : part);
@@ -900,7 +948,7 @@ QString ButtonPath(const QStringList& names)
     QStringList parts;
     for (const QString& n : names)
         parts << (n.startsWith(kPage) || n.startsWith(kRow) || n.startsWith(kPanel) || n.startsWith(kTick) ||
-                          n.startsWith(kChoose) || n == kFilledInStep
+                          n.startsWith(kChoose) || n.startsWith(kPress) || n == kFilledInStep
                       ? n
                       : kButton + n);
     return parts.join(QStringLiteral(" > "));
@@ -909,7 +957,7 @@ QString ButtonPath(const QStringList& names)
 bool IsButtonPath(const QString& path)
 {
     return path.startsWith(kButton) || path.startsWith(kPage) || path.startsWith(kRow) || path.startsWith(kPanel) ||
-           path.startsWith(kTick) || path.startsWith(kChoose) || path == kFilledInStep ||
+           path.startsWith(kTick) || path.startsWith(kChoose) || path.startsWith(kPress) || path == kFilledInStep ||
            path.startsWith(kFilledInStep + QStringLiteral(" > "));
 }
 
@@ -939,18 +987,28 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
     QStringList opened;
     {
         // A step "<step> with OK" answers the first dialog its click opens
-        // with the dialog's OK, as a user gives a prompt what it asks.
-        bool answerWithOk = false;
+        // with the dialog's OK, as a user gives a prompt what it asks, and
+        // "..., then <answer>" the dialogs after it with those buttons. The
+        // buttons of a dialog that came after the answers are noted
+        // (m_leftChoices): the answers a longer step may give it.
+        QStringList answers;
+        bool answered = false;
         const auto opener = [&](QWidget* w) {
-            if (answerWithOk && IsOwnDialog(w)) {
-                answerWithOk = false;
+            if (!answers.isEmpty() && IsOwnDialog(w)) {
+                const QString answer = answers.takeFirst();
                 for (const NamedButton& b : DialogButtons(w))
-                    if (b.name == QLatin1String("OK") && b.button && b.button->isEnabled()) {
+                    if (b.name == answer && b.button && b.button->isEnabled()) {
                         QTest::mouseClick(b.button, Qt::LeftButton, {}, b.button->rect().center());
                         if (Watch* current = Watch::Current())
-                            current->note(kAnsweredOk);
+                            current->note(answer == QLatin1String("OK") ? kAnsweredOk
+                                                                        : kAnsweredWith + answer + QLatin1Char(')'));
                         return true;
                     }
+                answers.clear();
+            } else if (answered && answers.isEmpty() && m_leftChoices.isEmpty() && IsOwnDialog(w)) {
+                for (const NamedButton& b : DialogButtons(w))
+                    if (b.button && b.button->isEnabled() && b.name != QLatin1String("Help"))
+                        m_leftChoices << b.name;
             }
             return onOpen && onOpen(w);
         };
@@ -965,10 +1023,7 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
                 Settle(watch, actionLimitMs);
                 continue;
             }
-            QString name = route.buttons.at(i);
-            const bool withOk = name.endsWith(kWithOk);
-            if (withOk)
-                name.chop(kWithOk.size());
+            const QString name = StepOfAnswered(route.buttons.at(i));
             DialogStep step;
             if (dialog && dialog->isVisible())
                 for (const DialogStep& s : DialogSteps(dialog))
@@ -976,7 +1031,9 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
                         step = s;
             const bool found = !step.widget.isNull();
             const int point = step.kind == DialogStep::Kind::Panel ? points++ : 0;
-            answerWithOk = withOk;
+            answers = AnswersOf(route.buttons.at(i));
+            answered = !answers.isEmpty();
+            m_leftChoices.clear();
             if (!found || !step.widget->isEnabled() || !ClickStep(step, point)) {
                 if (i > 0)
                     watch.opened << QStringLiteral("(then ") + ButtonPath({route.buttons.at(i)}) +
@@ -985,7 +1042,8 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
                               : watch.opened;
             }
             Settle(watch, actionLimitMs);
-            answerWithOk = false;
+            answers.clear();
+            answered = false;
         }
         opened = watch.opened;
     }
@@ -1654,9 +1712,7 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
         for (const WalkedAction& e : entries)
             if (e.window == it.key() && IsButtonPath(e.path)) {
                 QString last = StepNames(e.path).value(StepNames(e.path).size() - 1);
-                if (last.endsWith(kWithOk))
-                    last.chop(kWithOk.size());
-                clicked << last;
+                clicked << StepOfAnswered(last);
             }
         QStringList steps(it.value().begin(), it.value().end());
         steps.sort();
@@ -1770,6 +1826,14 @@ QList<QKeySequence> ActionWalk::KeysWithoutATwin(QWidget* window)
             for (const QKeySequence& k : s->keys())
                 if (k.count() == 1 && !keys.contains(k))
                     keys << k;
+    // And the keys the window and its parts list as their own ("ownKeys").
+    QList<QWidget*> parts = window->findChildren<QWidget*>();
+    parts.prepend(window);
+    for (const QWidget* w : std::as_const(parts))
+        for (const QString& text : w->property("ownKeys").toStringList())
+            if (const QKeySequence k = QKeySequence::fromString(text, QKeySequence::PortableText);
+                k.count() == 1 && !keys.contains(k))
+                keys << k;
     // A key a command of the window's menus or tool bars takes is that
     // command's, walked with it.
     QSet<QString> twins;
@@ -1940,7 +2004,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
             const QString& o = opened.at(i);
             if (o.startsWith(QLatin1String("message ")))
                 continue;
-            if (i + 1 < opened.size() && (opened.at(i + 1) == kSampleChosen || opened.at(i + 1) == kAnsweredOk)) {
+            if (i + 1 < opened.size() && (opened.at(i + 1) == kSampleChosen || opened.at(i + 1).startsWith(kAnsweredWith))) {
                 ++i;
                 continue;
             }
@@ -2014,7 +2078,10 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     r.buttons = prefix;
                     RunButtons(r, {});
                 }
-                while (!pending.isEmpty() && dialog && dialog->isVisible() &&
+                // (A point given moves the window to work in on to its next
+                // step: what follows starts from the dialog opened again.)
+                bool moved = false;
+                while (!moved && !pending.isEmpty() && dialog && dialog->isVisible() &&
                        pending.front().chain.mid(0, pending.front().chain.size() - 1) == prefix &&
                        ButtonsShown(dialog) == pending.front().shownBefore) {
                     const Pending p = pending.takeFirst();
@@ -2033,7 +2100,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     bool point = false;
                     for (const DialogStep& s : DialogSteps(dialog))
                         if (s.kind == DialogStep::Kind::Panel && s.widget &&
-                            (s.name == p.chain.back() || s.name + kWithOk == p.chain.back()))
+                            s.name == StepOfAnswered(p.chain.back()))
                             point = TakesAPoint(s.widget);
                     clickRoute = name + level + r.path;
                     m_pointsBefore = int(std::count_if(prefix.begin(), prefix.end(),
@@ -2043,15 +2110,23 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     clickRoute.clear();
                     if (point && std::any_of(opened.begin(), opened.end(),
                                              [](const QString& o) { return o.startsWith(QLatin1String("dialog ")); })) {
-                        // The point's prompt answered with its OK, and the
-                        // next point after that, to what comes once the
-                        // points are given.
-                        const bool answered = p.chain.back().endsWith(kWithOk);
-                        if (!answered)
+                        // The point's prompt answered with its OK; each
+                        // answer of a choice that came after the answers
+                        // (the same click, the choice answered too); and
+                        // the next point after that, to what comes once the
+                        // points are given. In a window to work in, the
+                        // points go on to `maxPointClicks`.
+                        const QStringList answers = AnswersOf(p.chain.back());
+                        moved = !answers.isEmpty();
+                        if (answers.isEmpty())
                             pending << Pending{prefix + QStringList{p.chain.back() + kWithOk},
                                                dialog && dialog->isVisible() ? ButtonsShown(dialog) : p.shownBefore};
-                        else if (dialog && dialog->isVisible() && p.chain.size() < maxButtonClicks)
-                            pending << Pending{p.chain + QStringList{p.chain.back()}, ButtonsShown(dialog)};
+                        if (!answers.isEmpty() && answers.size() < kMostAnswers)
+                            for (const QString& choice : std::as_const(m_leftChoices))
+                                pending << Pending{prefix + QStringList{p.chain.back() + kThenAnswer + choice}, p.shownBefore};
+                        if (!answers.isEmpty() && dialog && dialog->isVisible() &&
+                            p.chain.size() < (work ? maxPointClicks : maxButtonClicks))
+                            pending << Pending{p.chain + QStringList{StepOfAnswered(p.chain.back())}, ButtonsShown(dialog)};
                     }
                     if (tick.Is() && dialog && dialog->isVisible()) {
                         // What the tick brought is clicked after it, the

@@ -201,7 +201,8 @@ public:
     // Which of the widgets' routes are walked (all when not set).
     std::function<bool(const ActionRoute&)> takesRoute;
     // Whether the keys a user tries (function keys, Delete, Insert, Escape,
-    // Ctrl with a letter, the window's shortcuts) are sent to each walked
+    // Ctrl with a letter, the window's shortcuts, the keys the window or a
+    // part of it lists as its own in its "ownKeys" property) are sent to each walked
     // window that is no dialog, those a menu or tool-bar command takes left
     // out; a key that opened something becomes the route "key <key>".
     bool walkKeys = false;
@@ -240,7 +241,11 @@ public:
     // ("row <text> of <list>"). A panel whose click opened a dialog is also
     // clicked with that dialog answered with its OK ("panel <name> with
     // OK"), again after itself, so that what the program asks after the
-    // first answer is reached. Each is clicked with the mouse in the dialog as it opened
+    // first answer is reached; a choice its OK led to (a dialog of buttons
+    // after the prompt) is answered with each of its buttons in turn
+    // ("panel <name> with OK, then <button>"). A window to work in also
+    // takes the keys it lists itself (its "ownKeys" property: "press
+    // <key>"). Each is clicked with the mouse in the dialog as it opened
     // (opened again when a click closed it), and what a click brings into
     // view (a wizard's next page, a page's buttons) is clicked after it, to
     // `maxButtonClicks` clicks in a row. A click that opened a file,
@@ -252,6 +257,10 @@ public:
     // that opened it. `bring` brings a top window of the entries to the screen.
     void WalkDialogButtons(const std::function<QWidget*(const QString& top)>& bring);
     int maxButtonClicks = 3;
+    // The clicks in a row on a panel that takes a point in a window to work
+    // in (the calibrator's points: two calibration points, the choice of
+    // clipping, two clip points).
+    int maxPointClicks = 6;
     // The dialogs (by their description) that are windows to work in rather
     // than to fill in (the calibrator over its picture): every click the
     // walk makes in one is a route of the inventory, whatever it opened,
@@ -323,6 +332,9 @@ private:
     // made before the steps RunButtons runs, in the same opening of the
     // dialog: each click takes another point.
     int m_pointsBefore = 0;
+    // The buttons of the dialog a step's click opened after the dialogs
+    // its answers answered (RunButtons): the answers a longer step gives it.
+    QStringList m_leftChoices;
     // Whether FillInPage typed a new file to write since a wizard's walk
     // began.
     bool m_typedNewFile = false;

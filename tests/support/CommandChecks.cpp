@@ -853,6 +853,9 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
             const TargetAnswers answers(m_user, kind);
             BeginWrite(t, e, scratch + QStringLiteral("/p") + QString::number(++serial));
             std::unique_ptr<PermissionsApply> permissions;
+            // (What the check notes in the print dialog follows the
+            // dialog in the route's list.)
+            QStringList inDialog;
             const bool ran = RunIn(e, [&](QWidget*, const ActionRoute& route) {
                 t.opened = m_walk.Run(route, [&](QWidget* w) {
                     auto* d = qobject_cast<QPrintDialog*>(w);
@@ -871,7 +874,7 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
                                  QApplication::activeModalWidget() == open.data();
                     if (!typedQuiet)
                         for (size_t i = messagesBefore; i < m_user.messages.size(); ++i)
-                            t.opened << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
+                            inDialog << QStringLiteral("(while typing) ") + m_user.messages[i].text.simplified().left(120);
                     if (!tookTyping || !typedQuiet) {
                         ActionWalk::Leave(open);
                         return true;
@@ -879,7 +882,7 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
                     // The print's own write comes after the dialog closes:
                     // the bits apply until the command is over.
                     permissions = std::make_unique<PermissionsApply>();
-                    t.opened << QStringLiteral("button Print");
+                    inDialog << QStringLiteral("button Print");
                     ClickButton(PrintDialogButton(d, QDialogButtonBox::Ok));
                     if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
                         stayed = true;
@@ -887,6 +890,9 @@ QStringList CommandChecks::CheckPrintFiles(const std::vector<InventoryEntry>& in
                     }
                     return true;
                 });
+                const qsizetype at = t.opened.indexOf(QStringLiteral("print dialog"));
+                for (qsizetype i = 0; i < inDialog.size(); ++i)
+                    t.opened.insert(at < 0 ? t.opened.size() : at + 1 + i, inDialog.at(i));
             });
             permissions.reset();
             const QString head = WriteTargetKinds()[kind] + QStringLiteral(" (") + t.target +
