@@ -621,6 +621,10 @@ QByteArray TDataLineSource::lastLine() const { return m->lastLine; }
 
 QString TDataLineSource::path() const { return m->path; }
 
+qint64 TDataLineSource::openedSize() const { return m->blocks ? m->blocks->openedSize() : 0; }
+
+qint64 TDataLineSource::openedModifiedNs() const { return m->blocks ? m->blocks->openedModifiedNs() : 0; }
+
 bool ReadDataFileLines(const QString& path, QStringList& lines, bool& endsWithoutLineEnd, QString* error)
 {
     lines.clear();

@@ -160,6 +160,10 @@ public:
     bool endsWithoutLineEnd() const;
     QByteArray lastLine() const;
     QString path() const;
+    // The file's size and modification time when it was opened (0 for lines
+    // in memory): a reader that reads a file more than once compares them.
+    qint64 openedSize() const;
+    qint64 openedModifiedNs() const;
 
 private:
     struct Impl;
