@@ -3,14 +3,15 @@
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/TextImport.h"
+#include "foundation/Messages.h"
 #include "foundation/NumberText.h"
 #include "foundation/Status.h"
-#include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -34,19 +35,41 @@ QString madeUpNumber(double v) { return plat::UserLocale::current().format(v); }
 
 } // namespace
 
+namespace {
+
+// The lines of a text file of the borehole import (the borehole file, its
+// column-title files), by the data file's line rules; throws
+// EBoreholeFileError with the line reader's refusal. `cut` is set when the
+// last line has no line end.
+QStringList readLines(const QString& fileName, const QString& kind, bool& cut, QByteArray& lastLine)
+{
+    QStringList lines;
+    try {
+        TDataLineSource source(fileName, TTextLineRules{kind});
+        QString line;
+        while (source.nextLine(line))
+            lines << line;
+        cut = source.endsWithoutLineEnd();
+        lastLine = source.lastLine();
+    } catch (const std::exception& e) {
+        throw EBoreholeFileError(QString::fromUtf8(e.what()));
+    }
+    return lines;
+}
+
+const QString kBoreholeKind = QStringLiteral("a Terravex borehole file");
+
+} // namespace
+
 TImportBHFile::TImportBHFile(const QString& fileName, bool unitInches)
     : FileName(fileName), LengthUnitFactor(unitInches ? 1.0 : 2.54)
 {
     Folder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
-    QString why;
-    if (!plat::ReadTextLines(fileName, Lines, plat::kDataFileRead, &why) || Lines.isEmpty())
+    bool cut = false;
+    QByteArray lastLine;
+    Lines = readLines(fileName, kBoreholeKind, cut, lastLine);
+    if (Lines.isEmpty())
         throw EBoreholeFileError(fileName + QStringLiteral("\r\n\r\nEmpty file, nothing to import."));
-    // A borehole file is text: binary data (a PDF, a picture) is no file of
-    // this kind, whatever its name.
-    for (const QString& line : std::as_const(Lines))
-        if (line.contains(QChar(0)))
-            throw EBoreholeFileError(fileName +
-                                     QStringLiteral(" is not a Terravex borehole file: it holds NUL bytes (binary data)."));
     // Nor is an XML document (a log design, a batch list): its elements
     // would be taken for blocks, a line of one for the lines of another.
     for (const QString& line : std::as_const(Lines)) {
@@ -58,14 +81,27 @@ TImportBHFile::TImportBHFile(const QString& fileName, bool unitInches)
         if (t.contains(QLatin1Char('<')))
             break;
     }
+    // A last line without its line end is the end of a file cut short,
+    // unless it is a block's closing line (the writer may leave out the
+    // last line end).
+    if (cut && !lastLine.trimmed().isEmpty() && !lastLine.contains("</"))
+        throw EBoreholeFileError(
+            QStringLiteral("The borehole file \"%1\" ends in the middle of line %2, without the closing line of "
+                           "its block: it was cut short (or is still being written); nothing was imported.")
+                .arg(fileName)
+                .arg(Lines.size()));
 }
 
 std::optional<QStringList> TImportBHFile::NextBlock(QString& tagName, bool& atEnd)
 {
     tagName.clear();
+    LastBlockOpen = false;
     const int n = int(Lines.size());
-    while (LineIndex < n && !Lines[LineIndex].contains(QLatin1Char('<')))
+    while (LineIndex < n && !Lines[LineIndex].contains(QLatin1Char('<'))) {
+        if (!Lines[LineIndex].trimmed().isEmpty())
+            Passed.push_back({LineIndex + 1, QString(), QuoteLineStart(Lines[LineIndex])});
         ++LineIndex;
+    }
     if (LineIndex >= n) {
         atEnd = true;
         return std::nullopt;
@@ -74,15 +110,24 @@ std::optional<QStringList> TImportBHFile::NextBlock(QString& tagName, bool& atEn
     const qsizetype open = head.indexOf(QLatin1Char('<'));
     const qsizetype close = head.indexOf(QLatin1Char('>'), open + 1);
     tagName = (close < 0 ? head.mid(open + 1) : head.mid(open + 1, close - open - 1)).trimmed();
+    const int tagLine = LineIndex;
     ++LineIndex;
+    BlockFirstLine = LineIndex + 1;
     QStringList block;
     while (LineIndex < n && !Lines[LineIndex].contains(QLatin1String("</")))
         block << Lines[LineIndex++];
     if (LineIndex < n)
         ++LineIndex; // the closing line
+    else
+        LastBlockOpen = true;
     atEnd = LineIndex >= n;
-    if (!IsKnownTag(tagName))
+    if (!IsKnownTag(tagName)) {
+        // A block the import does not know: its tag line and its lines are
+        // passed over, by name.
+        for (int i = tagLine; i < tagLine + 1 + int(block.size()); ++i)
+            Passed.push_back({i + 1, tagName, QuoteLineStart(Lines[i])});
         return std::nullopt;
+    }
     return block;
 }
 
@@ -118,9 +163,13 @@ int TImportBHFile::ColumnTitles(int pageType, QStringList& titles) const
                 path = Folder + e;
     }
     QStringList lines;
-    QString why;
-    if (!plat::ReadTextLines(path, lines, plat::kDataFileRead, &why))
-        throw EBoreholeFileError(QStringLiteral("Cannot open file [") + path + QStringLiteral("] - ") + why);
+    bool cut = false;
+    QByteArray lastLine;
+    try {
+        lines = readLines(path, QStringLiteral("a column-title file"), cut, lastLine);
+    } catch (const EBoreholeFileError& e) {
+        throw EBoreholeFileError(QStringLiteral("Cannot open file [") + path + QStringLiteral("] - ") + e.message());
+    }
     titles = pageType == 18 ? QStringList{QStringLiteral("Top"), QStringLiteral("Base")} : QStringList{QStringLiteral("Depth")};
     for (const QString& l : std::as_const(lines))
         titles << l.trimmed();
@@ -180,6 +229,7 @@ namespace {
 struct TBlock {
     QString tag;
     int pageType = 30;
+    int firstLine = 0; // the line number of its first line
     QStringList lines;
     QStringList titles; // types 17 and 18
 };
@@ -215,6 +265,13 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
     while (!atEnd) {
         QString tag;
         std::optional<QStringList> lines = reader.NextBlock(tag, atEnd);
+        // A block that runs to the end of the file without its closing line
+        // was cut short: nothing is imported from the file.
+        if (reader.LastBlockOpen)
+            throw EBoreholeFileError(QStringLiteral("The borehole file \"%1\" ends inside the block <%2>, without "
+                                                    "its closing line: it was cut short (or is still being written); "
+                                                    "nothing was imported.")
+                                         .arg(fileName, tag));
         if (!lines || lines->isEmpty()) {
             if (!tag.isEmpty() && !(atEnd && !lines)) {
                 StatusMessage(QStringLiteral("Invalid or empty data block - ") + tag);
@@ -224,6 +281,7 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
         }
         TBlock b;
         b.tag = tag;
+        b.firstLine = reader.BlockFirstLine;
         int index = -1;
         b.pageType = TImportBHFile::TagPageType(tag, index);
         b.lines = *lines;
@@ -237,6 +295,18 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
     if (blocks.empty())
         throw EBoreholeFileError(fileName + QStringLiteral(" holds no Terravex borehole data blocks: it is not a "
                                                            "Terravex borehole file, or its blocks are all empty."));
+    result.passed = reader.Passed;
+    // A block of one value takes its first line: the lines after it are
+    // passed over. A location value is a number by the rule of number cells.
+    const auto oneValue = [&](const TBlock& b) {
+        for (int i = 1; i < int(b.lines.size()); ++i)
+            if (!b.lines[i].trimmed().isEmpty())
+                result.passed.push_back({b.firstLine + i, b.tag, QuoteLineStart(b.lines[i])});
+    };
+    for (const TBlock& b : blocks) {
+        if (b.pageType == 1 || (b.pageType == 21 && b.tag.compare(QLatin1String("COMMENTS"), Qt::CaseInsensitive) != 0))
+            oneValue(b);
+    }
     TDataPage* setup = doc.Setup();
     if (setup->RowCount() < 2)
         setup->SetRowCount(2);
@@ -260,7 +330,12 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
                                 : tag == QLatin1String("NORTHING") ? 3
                                 : tag == QLatin1String("ELEVATION") ? 4
                                                                     : 1;
-                setup->SetCell(1, col, StripThousandSeparators(b.lines.first().trimmed()));
+                const QString value = b.lines.first().trimmed();
+                double v = 0;
+                if (ReadNumberCell(value, v))
+                    setup->SetCell(1, col, ImportedCellText(setup->Type, col, NumberCellDotText(value)));
+                else if (!value.isEmpty())
+                    result.passed.push_back({b.firstLine, b.tag, QuoteLineStart(value)});
             }
             break;
         case 13:
@@ -296,5 +371,10 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
     doc.Comments << fileName;
     HideStatus();
     WarnCutCells(fileName, cut);
+    if (!result.passed.empty()) {
+        std::sort(result.passed.begin(), result.passed.end(),
+                  [](const TPassedLine& a, const TPassedLine& b) { return a.line < b.line; });
+        ShowWarningBox(PassedLinesMessage(fileName, result.passed));
+    }
     return result;
 }

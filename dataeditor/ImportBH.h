@@ -4,10 +4,13 @@
 // pages of their tags; the location values go to SETUP and edit texts, the
 // comments to the document's comments.
 
+#include "foundation/DataFileLines.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class TDataDocument;
 
@@ -24,13 +27,26 @@ private:
 
 class TImportBHFile {
 public:
-    // Reads every line of the file; a file without lines (or one that cannot
-    // be read) throws EBoreholeFileError ("<file>\r\n\r\nEmpty file, nothing
-    // to import."). `unitInches` is the settings' COMPILE "Unit Inchs".
+    // Reads every line of the file by the data file's line rules (line ends,
+    // UTF-16 with its byte-order mark, UTF-8, Windows-1252). Throws
+    // EBoreholeFileError naming the file when it cannot be read, holds a NUL
+    // byte or a line past the limit, ends in the middle of a line (the last
+    // line has no line end and closes no block), or holds no lines ("<file>
+    // \r\n\r\nEmpty file, nothing to import."). `unitInches` is the
+    // settings' COMPILE "Unit Inchs".
     TImportBHFile(const QString& fileName, bool unitInches);
 
     QStringList Lines;
     int LineIndex = 0;
+    // The lines NextBlock passed over: text outside the blocks, and the
+    // lines of a block whose tag the import does not know.
+    std::vector<TPassedLine> Passed;
+    // The line number (from 1) of the first line of the block NextBlock
+    // returned last.
+    int BlockFirstLine = 0;
+    // The block NextBlock read last ran to the end of the file without its
+    // closing line: the file was cut short.
+    bool LastBlockOpen = false;
     QString FileName;
     QString Folder; // with a trailing separator
     // 1.0 for inches, 2.54 for centimetres: scales the lengths the import
@@ -62,10 +78,16 @@ public:
 struct TBoreholeImportResult {
     int blocks = 0;             // blocks placed
     QStringList skipped;        // tags of missing or empty blocks
+    // The lines passed over: text outside the blocks, the lines of blocks
+    // of unknown tags, the lines after the first of a one-value block, and a
+    // location value that is not a number. They are named in one warning.
+    std::vector<TPassedLine> passed;
 };
 
 // Imports the file into the document (normally a new, empty one): SETUP
 // start depth 0, every block placed on its page, the file name added to the
 // comments. Throws EBoreholeFileError with nothing changed when the file is
-// empty or a column-title file is missing.
+// refused (see TImportBHFile), was cut short inside a block (the last block
+// has no closing line), holds no block the import knows, or a column-title
+// file is missing.
 TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QString& fileName, bool unitInches);

@@ -2,6 +2,7 @@
 
 #include "dataeditor/DataPage.h"
 
+#include "foundation/DataFileLines.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
@@ -9,7 +10,6 @@
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
 
-#include <QStringDecoder>
 
 #include <charconv>
 #include <cstring>
@@ -53,7 +53,6 @@ QString TLASReader::ErrorText(int code)
 bool TLASReader::openFile(QString* error)
 {
     closeFile();
-    m_blocks = std::make_unique<plat::FileBlockReader>();
     const auto refuse = [&](const QString& why) {
         if (error)
             *error = why;
@@ -61,77 +60,29 @@ bool TLASReader::openFile(QString* error)
         closeFile();
         return false;
     };
-    if (!m_blocks->open(FileName, plat::kDataFileRead))
-        return refuse(m_blocks->errorString());
+    try {
+        m_lines = std::make_unique<TDataLineSource>(
+            FileName, TTextLineRules{QStringLiteral("a LAS text file"), std::size_t(kMaxLasLineBytes)});
+    } catch (const std::exception& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
     if (m_firstSize < 0) {
-        m_firstSize = m_blocks->openedSize();
-        m_firstModifiedNs = m_blocks->openedModifiedNs();
-    } else if (m_blocks->openedSize() != m_firstSize || m_blocks->openedModifiedNs() != m_firstModifiedNs) {
+        m_firstSize = m_lines->openedSize();
+        m_firstModifiedNs = m_lines->openedModifiedNs();
+    } else if (m_lines->openedSize() != m_firstSize || m_lines->openedModifiedNs() != m_firstModifiedNs) {
         return refuse(QStringLiteral("The LAS file \"%1\" changed since it was first read (another program "
                                      "shortened or rewrote it); nothing was taken from it.")
                           .arg(FileName));
     }
-    m_pos = m_blocks->begin();
-    m_end = m_blocks->end();
-    m_nextLf = nullptr;
-    if (std::memchr(m_pos, 0, size_t(m_end - m_pos)))
-        return refuse(QStringLiteral("%1 holds a NUL byte: it is not a LAS text file.").arg(FileName));
-    if (m_end - m_pos >= 3 && static_cast<unsigned char>(m_pos[0]) == 0xEF
-        && static_cast<unsigned char>(m_pos[1]) == 0xBB && static_cast<unsigned char>(m_pos[2]) == 0xBF) {
-        m_pos += 3;
-        m_utf8 = true;
-    } else {
-        m_utf8 = false;
-    }
+    m_bytesTaken = 0;
+    m_lineUnterminated = false;
     return true;
 }
 
-void TLASReader::closeFile()
-{
-    m_blocks.reset();
-    m_pos = m_end = m_nextLf = nullptr;
-}
-
-bool TLASReader::readMore(const char* keepFrom)
-{
-    if (!m_blocks || m_blocks->atEnd() || m_blocks->failed() || !ReadError.isEmpty())
-        return false;
-    // A line is held whole while it is read: one longer than any record is
-    // refused before it costs the memory of the file.
-    if (m_end - keepFrom >= kMaxLasLineBytes) {
-        ReadError = QStringLiteral("Line %1 of %2 is longer than %3 MB: it is not a LAS file's line.")
-                        .arg(LineNo + 1)
-                        .arg(FileName)
-                        .arg(kMaxLasLineBytes >> 20);
-        return false;
-    }
-    const qptrdiff kept = m_end - keepFrom;
-    const bool more = m_blocks->readMore(keepFrom);
-    const qptrdiff nextLf = m_nextLf && m_nextLf >= keepFrom ? m_nextLf - keepFrom : -1;
-    m_pos = m_blocks->begin();
-    m_end = m_blocks->end();
-    // A LAS file is text: a NUL byte (a file of holes, a binary file) is
-    // refused in the block that shows it.
-    if (kept < m_end - m_pos && std::memchr(m_pos + kept, 0, size_t(m_end - m_pos - kept))) {
-        ReadError = QStringLiteral("%1 holds a NUL byte after line %2: it is not a LAS text file.")
-                        .arg(FileName)
-                        .arg(LineNo);
-        m_end = m_pos + kept;
-        m_nextLf = nullptr;
-        return false;
-    }
-    // A remembered LF stays where it was; "none up to the end" is looked
-    // for again in what was read.
-    m_nextLf = nextLf >= 0 && nextLf < m_end - m_pos && m_pos[nextLf] == '\n' ? m_pos + nextLf : nullptr;
-    if (m_blocks->failed() && ReadError.isEmpty())
-        ReadError = m_blocks->errorString();
-    return more;
-}
+void TLASReader::closeFile() { m_lines.reset(); }
 
 bool TLASReader::reportReadFailure()
 {
-    if (m_blocks && m_blocks->failed() && ReadError.isEmpty())
-        ReadError = m_blocks->errorString();
     if (ReadError.isEmpty())
         return false;
     ShowWarningBox(ReadError);
@@ -140,40 +91,26 @@ bool TLASReader::reportReadFailure()
 
 bool TLASReader::nextSpan(Span& line)
 {
+    if (!m_lines || !ReadError.isEmpty())
+        return false;
     for (;;) {
-        if (m_pos >= m_end && !readMore(m_pos))
-            return false;
-        // The line ends at the first LF or CR (both searched with memchr).
-        const char* end = m_end;
-        // The next LF is remembered, so a file of lone CRs is not searched
-        // to its end for every line.
-        if (!m_nextLf || m_nextLf < m_pos) {
-            const void* lf = std::memchr(m_pos, '\n', size_t(end - m_pos));
-            m_nextLf = lf ? static_cast<const char*>(lf) : end;
-        }
-        const char* p = m_nextLf;
-        if (const void* cr = std::memchr(m_pos, '\r', size_t(p - m_pos)))
-            p = static_cast<const char*>(cr);
-        // A line the window holds only in part (or a CR whose LF may follow
-        // in the next block) is read on before it is taken.
-        if ((p >= end || (*p == '\r' && p + 1 >= end)) && !m_blocks->atEnd()) {
-            if (m_nextLf >= end)
-                m_nextLf = nullptr;
-            if (readMore(m_pos) || (!m_blocks->failed() && ReadError.isEmpty()))
-                continue;
+        const char* p = nullptr;
+        std::size_t n = 0;
+        std::ptrdiff_t moved = 0;
+        try {
+            if (!m_lines->next(nullptr, p, n, moved))
+                return false;
+        } catch (const std::exception& e) {
+            // The file changed while it was read, or shows a NUL byte or an
+            // endless line: refused where it shows.
+            ReadError = QString::fromUtf8(e.what());
             return false;
         }
-        const char* b = m_pos;
-        const char* e = p;
-        m_lineUnterminated = p >= end;
-        if (p < end) {
-            if (*p == '\r' && p + 1 < end && p[1] == '\n')
-                p += 2;
-            else
-                ++p;
-        }
-        m_pos = p;
         ++LineNo;
+        m_bytesTaken += qint64(n) + 1;
+        m_lineUnterminated = m_lines->endsWithoutLineEnd();
+        const char* b = p;
+        const char* e = p + n;
         while (b < e && isBlank(*b))
             ++b;
         while (e > b && isBlank(e[-1]))
@@ -193,10 +130,15 @@ QString TLASReader::NextLine(bool parse)
         CurrentLine.clear();
         return CurrentLine;
     }
-    const QByteArrayView bytes(s.b, s.e - s.b);
     // The file's mark was passed over when it was opened: a U+FEFF that
     // starts a line is the line's.
-    CurrentLine = m_utf8 ? plat::TextFromUtf8(bytes.data(), bytes.size()) : plat::FromWindows1252(bytes.toByteArray());
+    try {
+        CurrentLine = m_lines->decode(s.b, std::size_t(s.e - s.b));
+    } catch (const std::exception& e) {
+        ReadError = QString::fromUtf8(e.what());
+        CurrentLine.clear();
+        return CurrentLine;
+    }
     CurrentLine.replace(QLatin1Char('\t'), QLatin1Char(' '));
     if (parse)
         ParseHeaderLine(CurrentLine);
@@ -409,60 +351,6 @@ bool TLASReader::ReadHeader(const QString& fileName, QString& versionText, QStri
     if (!openFile(&openError)) {
         ShowWarningBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
         return false;
-    }
-
-    // The header's encoding: UTF-8 when it is valid UTF-8 with non-ASCII
-    // bytes (or has a byte-order mark), Windows-1252 otherwise. The header
-    // is looked through block by block, then read again from the start.
-    if (!m_utf8) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        bool lineStart = true;
-        bool nonAscii = false;
-        bool done = false;
-        while (!done) {
-            const char* p = m_pos;
-            const char* stop = m_end;
-            for (; p < m_end; ++p) {
-                const char c = *p;
-                if (c == '\n' || c == '\r') {
-                    lineStart = true;
-                    continue;
-                }
-                if (lineStart && !isBlank(c)) {
-                    if (c == '~') {
-                        // The letter after the tilde may be in the next block.
-                        if (p + 1 >= m_end && !m_blocks->atEnd()) {
-                            stop = p;
-                            break;
-                        }
-                        if (p + 1 < m_end && (p[1] == 'A' || p[1] == 'a')) {
-                            stop = p;
-                            done = true;
-                            break;
-                        }
-                    }
-                    lineStart = false;
-                }
-                if (static_cast<unsigned char>(c) >= 0x80)
-                    nonAscii = true;
-            }
-            const QString decoded = decoder.decode(QByteArrayView(m_pos, stop - m_pos));
-            m_pos = stop;
-            if (!done && !readMore(m_pos))
-                done = true;
-        }
-        if (reportReadFailure()) {
-            closeFile();
-            return false;
-        }
-        if (nonAscii)
-            m_utf8 = !decoder.hasError();
-        const bool utf8 = m_utf8;
-        if (!openFile(&openError)) {
-            ShowWarningBox(QStringLiteral("Unable to open the LAS file %1: %2").arg(fileName, openError));
-            return false;
-        }
-        m_utf8 = utf8 || m_utf8;
     }
 
     bool versionMet = false, curvesMet = false, asciiMet = false;
@@ -699,7 +587,7 @@ std::int64_t TLASReader::ReadData(TLasRecordSink& sink)
 
     DataProblems.clear();
     DataProblemCount = 0;
-    const qint64 dataStart = m_blocks->offsetOf(m_pos);
+    const qint64 dataStart = m_bytesTaken;
     std::vector<double> record(static_cast<size_t>(count));
     std::int64_t index = 0;
     std::int64_t written = 0;
@@ -764,9 +652,9 @@ std::int64_t TLASReader::ReadData(TLasRecordSink& sink)
                 // The bytes of the first record tell about how many follow:
                 // room for them at once (a page's rows at most), so that the
                 // values are not copied over and over as they grow.
-                const qint64 firstBytes = m_blocks->offsetOf(m_pos) - dataStart;
+                const qint64 firstBytes = m_bytesTaken - dataStart;
                 if (firstBytes > 0)
-                    sink.Expect(std::min<qint64>(kMaxPageRows, (m_blocks->openedSize() - dataStart) / firstBytes + 1));
+                    sink.Expect(std::min<qint64>(kMaxPageRows, (m_lines->openedSize() - dataStart) / firstBytes + 1));
             }
             sink.Take(record.data());
             ++written;

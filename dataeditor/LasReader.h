@@ -12,16 +12,18 @@
 // numbers are read with '.' decimals whatever the user's locale, and no
 // value makes a heap object of its own.
 //
-// Lines end at LF, CR LF or a lone CR; a TAB counts as a blank; blank lines
-// and lines beginning with '#' are skipped everywhere (they still count in
-// the line numbers of messages). Header texts are read as UTF-8 when the
-// header is valid UTF-8 holding non-ASCII bytes (or starts with a byte-order
-// mark) and as Windows-1252 otherwise.
+// The lines come from the data file's line reader (TDataLineSource), by its
+// rules: lines end at LF, CR LF or a lone CR; a file with a UTF-16
+// byte-order mark is read as UTF-16, otherwise texts are read as UTF-8 when
+// the file is valid UTF-8 holding non-ASCII bytes (or starts with a UTF-8
+// byte-order mark) and as Windows-1252 otherwise; a NUL byte, or a line
+// longer than kMaxLasLineBytes, is refused in the block that shows it. A TAB
+// counts as a blank; blank lines and lines beginning with '#' are skipped
+// everywhere (they still count in the line numbers of messages).
 
 #include <QString>
 #include <QStringList>
 
-#include "platform/FileBlocks.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,6 +62,8 @@ public:
     // A kept record: the values of the selected curves, in file order.
     virtual void Take(const double* record) = 0;
 };
+
+class TDataLineSource;
 
 class TLASReader {
 public:
@@ -147,8 +151,7 @@ public:
     // all are counted; the message has been shown.
     static constexpr int kMaxNamedDataProblems = 20;
     // The longest line read (a record of thousands of curves is far
-    // shorter); a longer one is refused once the window holds this much of
-    // it, so at most twice this is read.
+    // shorter); a longer one is refused once this much of it is read.
     static constexpr qptrdiff kMaxLasLineBytes = qptrdiff(16) << 20;
     QStringList DataProblems;
     std::int64_t DataProblemCount = 0;
@@ -189,24 +192,19 @@ private:
     // The last line nextSpan gave ended the file without a line end.
     bool m_lineUnterminated = false;
 
-    // The file, read in blocks: [m_pos, m_end) is what the window holds
-    // from the reading position on.
-    std::unique_ptr<plat::FileBlockReader> m_blocks;
+    // The file's lines, read a block at a time.
+    std::unique_ptr<TDataLineSource> m_lines;
+    // The bytes of the lines read so far in the pass (with one byte for each
+    // line end): where the data begins, for the guess of its record count.
+    qint64 m_bytesTaken = 0;
     // The file's size and modification time when ReadHeader first opened
-    // it: every later pass (the header read again, the scan, the data) must
-    // find the file so, else it is refused (-1: not yet opened).
+    // it: every later pass (the scan, the data) must find the file so, else
+    // it is refused (-1: not yet opened).
     qint64 m_firstSize = -1;
     qint64 m_firstModifiedNs = 0;
-    const char* m_pos = nullptr;
-    const char* m_end = nullptr;
-    const char* m_nextLf = nullptr; // the next LF at or after m_pos (or m_end)
-    // Reads on behind the window, keeping it from `keepFrom`; false when
-    // nothing more was read (the end, or a failure noted in ReadError).
-    bool readMore(const char* keepFrom);
     // Shows and keeps the read failure of the pass, if any; true when there
     // was one.
     bool reportReadFailure();
-    bool m_utf8 = false;
     int m_curveCount = 0;
     bool m_convertNulls = false;
 };

@@ -245,6 +245,7 @@ struct TDataLineSource::Impl {
     enum class Coding { Unknown, Windows1252, Utf8 };
 
     QString path;
+    TTextLineRules rules;
     std::unique_ptr<plat::FileBlockReader> blocks;
     // The chunk of the file the lines are cut from: the block reader's
     // window (a UTF-16 file's block as UTF-8 bytes). A line that lies whole
@@ -273,9 +274,9 @@ struct TDataLineSource::Impl {
     [[noreturn]] void refuse() const { throw std::runtime_error(blocks->errorString().toStdString()); }
     [[noreturn]] void refuseNul(qint64 offset) const
     {
-        throw std::runtime_error(QStringLiteral("%1 is not a Corvane data file: it holds NUL bytes (binary data, "
-                                                "the first at byte %2); nothing was read from it.")
-                                     .arg(path)
+        throw std::runtime_error(QStringLiteral("%1 is not %2: it holds NUL bytes (binary data, the first at byte "
+                                                "%3); nothing was read from it.")
+                                     .arg(path, rules.fileKind)
                                      .arg(offset)
                                      .toStdString());
     }
@@ -368,6 +369,14 @@ struct TDataLineSource::Impl {
 
     [[noreturn]] void refuseLong(int lineNumber) const
     {
+        if (rules.maxLineBytes != kMaxDataLineBytes)
+            throw std::runtime_error(QStringLiteral("Line %1 of \"%2\" is longer than %3 bytes: %4 holds no such "
+                                                    "line; nothing was read from it.")
+                                         .arg(lineNumber)
+                                         .arg(path)
+                                         .arg(qulonglong(rules.maxLineBytes))
+                                         .arg(rules.fileKind)
+                                         .toStdString());
         throw std::runtime_error(QStringLiteral("Line %1 of the data file \"%2\" is longer than %3 bytes, more "
                                                 "than any row or text of a data file; nothing was read from it.")
                                      .arg(lineNumber)
@@ -448,7 +457,7 @@ struct TDataLineSource::Impl {
             }
             if (avail > 0) {
                 gather->insert(gather->end(), s, wend);
-                if (gather->size() - lineAt > kMaxDataLineBytes)
+                if (gather->size() - lineAt > rules.maxLineBytes)
                     refuseLong(lineNumber);
             }
             wpos = wend;
@@ -528,9 +537,12 @@ struct TDataLineSource::Impl {
     }
 };
 
-TDataLineSource::TDataLineSource(const QString& path) : m(std::make_unique<Impl>())
+TDataLineSource::TDataLineSource(const QString& path) : TDataLineSource(path, TTextLineRules{}) {}
+
+TDataLineSource::TDataLineSource(const QString& path, const TTextLineRules& rules) : m(std::make_unique<Impl>())
 {
     m->path = path;
+    m->rules = rules;
     m->blocks = std::make_unique<plat::FileBlockReader>(qint64(kBlock));
     // A pipe or a device named as a data file would block the read for good:
     // only a regular file is read.
@@ -608,6 +620,10 @@ bool TDataLineSource::endsWithoutLineEnd() const { return m->endsInMidLine; }
 QByteArray TDataLineSource::lastLine() const { return m->lastLine; }
 
 QString TDataLineSource::path() const { return m->path; }
+
+qint64 TDataLineSource::openedSize() const { return m->blocks ? m->blocks->openedSize() : 0; }
+
+qint64 TDataLineSource::openedModifiedNs() const { return m->blocks ? m->blocks->openedModifiedNs() : 0; }
 
 bool ReadDataFileLines(const QString& path, QStringList& lines, bool& endsWithoutLineEnd, QString* error)
 {

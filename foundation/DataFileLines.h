@@ -116,6 +116,15 @@ bool LastLineIsCut(const QByteArray& lastLine);
 // character above the blank): there is nothing in it to compile.
 QString DataFileEmpty(const QString& path);
 
+// What a reader of another text format that keeps the data file's line
+// rules (line ends, codings, NUL and line-length refusals) tells the line
+// reader: what its refusals call a file of that kind ("a Terravex borehole
+// file") and the longest line the format may hold.
+struct TTextLineRules {
+    QString fileKind = QStringLiteral("a Corvane data file");
+    std::size_t maxLineBytes = kMaxDataLineBytes;
+};
+
 // The lines of a data file, read block by block: only the current line and
 // the one the caller keeps are held. Throws std::runtime_error naming the
 // file when it cannot be read, changes while it is read, holds a NUL
@@ -123,6 +132,8 @@ QString DataFileEmpty(const QString& path);
 class TDataLineSource {
 public:
     explicit TDataLineSource(const QString& path);
+    // The lines of a text file of another kind, by the same rules.
+    TDataLineSource(const QString& path, const TTextLineRules& rules);
     // Lines already in memory (read as UTF-8).
     explicit TDataLineSource(const QStringList& lines);
     ~TDataLineSource();
@@ -149,6 +160,10 @@ public:
     bool endsWithoutLineEnd() const;
     QByteArray lastLine() const;
     QString path() const;
+    // The file's size and modification time when it was opened (0 for lines
+    // in memory): a reader that reads a file more than once compares them.
+    qint64 openedSize() const;
+    qint64 openedModifiedNs() const;
 
 private:
     struct Impl;

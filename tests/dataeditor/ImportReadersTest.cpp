@@ -1047,6 +1047,7 @@ TEST(ImportBH, BlocksTagsAndSplitters)
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(*block, QStringList{"1\t2\t3"}); // unclosed: runs to the end
     EXPECT_TRUE(atEnd);
+    EXPECT_TRUE(bh.LastBlockOpen); // and the import refuses the file as cut
 
     int index = 0;
     EXPECT_EQ(TImportBHFile::TagPageType("Patterns", index), 16);
@@ -1079,7 +1080,7 @@ TEST(ImportBH, PlacesBlocksOnTheirPages)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("well.bh");
-    writeFile(path, "<ID>\r\nBH-7\r\n</ID>\r\n<TD>\r\n1,250.5\r\n</TD>\r\n<EASTING>\r\n5000\r\n</EASTING>\r\n"
+    writeFile(path, "<ID>\r\nBH-7\r\n</ID>\r\n<TD>\r\n1250.5\r\n</TD>\r\n<EASTING>\r\n5000\r\n</EASTING>\r\n"
                     "<LITHOLOGY>\r\n0\t10\tSand\tfine sand\r\n10\t20\tClay\tC1\tstiff\r\n</LITHOLOGY>\r\n"
                     "<PATTERNS>\r\n0\t10\tx\t5\r\n</PATTERNS>\r\n<GEOCHEMISTRY>\r\n0\t5\t1.5\t2\r\n</GEOCHEMISTRY>\r\n"
                     "<SURVEY>\r\n</SURVEY>\r\n<COMMENTS>\r\nfirst\r\nsecond\r\n</COMMENTS>\r\n");
@@ -1089,7 +1090,8 @@ TEST(ImportBH, PlacesBlocksOnTheirPages)
     EXPECT_EQ(r.skipped, QStringList{"SURVEY"});
     const TDataPage* setup = doc.Setup();
     EXPECT_EQ(setup->Cell(1, 0), "0");
-    EXPECT_EQ(setup->Cell(1, 1), "1250.5"); // thousands separator dropped
+    EXPECT_EQ(setup->Cell(1, 1), "1250.5");
+    EXPECT_TRUE(r.passed.empty());
     EXPECT_EQ(setup->Cell(1, 2), "5000");
     const TDataPage* texts = doc.DefaultEditTextPage();
     ASSERT_NE(texts, nullptr);

@@ -458,6 +458,56 @@ TEST_F(LasFiles, Windows1252AndUtf8Descriptions)
     EXPECT_EQ(h.well[0], QString::fromUtf8("COMP. Soci\xC3\xA9t\xC3\xA9 : COMPANY"));
 }
 
+// A LAS file saved as UTF-16 with its byte-order mark (either byte order)
+// reads as its UTF-8 twin: the same header, ranges and records.
+TEST_F(LasFiles, Utf16WithItsMarkReadsAsItsUtf8Twin)
+{
+    const QString text = QString::fromUtf8("~V\r\nVERS. 2.0 :\r\nWRAP. NO :\r\n~W\r\nSTRT.M 1 :\r\nSTOP.M 3 :\r\n"
+                                           "STEP.M 1 :\r\nNULL. -999.25 :\r\nCOMP. Soci\xC3\xA9t\xC3\xA9 \xE2\x80\x94 "
+                                           "\xC4\xB1 : COMPANY\r\n~P\r\nBHT.DEGC 35.5 : BOTTOM\r\n~C\r\nDEPT.M :\r\n"
+                                           "GR.API : GAMMA\r\nRHOB.G/C3 :\r\n~A\r\n1 45.5 2.31\r\n2 1.5D+01 -999.25\r\n"
+                                           "3\t60 2.4\r\n");
+    const QString twin = write(text.toUtf8(), QStringLiteral("twin.las"));
+    TLASReader r8;
+    const Header h8 = readHeader(r8, twin);
+    ASSERT_TRUE(h8.ok);
+    ASSERT_EQ(h8.well.size(), 5);
+    EXPECT_TRUE(h8.well[4].contains(QString::fromUtf8("Soci\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xC4\xB1")));
+    std::vector<TLasMinMax> range8;
+    ASSERT_TRUE(r8.ScanMinMax(range8, r8.CurveCount() - 1, true));
+    const auto records8 = readAll(r8);
+    ASSERT_EQ(records8.size(), 3u);
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        test::ScopedRecordingResponder responder;
+        TLASReader r;
+        const Header h = readHeader(r, write(bytes, QStringLiteral("unicode.las")));
+        ASSERT_TRUE(h.ok) << responder.All().toStdString();
+        EXPECT_EQ(h.version, h8.version);
+        EXPECT_EQ(h.curves, h8.curves);
+        EXPECT_EQ(h.parameters, h8.parameters);
+        EXPECT_EQ(h.well, h8.well);
+        EXPECT_EQ(h.start, h8.start);
+        EXPECT_EQ(h.stop, h8.stop);
+        EXPECT_EQ(h.depthUnit, h8.depthUnit);
+        std::vector<TLasMinMax> range;
+        ASSERT_TRUE(r.ScanMinMax(range, r.CurveCount() - 1, true)) << r.ReadError.toStdString();
+        ASSERT_EQ(range.size(), range8.size());
+        for (size_t i = 0; i < range.size(); ++i) {
+            EXPECT_EQ(range[i].min, range8[i].min);
+            EXPECT_EQ(range[i].max, range8[i].max);
+        }
+        EXPECT_EQ(readAll(r), records8) << r.ReadError.toStdString();
+        EXPECT_TRUE(r.ReadError.isEmpty()) << r.ReadError.toStdString();
+        EXPECT_EQ(r.DataProblemCount, 0);
+    }
+}
+
 TEST_F(LasFiles, VeryLongLinesAndMissingFiles)
 {
     QByteArray curves, line = "1";

@@ -44,6 +44,9 @@ struct GeneratedFile {
     // The rows generated with their depths but without the cell they cannot
     // be drawn without (a picture's file name, a well's material), by page.
     std::map<QString, int> lacking;
+    // A symbol row was generated with its depth but without its symbol:
+    // both compiles of the whole file stop with error 25.
+    bool symbolLacking = false;
 };
 
 // A page name or keyword in one of the cases a user may type it.
@@ -466,11 +469,12 @@ GeneratedFile generateEveryKind(unsigned seed, const QString& picture, TDataDocu
         // A row with its depths but without the cell it is drawn with: a
         // copy of another row with that cell empty or blank. A lithology,
         // interbed or fill bar is drawn blank or in its column's brush; a
-        // picture or a well row is left out and named. (A symbol row
-        // without its symbol stops both compiles with error 25.)
-        static const std::map<int, int> drawnWith = {{5, 2}, {27, 2}, {10, 2}, {15, 4}, {16, 4}};
+        // picture or a well row is left out and named; a symbol row without
+        // its symbol (in one file of eight that has a symbol page) stops
+        // both compiles with error 25.
+        static const std::map<int, int> drawnWith = {{5, 2}, {27, 2}, {10, 2}, {15, 4}, {16, 4}, {13, 2}};
         if (const auto need = drawnWith.find(kind);
-            need != drawnWith.end() && lack() % 2 == 0 && page->ColCount() > need->second) {
+            need != drawnWith.end() && lack() % (kind == 13 ? 8 : 2) == 0 && page->ColCount() > need->second) {
             const int last = page->LastUsedRow();
             int from = 1 + int(lack() % unsigned(std::max(1, last)));
             while (from < last && page->Cell(from, 0).trimmed().isEmpty())
@@ -488,6 +492,8 @@ GeneratedFile generateEveryKind(unsigned seed, const QString& picture, TDataDocu
             page->SetCell(r, need->second, lack() % 2 ? QString() : QStringLiteral("  "));
             if (kind == 15 || kind == 16)
                 ++out.lacking[name.toUpper()];
+            if (kind == 13)
+                out.symbolLacking = true;
         }
     }
     QStringList lines = DataFileLines(doc, false);
@@ -507,7 +513,9 @@ GeneratedFile generateEveryKind(unsigned seed, const QString& picture, TDataDocu
     const QString eol = QStringList{QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")}[rng() % 3];
     out.bytes = encode(mixed.join(eol) + eol, coding);
     out.description = QStringLiteral("every kind, seed %1 coding %2").arg(seed).arg(coding);
-    if (rng() % 2 && out.bytes.size() > 1) {
+    // (A file whose compile stops at a symbol row is left whole: the
+    // compile stops before it would meet the cut.)
+    if (rng() % 2 && out.bytes.size() > 1 && !out.symbolLacking) {
         const qsizetype at = qsizetype(rng() % std::uint32_t(out.bytes.size()));
         out.bytes.truncate(at);
         out.description += QStringLiteral(" cut at byte %1").arg(at);
@@ -571,7 +579,7 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
         f.write("BM");
     }
     int refused = 0, compared = 0, exported = 0, named = 0;
-    int passedRows = 0, numberCells = 0, lackingRows = 0;
+    int passedRows = 0, numberCells = 0, lackingRows = 0, stopped = 0;
     for (unsigned seed = 1; seed <= 120; ++seed) {
         TDataDocument generated;
         const GeneratedFile g = generateEveryKind(seed, picture, generated);
@@ -620,7 +628,15 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
             ++refused;
             continue;
         }
-        EXPECT_EQ(passedOf(read.passedLines), passedOf(passed));
+        if (g.symbolLacking) {
+            // The compile stops at the symbol row: the lines it passed over
+            // before it are those the editor names first.
+            const auto editorPassed = passedOf(read.passedLines), compilerPassed = passedOf(passed);
+            ASSERT_LE(compilerPassed.size(), editorPassed.size());
+            EXPECT_TRUE(std::equal(compilerPassed.begin(), compilerPassed.end(), editorPassed.begin()));
+        } else {
+            EXPECT_EQ(passedOf(read.passedLines), passedOf(passed));
+        }
         // The batch run's compile of what the editor read.
         TBinaryData fromDocument(false, 0, -100, 0, 0, 0);
         const TStoreFillResult fill = FillStoreFromDocument(fromDocument, doc, dir.path());
@@ -665,6 +681,12 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
         };
         EXPECT_EQ(passedRowsOf(fromDocument), passedRowsOf(fromFile));
         passedRows += int(fromFile.PassedRows.size());
+        // A whole file with a symbol row without its symbol stops both
+        // compiles with error 25.
+        if (!g.description.contains(QLatin1String("cut")) && g.symbolLacking) {
+            EXPECT_EQ(compileError, 25);
+            ++stopped;
+        }
         // A whole file that compiled: every picture and well row generated
         // without its file name or material is among them, by its page.
         if (!g.description.contains(QLatin1String("cut")) && compileError == 0) {
@@ -683,7 +705,8 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
         if (!g.description.contains(QLatin1String("cut"))) {
             TBinaryData fromGenerated(false, 0, -100, 0, 0, 0);
             const TStoreFillResult own = FillStoreFromDocument(fromGenerated, generated, dir.path());
-            ASSERT_TRUE(own.ok) << own.errorCode << " page " << own.pageIndex << " row " << own.row;
+            ASSERT_EQ(own.ok ? 0 : own.errorCode, g.symbolLacking ? 25 : 0)
+                << " page " << own.pageIndex << " row " << own.row;
             const auto records = [](QStringList items) {
                 items.removeIf([](const QString& item) {
                     return item.startsWith(QLatin1String("K11P")) || item.startsWith(QLatin1String("K23P"));
@@ -802,6 +825,7 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
     // Rows without their interval, and number cells, are among them too.
     EXPECT_GT(passedRows, 5);
     EXPECT_GT(lackingRows, 5);
+    EXPECT_GT(stopped, 0);
     EXPECT_GT(numberCells, 100);
 }
 

@@ -24,7 +24,9 @@
 //     first line when not given).
 //
 // A refused file ends the run with its message on standard error and exit
-// status 1; a wrong command line with exit status 2.
+// status 1; a wrong command line with exit status 2. A borehole file some of
+// whose lines were passed over (named on standard error) is saved without
+// them, and the run ends with exit status 1.
 
 #include "compiler/KeyList.h"
 #include "dataeditor/DBFImport.h"
@@ -244,8 +246,12 @@ int main(int argc, char** argv)
         TDataDocument doc;
 
         if (ext == QLatin1String("bh")) {
-            ImportBoreholeIntoDocument(doc, file, gLogSettings.CompileUnitInchs);
-            return WriteDataFile(doc, out, true) ? 0 : refuse(QStringLiteral("Unable to write [") + out + QLatin1Char(']'));
+            const TBoreholeImportResult imported = ImportBoreholeIntoDocument(doc, file, gLogSettings.CompileUnitInchs);
+            if (!WriteDataFile(doc, out, true))
+                return refuse(QStringLiteral("Unable to write [") + out + QLatin1Char(']'));
+            // The lines passed over were named on standard error: the data
+            // file lacks them.
+            return imported.passed.empty() ? 0 : 1;
         }
 
         if (ext == QLatin1String("xlsx")) {
