@@ -2129,3 +2129,121 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
         tryCase(c);
     }
 }
+
+// The keyword editor's import of an older keyword table replaces a
+// recovered list: the user answers No to saving the list, and the name the
+// imported list is to be written under is refused (a read-only file), so
+// nothing was imported. The recovered list is still the work: its copy
+// stays, and an end by a signal keeps it again. By real key events on a
+// display of the test's own.
+TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString recovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
+    const QByteArray keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
+    ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
+    ASSERT_TRUE(QDir().mkpath(recovery));
+    const QString copy = recovery + "/Corvane.Key";
+    testsupport::WriteBytes(copy, QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    // The older table to import, and the read-only file typed as the name
+    // of the imported list.
+    const QString table = f.site + "/Old.tab";
+    testsupport::WriteBytes(table, "sand\t3\r\nclay\t7\r\n");
+    const QString target = f.site + "/ReadOnly.key";
+    testsupport::WriteBytes(target, keywords);
+    ASSERT_TRUE(QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    OwnDisplay display;
+    QProcess p;
+    ASSERT_TRUE(StartOnOwnDisplay(p, display, kProgram, {}, f.home, f.site, f.tmp));
+    QByteArray main, box, editor;
+    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith("Corvane 7"))
+                main = w.first;
+            else if (!w.second.startsWith("Qt "))
+                box = w.first;
+        return !main.isEmpty() && !box.isEmpty();
+    })) << p.readAllStandardError().toStdString();
+    p.waitForFinished(2000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+    Xdo(display.name, {"key", "alt+y"});
+    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith("Keyword/Attribute Editor"))
+                editor = w.first;
+        return !editor.isEmpty();
+    }));
+    p.waitForFinished(2000);
+    QList<QByteArray> known{main, editor};
+    // The next window that shows with a title (a menu has none).
+    const auto next = [&] {
+        QByteArray found;
+        WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+            for (const auto& w : windows)
+                if (!known.contains(w.first) && !w.second.isEmpty() && !w.second.startsWith("Qt "))
+                    found = w.first;
+            return !found.isEmpty();
+        });
+        known << found;
+        return found;
+    };
+    // File > Import > Terravex 99: the File button is six tabs on from
+    // "Plot Border"; Import is the menu's fifth item, Terravex 99 the
+    // fourth of its own.
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(editor)});
+    Xdo(display.name, {"key", "alt+b"});
+    p.waitForFinished(300);
+    for (int i = 0; i < 6; ++i)
+        Xdo(display.name, {"key", "Tab"});
+    Xdo(display.name, {"key", "space"});
+    p.waitForFinished(500);
+    for (const char* k : {"Down", "Down", "Down", "Down", "Down", "Right"})
+        Xdo(display.name, {"key", k});
+    p.waitForFinished(300);
+    Xdo(display.name, {"key", "9"});
+    // The table to import, typed into its file dialog.
+    const QByteArray source = next();
+    ASSERT_FALSE(source.isEmpty()) << "no file dialog for the table";
+    p.waitForFinished(1000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(source)});
+    Xdo(display.name, {"type", "--delay", "20", table});
+    Xdo(display.name, {"key", "Return"});
+    // Save the recovered list? No.
+    const QByteArray question = next();
+    ASSERT_FALSE(question.isEmpty()) << "the recovered list was not asked about";
+    p.waitForFinished(1000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
+    Xdo(display.name, {"key", "alt+n"});
+    // The imported list's name: the read-only file, refused by name.
+    const QByteArray saveAs = next();
+    ASSERT_FALSE(saveAs.isEmpty()) << "no file dialog for the imported list";
+    p.waitForFinished(1000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(saveAs)});
+    Xdo(display.name, {"type", "--delay", "20", target});
+    Xdo(display.name, {"key", "Return"});
+    const QByteArray refusal = next();
+    ASSERT_FALSE(refusal.isEmpty()) << "the read-only file was not refused";
+    p.waitForFinished(1000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(refusal)});
+    Xdo(display.name, {"key", "Return"});
+    EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.first != main && w.first != editor && !w.second.isEmpty() && !w.second.startsWith("Qt "))
+                return false;
+        return true;
+    }));
+    ASSERT_EQ(p.state(), QProcess::Running);
+    // Nothing was imported: the recovered list's copy is still there, and
+    // an end keeps the list again.
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "the copy went with an import that wrote nothing";
+    const QByteArray said = EndByTerm(p);
+    const QStringList copies = FilesUnder(recovery);
+    ASSERT_EQ(copies.size(), 1) << copies.join(", ").toStdString() << "\n" << said.toStdString();
+    EXPECT_TRUE(ReadBytes(copies.front()).contains("KeptKeyword"));
+    EXPECT_EQ(ReadBytes(target), keywords);
+}
