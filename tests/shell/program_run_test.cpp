@@ -1779,6 +1779,25 @@ bool StartAndOpenTheKeptCopy(QProcess& p, OwnDisplay& display, const QString& pr
     });
 }
 
+// The log program's recovery folder under f.home.
+QString LogRecoveryFolder(const EndTableFolders& f)
+{
+    return f.home + "/.local/share/Kelvane/Corvane7/Recovery";
+}
+
+// A keyword list an earlier end kept: the shipped list (its bytes in
+// `keywords`) with the keyword "KeptKeyword" added, written as the log
+// program's recovery copy; its path, empty when it could not be made.
+QString KeptKeywordList(const EndTableFolders& f, QByteArray& keywords)
+{
+    keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
+    if (!keywords.startsWith("<KEY99>\r\n") || !QDir().mkpath(LogRecoveryFolder(f)))
+        return {};
+    const QString copy = LogRecoveryFolder(f) + "/Corvane.Key";
+    testsupport::WriteBytes(copy, QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    return copy;
+}
+
 } // namespace
 
 // A keyword list, a batch list or a library (patterns, symbols, raster
@@ -1970,12 +1989,9 @@ TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
-    const QString recovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
-    const QByteArray keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
-    ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
-    ASSERT_TRUE(QDir().mkpath(recovery));
-    testsupport::WriteBytes(recovery + "/Corvane.Key",
-                            QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    const QString recovery = LogRecoveryFolder(f);
+    QByteArray keywords;
+    ASSERT_FALSE(KeptKeywordList(f, keywords).isEmpty());
     OwnDisplay display;
     QProcess p;
     QByteArray main, editor;
@@ -2191,12 +2207,10 @@ TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
-    const QString recovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
-    const QByteArray keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
-    ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
-    ASSERT_TRUE(QDir().mkpath(recovery));
-    const QString copy = recovery + "/Corvane.Key";
-    testsupport::WriteBytes(copy, QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    const QString recovery = LogRecoveryFolder(f);
+    QByteArray keywords;
+    const QString copy = KeptKeywordList(f, keywords);
+    ASSERT_FALSE(copy.isEmpty());
     // The older table to import, and the read-only file typed as the name
     // of the imported list.
     const QString table = f.site + "/Old.tab";
@@ -2238,31 +2252,28 @@ TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
         Xdo(display.name, {"key", k});
     p.waitForFinished(300);
     Xdo(display.name, {"key", "9"});
-    // The table to import, typed into its file dialog.
-    const QByteArray source = next();
-    ASSERT_FALSE(source.isEmpty()) << "no file dialog for the table";
-    p.waitForFinished(1000);
-    Xdo(display.name, {"windowfocus", QString::fromLatin1(source)});
-    Xdo(display.name, {"type", "--delay", "20", table});
-    Xdo(display.name, {"key", "Return"});
-    // Save the recovered list? No.
-    const QByteArray question = next();
-    ASSERT_FALSE(question.isEmpty()) << "the recovered list was not asked about";
-    p.waitForFinished(1000);
-    Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
-    Xdo(display.name, {"key", "alt+n"});
-    // The imported list's name: the read-only file, refused by name.
-    const QByteArray saveAs = next();
-    ASSERT_FALSE(saveAs.isEmpty()) << "no file dialog for the imported list";
-    p.waitForFinished(1000);
-    Xdo(display.name, {"windowfocus", QString::fromLatin1(saveAs)});
-    Xdo(display.name, {"type", "--delay", "20", target});
-    Xdo(display.name, {"key", "Return"});
-    const QByteArray refusal = next();
-    ASSERT_FALSE(refusal.isEmpty()) << "the read-only file was not refused";
-    p.waitForFinished(1000);
-    Xdo(display.name, {"windowfocus", QString::fromLatin1(refusal)});
-    Xdo(display.name, {"key", "Return"});
+    // Each window in turn, and what the user gives it: the table's name,
+    // No to saving the recovered list, the read-only file as the imported
+    // list's name, and OK to its refusal.
+    const struct {
+        const char* what;
+        QString typed;
+        const char* key;
+    } answers[] = {
+        {"file dialog for the table", table, "Return"},
+        {"question whether to save the recovered list", {}, "alt+n"},
+        {"file dialog for the imported list", target, "Return"},
+        {"refusal of the read-only file", {}, "Return"},
+    };
+    for (const auto& a : answers) {
+        const QByteArray window = next();
+        ASSERT_FALSE(window.isEmpty()) << "no " << a.what;
+        p.waitForFinished(1000);
+        Xdo(display.name, {"windowfocus", QString::fromLatin1(window)});
+        if (!a.typed.isEmpty())
+            Xdo(display.name, {"type", "--delay", "20", a.typed});
+        Xdo(display.name, {"key", a.key});
+    }
     EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
         for (const auto& w : windows)
             if (w.first != main && w.first != editor && !w.second.isEmpty() && !w.second.startsWith("Qt "))
