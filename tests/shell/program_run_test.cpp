@@ -1589,8 +1589,12 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             return false;
         };
         // Starts the program with the kept copy and answers its offer Yes.
+        // The log program's execution log names the copy once its document
+        // holds it; the log of an earlier start must not count.
+        const QString executionLog = home + "/Documents/Corvane 7/System/Corvane7.LOG";
         const auto startAndRecover = [&](QProcess& p, OwnDisplay& display) {
             main.clear();
+            QFile::remove(executionLog);
             if (!StartOnOwnDisplay(p, display, kind.program, {}, home, site, tmp))
                 return false;
             QByteArray box;
@@ -1606,7 +1610,18 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             p.waitForFinished(2000);
             Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
             Xdo(display.name, {"key", "alt+y"});
-            // The box gone, and the window of the work's own shown.
+            // The document holds the copy (a load may show windows of its
+            // own after the box has gone), then the box gone and the window
+            // of the work's own shown.
+            if (kind.program == kProgram) {
+                QElapsedTimer t;
+                t.start();
+                while (!ReadBytes(executionLog).contains("Recovery copy opened: ") && t.elapsed() < 120000 &&
+                       p.state() == QProcess::Running)
+                    p.waitForFinished(50);
+                if (!ReadBytes(executionLog).contains("Recovery copy opened: "))
+                    return false;
+            }
             return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
                 main.clear();
                 bool workShown = kind.recovered.isEmpty();
