@@ -807,6 +807,8 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         WarnChangedAppendedKeywords(database, changed);
         return true;
     }
+    // A list the user discards stays until the imported one is written.
+    programend::DiscardRound round;
     if (!ConfirmSave())
         return false;
     QString error;
@@ -814,6 +816,7 @@ bool TKeyEditDlg::ImportProjectKeywords(const QString& database, bool lithology,
         ShowWarningBox(error);
         return false;
     }
+    round.GoesThrough();
     WarnChangedKeywords(output, changed);
     gLogSettings.FilesKeyWords = output;
     const bool loaded = LoadKeywords();

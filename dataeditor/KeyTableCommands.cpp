@@ -6,6 +6,7 @@
 #include "dataeditor/KeywordTables.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
+#include "foundation/ui/ProgramEnd.h"
 #include "platform/ExportNames.h"
 
 #include <QFileInfo>
@@ -48,7 +49,9 @@ void ImportKeywordTable(TKeyEditDlg& dlg, TKeywordTableEdition edition)
     const QString source = AskFileName(title, QString(), filter, false);
     if (source.isEmpty())
         return;
-    // The import replaces the list: unsaved changes are offered for saving.
+    // The import replaces the list: unsaved changes are offered for saving,
+    // and a list the user discards stays until the imported one is written.
+    programend::DiscardRound round;
     if (!dlg.ConfirmSave())
         return;
     const QString proposal = edition == TKeywordTableEdition::QW99 ? QString() : swapSuffix(source, QStringLiteral("key"));
@@ -71,6 +74,7 @@ void ImportKeywordTable(TKeyEditDlg& dlg, TKeywordTableEdition edition)
         ShowWarningBox(QString::fromStdString(e.what()));
         return;
     }
+    round.GoesThrough();
     gLogSettings.FilesKeyWords = dest;
     dlg.LoadKeywords();
     dlg.UpdateCaption();

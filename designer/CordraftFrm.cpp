@@ -1752,6 +1752,8 @@ bool TCordraftFrm::OpenDesign(const QString& file)
 
 bool TCordraftFrm::TakeRecoveredCopy(const QString& copy)
 {
+    // A design the user discards stays until the copy has been read.
+    programend::DiscardRound round;
     if (!QuerySaveChanges())
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1759,6 +1761,7 @@ bool TCordraftFrm::TakeRecoveredCopy(const QString& copy)
     QApplication::restoreOverrideCursor();
     if (!read)
         return false;
+    round.GoesThrough();
     if (!RecoveredWithoutFile())
         m_currentBeforeRecovery = gLogSettings.FilesFormat;
     m_recovered.Take(copy);
@@ -1830,10 +1833,13 @@ void TCordraftFrm::LoadCurrentDesign()
                            QStringLiteral("] doesn't exist.\r\n\r\nOpen another Cordraft File."));
         gDesignFileName.clear();
     }
+    // A design the user discards stays until the other one is open.
+    programend::DiscardRound round;
     if (!gDesignFileName.isEmpty() && QFileInfo::exists(gDesignFileName) && QuerySaveChanges()) {
         const QString target = gDesignFileName;
         gDesignFileName = remembered;
         if (OpenDesign(target)) {
+            round.GoesThrough();
             gDesignFileName = target;
         } else {
             // A design the designer refuses does not become current: the one

@@ -2617,9 +2617,12 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     programend::OfferKeptWork([w = QPointer<TQWReportFrm>(window.get())](const QString& copy) {
         if (w && OpenRecoveredLibraryLater(copy, w))
             return true;
-        if (!w || !w->QuerySave())
+        // A page the user discards stays until the copy is open.
+        programend::DiscardRound round;
+        if (!w || !w->QuerySave() || !w->OpenRecoveredDocument(copy))
             return false;
-        return w->OpenRecoveredDocument(copy);
+        round.GoesThrough();
+        return true;
     });
     return window;
 }

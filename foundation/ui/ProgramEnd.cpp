@@ -1,6 +1,7 @@
 #include "foundation/ui/ProgramEnd.h"
 
 #include "foundation/Messages.h"
+#include "foundation/ProgramFolders.h"
 
 #include "platform/Folders.h"
 #include "platform/Responder.h"
@@ -353,8 +354,14 @@ int OfferKeptWork(const std::function<bool(const QString& copy)>& open)
                 .arg(QDir::toNativeSeparators(path), copy.lastModified().toString(Qt::ISODate)),
             plat::ansYes | plat::ansNo | plat::ansCancel, plat::ansCancel);
         if (a == plat::ansYes) {
-            if (open)
-                open(path);
+            // The execution log names the copy once its document holds it
+            // (a log that cannot be written costs the copy nothing).
+            if (open && open(path)) {
+                try {
+                    LogLine(QStringLiteral("Recovery copy opened: ") + QDir::toNativeSeparators(path));
+                } catch (const TIOError&) {
+                }
+            }
         } else if (a == plat::ansNo) {
             QFile::remove(path);
         }

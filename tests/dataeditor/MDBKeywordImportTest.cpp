@@ -13,6 +13,7 @@
 #include "dataeditor/MDBKeyWordReader.h"
 #include "dataeditor/QWMDBImportDlg.h"
 #include "foundation/ProgramFolders.h"
+#include "platform/Folders.h"
 #include "foundation/Settings.h"
 #include "platform/TextCodec.h"
 #include "support/ModalDriver.h"
@@ -266,4 +267,36 @@ TEST_F(KeywordImport, ThroughTheKeywordPickerAsTheProgramWiresIt)
     EXPECT_TRUE(keywords.contains("project marl"));
     EXPECT_TRUE(keywords.contains("project chalk"));
     EXPECT_FALSE(keywords.contains("Upper")); // stratigraphy was not chosen
+}
+
+// A recovered list the user answers No for while importing to a new keyword
+// file stays the work, with its recovery copy, when the new file cannot be
+// written (a read-only file there): nothing was imported.
+TEST_F(KeywordImport, ANewKeywordFileNotWrittenDiscardsNoRecoveredList)
+{
+    test::ScopedInteractiveResponder responder;
+    QDir().mkpath(plat::RecoveryFolder());
+    const QString copy = QDir(plat::RecoveryFolder()).filePath("Corvane.Key");
+    ASSERT_TRUE(plat::WriteTextLines(copy, {"<KEY99>", "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00"}));
+    TKeyEditDlg editor;
+    ASSERT_TRUE(editor.TakeRecoveredKeywords(copy));
+    ASSERT_TRUE(editor.Recovered());
+    const QString target = dir.filePath("ReadOnly.key");
+    ASSERT_TRUE(plat::WriteTextLines(target, {"<KEY99>"}));
+    ASSERT_TRUE(QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray targetBytes = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    responder.answer = plat::ansNo;
+    EXPECT_FALSE(editor.ImportProjectKeywords(dbFile, true, true, false, target));
+    responder.answer.reset();
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "the copy went with an import that wrote nothing";
+    EXPECT_TRUE(editor.Recovered());
+    EXPECT_TRUE(editor.Keywords().contains("KeptKeyword"));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), targetBytes);
+    QFile::remove(copy);
 }

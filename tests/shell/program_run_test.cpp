@@ -98,6 +98,15 @@ QProcessEnvironment ProgramEnvironment(const QString& home, const QString& displ
     return env;
 }
 
+// Sends `signal` to the started program while it runs. A program that has
+// ended has no process id (0), and a signal to 0 would go to the test's
+// own process group.
+void SignalProgram(const QProcess& p, int signal)
+{
+    if (p.state() != QProcess::NotRunning && p.processId() > 0)
+        ::kill(pid_t(p.processId()), signal);
+}
+
 // Starts the program with HOME at home, waits until its start-up has finished
 // (the execution log's last start-up line), then sends the signal, after
 // `delayMs` more; with `waitForStartUp` false, `delayMs` after the program
@@ -133,7 +142,7 @@ RunResult runOnce(const QString& home, const QStringList& extraEnv, int signal, 
     }
     if (delayMs > 0)
         p.waitForFinished(delayMs);
-    ::kill(pid_t(p.processId()), signal);
+    SignalProgram(p, signal);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished(10000);
@@ -346,6 +355,41 @@ QStringList TemporaryFilesUnder(const QString& folder, const QString& tmp)
     return found;
 }
 
+// The total size of the files whose names match `glob` under `folders`
+// (their subfolders included, hidden files too); -1 when there is none.
+qint64 SizeOfMatchingFiles(const QStringList& folders, const QString& glob)
+{
+    qint64 total = -1;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, {glob}, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            total = std::max<qint64>(total, 0) + it.fileInfo().size();
+        }
+    }
+    return total;
+}
+
+// Whether a job of the program `p` is under way: the files it writes whose
+// names match `glob` (under `folders`) are there and grow between two
+// looks, within `limitMs`. A job refused before it began, or one already
+// over, writes nothing more.
+bool JobIsWriting(QProcess& p, const QStringList& folders, const QString& glob, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 first = -1;
+    while (t.elapsed() < limitMs && p.state() == QProcess::Running) {
+        const qint64 now = SizeOfMatchingFiles(folders, glob);
+        if (first < 0)
+            first = now;
+        else if (now > first)
+            return true;
+        p.waitForFinished(20);
+    }
+    return false;
+}
+
 // A start after an end that kept recovery copies: the program started
 // without a display, with HOME at home, in the folder `folder`, until its
 // standard error names each of `copies` (the offer, unattended) or 120 s
@@ -378,7 +422,7 @@ NextStart StartUntilTheCopiesAreNamed(const QString& program, const QString& hom
         p.waitForReadyRead(100);
         r.errors += p.readAllStandardError();
     }
-    ::kill(pid_t(p.processId()), SIGTERM);
+    SignalProgram(p, SIGTERM);
     r.ended = p.waitForFinished(kEndLimitMs);
     if (!r.ended) {
         p.kill();
@@ -457,12 +501,15 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
                     ready = !QDir(system).entryList({"~Qn*.TMP"}, QDir::Files).isEmpty();
                 p.waitForFinished(20);
             }
+            // The batch run prints: its PDF file grows beside the data file.
+            if (ready && state.ready == Ready::Batch)
+                ready = JobIsWriting(p, {site}, QStringLiteral(".Well-A.pdf.~*"), 120000);
             EXPECT_TRUE(ready) << p.readAllStandardError().toStdString();
             if (state.delayMs > 0)
                 p.waitForFinished(state.delayMs);
             ASSERT_EQ(p.state(), QProcess::Running) << "the program ended before the signal: "
                                                     << p.readAllStandardError().toStdString();
-            ::kill(pid_t(p.processId()), sig);
+            SignalProgram(p, sig);
             const bool ended = p.waitForFinished(kEndLimitMs);
             if (!ended) {
                 p.kill();
@@ -576,7 +623,9 @@ namespace {
 // TITLE shows), "sitefile
 // NAME" (the same in the folder of the user's files: a writer's hidden
 // file beside its target), "wait MS" (the program runs on MS ms: a job
-// started by the step before is under way).
+// started by the step before is under way), and "writing NAME" (a job is
+// under way: the files matching NAME, in the user's folders or the
+// program's, grow).
 struct EndState {
     const char* what;
     QString program;
@@ -691,6 +740,8 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
             });
         } else if (verb == QLatin1String("wait")) {
             p.waitForFinished(rest.toInt());
+        } else if (verb == QLatin1String("writing")) {
+            ok = JobIsWriting(p, {f.site, f.home}, rest, 120000);
         } else {
             ok = false;
         }
@@ -819,7 +870,7 @@ void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, 
             if (end == kLostDisplay)
                 display.end();
             else
-                ::kill(pid_t(p.processId()), end);
+                SignalProgram(p, end);
             QElapsedTimer endTime;
             endTime.start();
             const bool ended = p.waitForFinished(kEndLimitMs);
@@ -1019,9 +1070,10 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
 // Each program holding a modified document while a long job runs or the
 // mouse button is held, and then SIGTERM, SIGINT, SIGHUP or the display
 // lost, as in the table above: a compile of a large data file (its
-// progress window shown), its log shown and not saved (kept as well, with
-// no work file left), a batch run printing a log of hundreds of pages
-// to a PDF file (its compile file made; nothing modified, so nothing kept),
+// progress window shown and its compile file growing), its log shown and
+// not saved (kept as well, with no work file left), a batch run printing a
+// log of hundreds of pages to a PDF file (the PDF file growing; nothing
+// modified, so nothing kept),
 // a drag across the data editor's cells and a drag across the page, the
 // button held. A printed file is there whole or not at all.
 TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
@@ -1051,10 +1103,11 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
 
     const std::vector<EndState> states = {
         {"a compile running", kProgram, {data}, "KeptData",
-         kTypeIntoCell + QStringList{"key alt+l c", "window Top - Bottom", "key Return", "window Processing"}},
+         kTypeIntoCell + QStringList{"key alt+l c", "window Top - Bottom", "key Return", "window Processing",
+                                     "writing ~Qn*.TMP"}},
         {"a compiled log shown and not saved", kProgram, {data}, "KeptData",
          kTypeIntoCell + QStringList{"key alt+l c", "window Top - Bottom", "key Return", "window Corscope"}},
-        {"a batch run printing", kProgram, {"BATCH=" + job}, "", {"file ~Qn*.TMP"}, false, 1},
+        {"a batch run printing", kProgram, {"BATCH=" + job}, "", {"file ~Qn*.TMP", "writing .Well-A.pdf.~*"}, false, 1},
         {"a drag across the cells", kProgram, {data}, "KeptData",
          kTypeIntoCell + QStringList{"press 520 109", "move 60 0", "move 60 0"}},
         {"a drag across the page", kPageProgram, {}, "KeptLayer",
@@ -1133,9 +1186,9 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
     const std::vector<EndState> states = {
         {"the viewer exporting every page as pictures", kProgram, {data}, "KeptData",
          compiled + QStringList{"key e h", "window JPEG Options", "key ctrl+a", "type " + f.site + "/Pictures.html", "key Return",
-                                "window Processing"}},
+                                "window Processing", "writing *Pictures*"}},
         {"the viewer printing to a PDF file", kProgram, {data}, "KeptData",
-         compiled + QStringList{"key p", "window Print", "key Return", "window Processing"}},
+         compiled + QStringList{"key p", "window Print", "key Return", "window Processing", "writing .*.pdf.~*"}},
         {"the page program exporting a PNG picture", kPageProgram, {page}, "KeptLayer",
          pageShown + kTypeIntoLayer + QStringList{"key alt+f e n", "window Export PNG Options", "type " + f.site + "/Large.png",
                                       "key Tab ctrl+a", "type 600", "key Return", "wait 500"}},
@@ -1143,7 +1196,7 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
         // between them whether to stop: a signal or the display lost (which
         // the print, coming back to no event, learns there) ends it there.
         {"the page program printing a PDF file", kPageProgram, {page}, "KeptLayer",
-         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "wait 500"}},
+         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "writing .*.pdf.~*"}},
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}, {page, pageBytes}}, outcomes);
@@ -1178,11 +1231,11 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
     // The window shows before the page of the large picture is drawn; the
     // keys wait for that. "a" steps to Save As past Append; the question
     // whether to replace the file is answered Yes. The save is under way
-    // once the writer's file shows beside the page.
+    // once the writer's file grows beside the page.
     EndState saving{"the page program saving a page of a large picture", kPageProgram, {page}, "KeptLayer",
                     QStringList{"wait 5000"} + kTypeIntoLayer +
                         QStringList{"key alt+f a a Return", "window Save As", "raise", "key ctrl+a", "type " + page,
-                                    "mark", "key Return", "new", "raise", "key alt+y", "sitefile .Large.qw6.~*"}};
+                                    "mark", "key Return", "new", "raise", "key alt+y", "writing .Large.qw6.~*"}};
     saving.saves = page;
     QStringList outcomes;
     RunEndTable({saving}, f, {{page, pageBytes}}, outcomes);
@@ -1438,7 +1491,7 @@ bool StartOnOwnDisplay(QProcess& p, OwnDisplay& display, const QString& program,
 // standard error.
 QByteArray EndByTerm(QProcess& p)
 {
-    ::kill(pid_t(p.processId()), SIGTERM);
+    SignalProgram(p, SIGTERM);
     if (!p.waitForFinished(kEndLimitMs)) {
         p.kill();
         p.waitForFinished(10000);
@@ -1536,8 +1589,12 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             return false;
         };
         // Starts the program with the kept copy and answers its offer Yes.
+        // The log program's execution log names the copy once its document
+        // holds it; the log of an earlier start must not count.
+        const QString executionLog = home + "/Documents/Corvane 7/System/Corvane7.LOG";
         const auto startAndRecover = [&](QProcess& p, OwnDisplay& display) {
             main.clear();
+            QFile::remove(executionLog);
             if (!StartOnOwnDisplay(p, display, kind.program, {}, home, site, tmp))
                 return false;
             QByteArray box;
@@ -1553,7 +1610,18 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             p.waitForFinished(2000);
             Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
             Xdo(display.name, {"key", "alt+y"});
-            // The box gone, and the window of the work's own shown.
+            // The document holds the copy (a load may show windows of its
+            // own after the box has gone), then the box gone and the window
+            // of the work's own shown.
+            if (kind.program == kProgram) {
+                QElapsedTimer t;
+                t.start();
+                while (!ReadBytes(executionLog).contains("Recovery copy opened: ") && t.elapsed() < 120000 &&
+                       p.state() == QProcess::Running)
+                    p.waitForFinished(50);
+                if (!ReadBytes(executionLog).contains("Recovery copy opened: "))
+                    return false;
+            }
             return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
                 main.clear();
                 bool workShown = kind.recovered.isEmpty();
@@ -1692,6 +1760,59 @@ bool Shows(const QList<QPair<QByteArray, QByteArray>>& windows, const QByteArray
     return false;
 }
 
+// Starts `program` on a display of the test's own, waits for its main
+// window (its title starts with `mainTitle`) and the box that offers a kept
+// copy, answers it Yes and waits for the window of the work (its title
+// starts with `workTitle`); `main` and `work` name the two windows.
+bool StartAndOpenTheKeptCopy(QProcess& p, OwnDisplay& display, const QString& program, const EndTableFolders& f,
+                             const QByteArray& mainTitle, const QByteArray& workTitle, QByteArray& main,
+                             QByteArray& work)
+{
+    main.clear();
+    work.clear();
+    if (!StartOnOwnDisplay(p, display, program, {}, f.home, f.site, f.tmp))
+        return false;
+    QByteArray box;
+    if (!WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+            for (const auto& w : windows)
+                if (w.second.startsWith(mainTitle))
+                    main = w.first;
+                else if (!w.second.startsWith("Qt "))
+                    box = w.first;
+            return !main.isEmpty() && !box.isEmpty();
+        }))
+        return false;
+    // The box takes keys once it has settled on the screen.
+    p.waitForFinished(2000);
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
+    Xdo(display.name, {"key", "alt+y"});
+    return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith(workTitle))
+                work = w.first;
+        return !work.isEmpty();
+    });
+}
+
+// The log program's recovery folder under f.home.
+QString LogRecoveryFolder(const EndTableFolders& f)
+{
+    return f.home + "/.local/share/Kelvane/Corvane7/Recovery";
+}
+
+// A keyword list an earlier end kept: the shipped list (its bytes in
+// `keywords`) with the keyword "KeptKeyword" added, written as the log
+// program's recovery copy; its path, empty when it could not be made.
+QString KeptKeywordList(const EndTableFolders& f, QByteArray& keywords)
+{
+    keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
+    if (!keywords.startsWith("<KEY99>\r\n") || !QDir().mkpath(LogRecoveryFolder(f)))
+        return {};
+    const QString copy = LogRecoveryFolder(f) + "/Corvane.Key";
+    testsupport::WriteBytes(copy, QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    return copy;
+}
+
 } // namespace
 
 // A keyword list, a batch list or a library (patterns, symbols, raster
@@ -1763,30 +1884,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
         // Starts the program, answers the offer of the copy Yes and waits
         // for the list's window.
         const auto startAndRecover = [&](QProcess& p, OwnDisplay& display) {
-            main.clear();
-            window.clear();
-            if (!StartOnOwnDisplay(p, display, kind.program, {}, f.home, f.site, f.tmp))
-                return false;
-            QByteArray box;
-            if (!WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
-                    for (const auto& w : windows)
-                        if (w.second.startsWith(kind.mainTitle))
-                            main = w.first;
-                        else if (!w.second.startsWith("Qt "))
-                            box = w.first;
-                    return !main.isEmpty() && !box.isEmpty();
-                }))
-                return false;
-            // The box takes keys once it has settled on the screen.
-            p.waitForFinished(2000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-            Xdo(display.name, {"key", "alt+y"});
-            return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
-                for (const auto& w : windows)
-                    if (w.second.startsWith(kind.title))
-                        window = w.first;
-                return !window.isEmpty();
-            });
+            return StartAndOpenTheKeptCopy(p, display, kind.program, f, kind.mainTitle, kind.title, main, window);
         };
         // Only the main window is left.
         const auto windowGone = [&](QProcess& p, const QString& display) {
@@ -1906,33 +2004,14 @@ TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
-    const QString recovery = f.home + "/.local/share/Kelvane/Corvane7/Recovery";
-    const QByteArray keywords = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/System/Corvane.Key"));
-    ASSERT_TRUE(keywords.startsWith("<KEY99>\r\n"));
-    ASSERT_TRUE(QDir().mkpath(recovery));
-    testsupport::WriteBytes(recovery + "/Corvane.Key",
-                            QByteArray(keywords).insert(9, "KeptKeyword\t22/3.00/9170175/0/100/Y/0/1.00\r\n"));
+    const QString recovery = LogRecoveryFolder(f);
+    QByteArray keywords;
+    ASSERT_FALSE(KeptKeywordList(f, keywords).isEmpty());
     OwnDisplay display;
     QProcess p;
-    ASSERT_TRUE(StartOnOwnDisplay(p, display, kProgram, {}, f.home, f.site, f.tmp));
-    QByteArray main, box, editor;
-    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
-        for (const auto& w : windows)
-            if (w.second.startsWith("Corvane 7"))
-                main = w.first;
-            else if (!w.second.startsWith("Qt "))
-                box = w.first;
-        return !main.isEmpty() && !box.isEmpty();
-    })) << p.readAllStandardError().toStdString();
-    p.waitForFinished(2000);
-    Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-    Xdo(display.name, {"key", "alt+y"});
-    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
-        for (const auto& w : windows)
-            if (w.second.startsWith("Keyword/Attribute Editor"))
-                editor = w.first;
-        return !editor.isEmpty();
-    }));
+    QByteArray main, editor;
+    ASSERT_TRUE(StartAndOpenTheKeptCopy(p, display, kProgram, f, "Corvane 7", "Keyword/Attribute Editor", main, editor))
+        << p.readAllStandardError().toStdString();
     p.waitForFinished(2000);
     // "Plot Border" changes the list; from it the File button is six tabs on.
     const auto changeAndSave = [&] {
@@ -2128,4 +2207,101 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
         SCOPED_TRACE(c.what);
         tryCase(c);
     }
+}
+
+// The keyword editor's import of an older keyword table replaces a
+// recovered list: the user answers No to saving the list, and the name the
+// imported list is to be written under is refused (a read-only file), so
+// nothing was imported. The recovered list is still the work: its copy
+// stays, and an end by a signal keeps it again. By real key events on a
+// display of the test's own.
+TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString recovery = LogRecoveryFolder(f);
+    QByteArray keywords;
+    const QString copy = KeptKeywordList(f, keywords);
+    ASSERT_FALSE(copy.isEmpty());
+    // The older table to import, and the read-only file typed as the name
+    // of the imported list.
+    const QString table = f.site + "/Old.tab";
+    testsupport::WriteBytes(table, "sand\t3\r\nclay\t7\r\n");
+    const QString target = f.site + "/ReadOnly.key";
+    testsupport::WriteBytes(target, keywords);
+    ASSERT_TRUE(QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    OwnDisplay display;
+    QProcess p;
+    QByteArray main, editor;
+    ASSERT_TRUE(StartAndOpenTheKeptCopy(p, display, kProgram, f, "Corvane 7", "Keyword/Attribute Editor", main, editor))
+        << p.readAllStandardError().toStdString();
+    p.waitForFinished(2000);
+    QList<QByteArray> known{main, editor};
+    // The next window that shows with a title (a menu has none).
+    const auto next = [&] {
+        QByteArray found;
+        WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+            for (const auto& w : windows)
+                if (!known.contains(w.first) && !w.second.isEmpty() && !w.second.startsWith("Qt "))
+                    found = w.first;
+            return !found.isEmpty();
+        });
+        known << found;
+        return found;
+    };
+    // File > Import > Terravex 99: the File button is six tabs on from
+    // "Plot Border"; Import is the menu's fifth item, Terravex 99 the
+    // fourth of its own.
+    Xdo(display.name, {"windowfocus", QString::fromLatin1(editor)});
+    Xdo(display.name, {"key", "alt+b"});
+    p.waitForFinished(300);
+    for (int i = 0; i < 6; ++i)
+        Xdo(display.name, {"key", "Tab"});
+    Xdo(display.name, {"key", "space"});
+    p.waitForFinished(500);
+    for (const char* k : {"Down", "Down", "Down", "Down", "Down", "Right"})
+        Xdo(display.name, {"key", k});
+    p.waitForFinished(300);
+    Xdo(display.name, {"key", "9"});
+    // Each window in turn, and what the user gives it: the table's name,
+    // No to saving the recovered list, the read-only file as the imported
+    // list's name, and OK to its refusal.
+    const struct {
+        const char* what;
+        QString typed;
+        const char* key;
+    } answers[] = {
+        {"file dialog for the table", table, "Return"},
+        {"question whether to save the recovered list", {}, "alt+n"},
+        {"file dialog for the imported list", target, "Return"},
+        {"refusal of the read-only file", {}, "Return"},
+    };
+    for (const auto& a : answers) {
+        const QByteArray window = next();
+        ASSERT_FALSE(window.isEmpty()) << "no " << a.what;
+        p.waitForFinished(1000);
+        Xdo(display.name, {"windowfocus", QString::fromLatin1(window)});
+        if (!a.typed.isEmpty())
+            Xdo(display.name, {"type", "--delay", "20", a.typed});
+        Xdo(display.name, {"key", a.key});
+    }
+    EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
+        for (const auto& w : windows)
+            if (w.first != main && w.first != editor && !w.second.isEmpty() && !w.second.startsWith("Qt "))
+                return false;
+        return true;
+    }));
+    ASSERT_EQ(p.state(), QProcess::Running);
+    // Nothing was imported: the recovered list's copy is still there, and
+    // an end keeps the list again.
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "the copy went with an import that wrote nothing";
+    const QByteArray said = EndByTerm(p);
+    const QStringList copies = FilesUnder(recovery);
+    ASSERT_EQ(copies.size(), 1) << copies.join(", ").toStdString() << "\n" << said.toStdString();
+    EXPECT_TRUE(ReadBytes(copies.front()).contains("KeptKeyword"));
+    EXPECT_EQ(ReadBytes(target), keywords);
 }
