@@ -227,9 +227,13 @@ bool PlainFieldBytes(std::string_view cell, const QString& term, std::string_vie
     };
     // A terminator of one blank is never replaced; any other must not start
     // with a character the cell may hold.
-    if (!term.isEmpty() && term != QLatin1String(" ") &&
-        (term.front() == QLatin1Char(' ') || (term.front().unicode() < 128 && numberChar(char(term.front().unicode())))))
-        return false;
+    // (Asked for every cell of a save: the first character decides, with no
+    // comparison of texts.)
+    if (!term.isEmpty()) {
+        const char16_t first = term.front().unicode();
+        if (first == u' ' ? term.size() != 1 : (first < 128 && numberChar(char(first))))
+            return false;
+    }
     size_t b = 0, e = cell.size();
     while (b < e && cell[b] == ' ')
         ++b;
