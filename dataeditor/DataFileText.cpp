@@ -5,6 +5,8 @@
 #include "foundation/DescriptionEdit.h"
 #include "foundation/NumberText.h"
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -222,9 +224,15 @@ QString ruleText(TFileTextKind kind, const QString& text, const QString& term, b
 
 bool PlainFieldBytes(std::string_view cell, const QString& term, std::string_view& written)
 {
-    const auto numberChar = [](char c) {
-        return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
-    };
+    // The characters of a number's text, by byte (asked for every byte of a
+    // save's number cells).
+    static constexpr auto kNumberChars = [] {
+        std::array<bool, 256> t{};
+        for (const char c : std::string_view("0123456789.+-eE"))
+            t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    const auto numberChar = [](char c) { return kNumberChars[static_cast<unsigned char>(c)]; };
     // A terminator of one blank is never replaced; any other must not start
     // with a character the cell may hold.
     // (Asked for every cell of a save: the first character decides, with no
