@@ -183,7 +183,8 @@ void corv_object::DrawPolyline()
     if (BlackAndWhite)
         setPenColor(plat::clBlack);
     setBrushColor(Canvas->pen().color);
-    std::vector<TPointD> pts;
+    PointRoom room(*this);
+    std::vector<TPointD>& pts = room.pts;
     ReadPointRun(pts);
     clipTo(BodyClip);
     {

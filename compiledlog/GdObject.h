@@ -370,7 +370,28 @@ protected:
     // Called by the player before each record; the progress and cancel test.
     bool m_playing = false;
 
+    // The room of a point run, kept from record to record: a record that
+    // reads a run takes it for its drawing and gives it back, so that runs
+    // allocate only when one is longer than those before.
+    class PointRoom {
+    public:
+        explicit PointRoom(gd_object& o) : m_owner(o), pts(std::move(o.m_pointRoom)) {}
+        ~PointRoom() { m_owner.m_pointRoom = std::move(pts); }
+        PointRoom(const PointRoom&) = delete;
+        PointRoom& operator=(const PointRoom&) = delete;
+
+    private:
+        gd_object& m_owner;
+
+    public:
+        std::vector<TPointD> pts;
+    };
+
 private:
+    std::vector<TPointD> m_pointRoom;
+    // The text of the record being played, its room kept from record to
+    // record.
+    QString m_recordText;
     std::vector<TLineStretch> m_lineIndex;
     std::uint64_t m_lineIndexGeneration = 0;
     bool m_lineIndexReady = false;

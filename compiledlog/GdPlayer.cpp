@@ -94,6 +94,9 @@ void gd_object::PlayCommands()
         m_buildingLineIndex = true;
     }
     bool cancelled = false;
+    constexpr int kRecordsPerEndQuestion = 16;
+    // The first record asks: an end requested before the play stops it there.
+    int recordsSinceAsked = kRecordsPerEndQuestion - 1;
 
     while (!AtEnd()) {
         const std::int64_t start = Position();
@@ -119,9 +122,16 @@ void gd_object::PlayCommands()
             ShowProgress(fraction);
             lastFraction = fraction;
         }
-        if (CancelRequested()) {
-            cancelled = true;
-            break;
+        // Cancel is a flag the status window sets, read at every record;
+        // an end without the user (a signal, a lost display) costs a look at
+        // the window system and is asked every few records, so that it
+        // still stops a play at once.
+        if (gCancelPressed || ++recordsSinceAsked >= kRecordsPerEndQuestion) {
+            recordsSinceAsked = 0;
+            if (CancelRequested()) {
+                cancelled = true;
+                break;
+            }
         }
     }
     CheckFileUnchanged();
@@ -183,6 +193,12 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
         TSymbolImage img;
         std::memcpy(img.data(), p.at(off, qnt::kRasterImageBytes), img.size());
         return img;
+    };
+    // A text field, read into the text kept from record to record (a log of
+    // many depth texts allocates none of them).
+    auto text = [this, &p](int off, int room) -> const QString& {
+        p.str(off, room, m_recordText);
+        return m_recordText;
     };
     // The text record behind WrappedText and TextBox.
     auto readTextRecord = [this]() {
@@ -258,13 +274,13 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
     }
 
     case qnt::tagDepthText:
-        DrawDepthText(p.u8(16), p.u8(17), p.f64(0), p.f64(8), p.i32(18), p.u8(22), p.str(23, 255));
+        DrawDepthText(p.u8(16), p.u8(17), p.f64(0), p.f64(8), p.i32(18), p.u8(22), text(23, 255));
         break;
     case qnt::tagClampedText:
-        DrawClampedText(p.u8(16), p.i32(17), p.f64(0), p.f64(8), p.str(21, 255), p.u8(277));
+        DrawClampedText(p.u8(16), p.i32(17), p.f64(0), p.f64(8), text(21, 255), p.u8(277));
         break;
     case qnt::tagLabel:
-        DrawLabel(p.i32(32), p.u8(36), p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.str(37, 60), true);
+        DrawLabel(p.i32(32), p.u8(36), p.f64(0), p.f64(8), p.f64(16), p.f64(24), text(37, 60), true);
         break;
     case qnt::tagWrappedText: {
         const QString text = readTextRecord();
@@ -278,14 +294,14 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
     }
     case qnt::tagIntervalText:
         DrawIntervalText(p.u8(32), p.u8(33), p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.u8(34), p.u32(35),
-                         p.str(39, 255));
+                         text(39, 255));
         break;
     case qnt::tagLegacyIntervalText:
         DrawIntervalText(p.u8(32), p.u8(33) != 0 ? 1 : 0, p.f64(0), p.f64(8), p.f64(16), p.f64(24), 0,
-                         plat::clWhite, p.str(34, 255));
+                         plat::clWhite, text(34, 255));
         break;
     case qnt::tagSymbolString:
-        DrawSymbolString(p.i32(40), p.str(44, 60), p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.f64(32), true);
+        DrawSymbolString(p.i32(40), text(44, 60), p.f64(0), p.f64(8), p.f64(16), p.f64(24), p.f64(32), true);
         break;
     case qnt::tagLegacy22: LegacyNoOp(p.str(16, 60), p.f64(0), p.f64(8)); break;
 
@@ -313,14 +329,14 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
     case qnt::tagSectionLine: DrawSectionLine(p.u8(32), p.f64(0), p.f64(8), p.f64(16), p.f64(24)); break;
     case qnt::tagSectionRect: FillSectionRect(p.u32(32), p.u8(36), p.f64(0), p.f64(8), p.f64(16), p.f64(24)); break;
     case qnt::tagSectionText:
-        DrawSectionText(p.i32(16), p.i32(20), p.f64(0), p.f64(8), p.str(24, 60), p.u8(85));
+        DrawSectionText(p.i32(16), p.i32(20), p.f64(0), p.f64(8), text(24, 60), p.u8(85));
         break;
     case qnt::tagSectionLongText:
-        DrawSectionText(p.i32(16), p.i32(20), p.f64(0), p.f64(8), p.str(24, 120), p.u8(145));
+        DrawSectionText(p.i32(16), p.i32(20), p.f64(0), p.f64(8), text(24, 120), p.u8(145));
         break;
     case qnt::tagSectionStaticText:
         DrawSectionStaticText(p.i32(16), p.i32(20), p.f64(0), p.f64(8), p.i32(24), p.u8(28), p.u32(29),
-                              p.str(33, 255), p.u8(289));
+                              text(33, 255), p.u8(289));
         break;
     case qnt::tagSectionTextBox: {
         const std::int32_t textLength = p.i32(43);
@@ -594,9 +610,9 @@ void gd_object::FillPattern(std::int32_t pattern, std::uint8_t outline, double x
 
 void gd_object::FillPolygon(std::int32_t pattern, std::uint8_t outline, double unitX, double unitY)
 {
-    std::vector<TPointD> pts;
-    ReadPointRun(pts);
-    fillPolygonPoints(pts, pattern, outline, unitX, unitY);
+    PointRoom room(*this);
+    ReadPointRun(room.pts);
+    fillPolygonPoints(room.pts, pattern, outline, unitX, unitY);
 }
 
 void gd_object::fillPolygonPoints(const std::vector<TPointD>& pts, std::int32_t pattern, std::uint8_t outline,
@@ -641,9 +657,9 @@ void gd_object::fillPolygonPoints(const std::vector<TPointD>& pts, std::int32_t 
 
 void gd_object::DrawPolyline()
 {
-    std::vector<TPointD> pts;
-    ReadPointRun(pts);
-    drawPolylinePoints(pts);
+    PointRoom room(*this);
+    ReadPointRun(room.pts);
+    drawPolylinePoints(room.pts);
 }
 
 void gd_object::drawPolylinePoints(const std::vector<TPointD>& pts)

@@ -273,7 +273,8 @@ void logmf_object::DrawSectionLine(std::uint8_t section, double x1, double y1, d
 void logmf_object::DrawPolyline()
 {
     setBrushColor(Canvas->pen().color);
-    std::vector<TPointD> pts;
+    PointRoom room(*this);
+    std::vector<TPointD>& pts = room.pts;
     ReadPointRun(pts);
     clipNone();
     int phase = 0;

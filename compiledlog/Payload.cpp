@@ -16,11 +16,18 @@ void PayloadOut::str(int off, int room, const QString& text)
 
 QString PayloadIn::str(int off, int room) const
 {
+    QString s;
+    str(off, room, s);
+    return s;
+}
+
+void PayloadIn::str(int off, int room, QString& out) const
+{
     check(off, room + 1);
     int n = u8(off);
     if (n > room)
         n = room;
-    return plat::FromWindows1252(QByteArray::fromRawData(m_data + off + 1, n));
+    plat::FromWindows1252(m_data + off + 1, n, out);
 }
 
 QString TextFromZeroTerminated(const char* data, int length)

@@ -86,6 +86,8 @@ public:
     }
     // string[room]; a length byte above the room is cut to the room.
     QString str(int off, int room) const;
+    // The same into `out`, its room reused.
+    void str(int off, int room, QString& out) const;
     const char* at(int off, int n) const
     {
         check(off, n);

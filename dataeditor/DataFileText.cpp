@@ -5,6 +5,8 @@
 #include "foundation/DescriptionEdit.h"
 #include "foundation/NumberText.h"
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -222,14 +224,24 @@ QString ruleText(TFileTextKind kind, const QString& text, const QString& term, b
 
 bool PlainFieldBytes(std::string_view cell, const QString& term, std::string_view& written)
 {
-    const auto numberChar = [](char c) {
-        return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
-    };
+    // The characters of a number's text, by byte (asked for every byte of a
+    // save's number cells).
+    static constexpr auto kNumberChars = [] {
+        std::array<bool, 256> t{};
+        for (const char c : std::string_view("0123456789.+-eE"))
+            t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    const auto numberChar = [](char c) { return kNumberChars[static_cast<unsigned char>(c)]; };
     // A terminator of one blank is never replaced; any other must not start
     // with a character the cell may hold.
-    if (!term.isEmpty() && term != QLatin1String(" ") &&
-        (term.front() == QLatin1Char(' ') || (term.front().unicode() < 128 && numberChar(char(term.front().unicode())))))
-        return false;
+    // (Asked for every cell of a save: the first character decides, with no
+    // comparison of texts.)
+    if (!term.isEmpty()) {
+        const char16_t first = term.front().unicode();
+        if (first == u' ' ? term.size() != 1 : (first < 128 && numberChar(char(first))))
+            return false;
+    }
     size_t b = 0, e = cell.size();
     while (b < e && cell[b] == ' ')
         ++b;

@@ -27,14 +27,20 @@ int encodeChar(char16_t c)
 }
 } // namespace
 
+void FromWindows1252(const char* bytes, qsizetype n, QString& out)
+{
+    out.resize(n);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = std::uint8_t(bytes[i]);
+        *to++ = b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(b);
+    }
+}
+
 QString FromWindows1252(const QByteArray& bytes)
 {
-    QString s(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(s.data());
-    for (char ch : bytes) {
-        const auto b = std::uint8_t(ch);
-        *out++ = b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(b);
-    }
+    QString s;
+    FromWindows1252(bytes.constData(), bytes.size(), s);
     return s;
 }
 

@@ -15,6 +15,9 @@
 namespace plat {
 
 QString FromWindows1252(const QByteArray& bytes);
+// The same into `out`, whose room is reused: a reader of many short texts
+// (a log's text records) allocates once.
+void FromWindows1252(const char* bytes, qsizetype n, QString& out);
 // UTF-8 bytes of a text (a field, a cell: not a file) as text, a U+FEFF at
 // their start kept (QString::fromUtf8 takes it for a byte-order mark and
 // drops it).

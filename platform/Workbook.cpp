@@ -1277,7 +1277,10 @@ private:
     std::string m_type, m_style;
     bool m_hasStyle = false;
     std::string m_value, m_text;
+    // The UTF-16 units of the value's first m_unitsCounted bytes (none are
+    // counted while the value is short).
     std::int64_t m_valueUnits = 0;
+    std::size_t m_unitsCounted = 0;
     Capture m_capture = Capture::None;
     std::size_t m_captureDepth = 0;
     std::size_t m_textCap = 0;
@@ -1337,9 +1340,10 @@ private:
                 return false;
         return true;
     }
-    bool startsWith(const char* s)
+    template <std::size_t N>
+    bool startsWith(const char (&s)[N])
     {
-        const std::size_t n = std::strlen(s);
+        constexpr std::size_t n = N - 1;
         return need(n) && std::memcmp(m_buf.data() + m_pos, s, n) == 0;
     }
 
@@ -1539,8 +1543,11 @@ private:
 
     static std::string_view localName(std::string_view name)
     {
-        const std::size_t colon = name.find(':');
-        return colon == std::string_view::npos ? name : name.substr(colon + 1);
+        // Names are short: a plain look beats a call of the library's search.
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (name[i] == ':')
+                return name.substr(i + 1);
+        return name;
     }
 
     // A start tag of `length` bytes at m_pos.
@@ -1629,6 +1636,7 @@ private:
             if (is(local, "v")) {
                 m_value.clear();
                 m_valueUnits = 0;
+                m_unitsCounted = 0;
                 if (!selfClosing)
                     m_capture = Capture::Value;
             } else if (is(local, "t") && !selfClosing) {
@@ -1688,7 +1696,6 @@ private:
     // undone.
     bool takeText()
     {
-        const std::size_t before = m_value.size();
         if (m_text.find("_x") == std::string::npos) {
             m_value += m_text;
         } else {
@@ -1696,14 +1703,19 @@ private:
                 unescapeXString(QString::fromUtf8(m_text.data(), qsizetype(m_text.size()))).toUtf8();
             m_value.append(utf8.constData(), std::size_t(utf8.size()));
         }
-        return grewValue(before);
+        return grewValue();
     }
 
-    // The value grew from `before` bytes: refused once it is longer than a
-    // cell may be.
-    bool grewValue(std::size_t before)
+    // The value grew: refused once it is longer than a cell may be. A value
+    // of no more bytes than a cell's characters is within it (no UTF-8
+    // character is fewer bytes than its UTF-16 units), so most values are
+    // never counted.
+    bool grewValue()
     {
-        m_valueUnits += utf16Units(m_value.data() + before, m_value.size() - before);
+        if (m_unitsCounted == 0 && m_value.size() <= std::size_t(std::max(m_budget.limits.cellChars, 0)))
+            return true;
+        m_valueUnits += utf16Units(m_value.data() + m_unitsCounted, m_value.size() - m_unitsCounted);
+        m_unitsCounted = m_value.size();
         if (m_valueUnits <= m_budget.limits.cellChars)
             return true;
         if (is(m_type, "s"))
@@ -1761,6 +1773,7 @@ private:
             m_style.swap(m_attrS);
         m_value.clear();
         m_valueUnits = 0;
+        m_unitsCounted = 0;
         m_inCell = true;
         return true;
     }
@@ -1907,7 +1920,8 @@ private:
                 }
                 if (number) {
                     m_valueUnits = 0;
-                    if (!grewValue(0))
+                    m_unitsCounted = 0;
+                    if (!grewValue())
                         return false;
                 }
             }
@@ -2008,10 +2022,9 @@ private:
                     std::string* into = m_capture == Capture::Value ? &m_value
                                         : m_capture == Capture::Text ? &m_text
                                                                      : nullptr;
-                    const std::size_t before = into ? into->size() : 0;
                     if (!text(into))
                         return false;
-                    if (m_capture == Capture::Value && !grewValue(before))
+                    if (m_capture == Capture::Value && !grewValue())
                         return false;
                     if (m_capture == Capture::Text && m_text.size() > m_textCap && !grewText())
                         return false;
@@ -2052,7 +2065,6 @@ private:
                     std::string* into = m_capture == Capture::Value ? &m_value
                                         : m_capture == Capture::Text ? &m_text
                                                                      : nullptr;
-                    const std::size_t before = into ? into->size() : 0;
                     m_scratch.clear();
                     if (!until("]]>", &m_scratch))
                         return false;
@@ -2067,7 +2079,7 @@ private:
                                 *into += m_scratch[i];
                             }
                         }
-                        if (m_capture == Capture::Value && !grewValue(before))
+                        if (m_capture == Capture::Value && !grewValue())
                             return false;
                         if (into->size() > m_textCap && m_capture == Capture::Text && !grewText())
                             return false;
@@ -2085,6 +2097,7 @@ private:
                 m_dev.allow(512);
                 m_value.clear();
                 m_valueUnits = 0;
+                m_unitsCounted = 0;
                 m_capture = Capture::Value;
                 m_captureDepth = depth() + 1;
                 m_pos += 3;
@@ -2112,10 +2125,9 @@ private:
     // A <t> text beyond what a cell may hold.
     bool grewText()
     {
-        const std::size_t before = m_value.size();
         m_value += m_text;
         m_text.clear();
-        return grewValue(before);
+        return grewValue();
     }
 };
 

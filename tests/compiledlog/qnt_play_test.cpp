@@ -9,6 +9,7 @@
 #include "QntTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
 #include "foundation/Status.h"
+#include "platform/TerminationSignals.h"
 #include "support/QntFixtureWriter.h"
 
 using fixture::QntFixtureWriter;
@@ -238,6 +239,75 @@ TEST(QntPlay, StatusLineProgressAndCancel)
     EXPECT_EQ(dev2.calls.size(), 10u);
     EXPECT_FALSE(gCancelPressed);
     EXPECT_EQ(ReadAll(path), w.bytes());
+}
+
+// An end asked for without the user (a termination signal, a lost display)
+// while a record is drawn stops the play a few records later at most, as a
+// cancel does: the rest of a long log is not drawn and no line index is kept.
+TEST(QntPlay, EndWithoutTheUserStopsThePlaySoon)
+{
+    QTemporaryDir dir;
+    QntFixtureWriter w;
+    w.header303();
+    for (int i = 0; i < 200; ++i)
+        w.line(i, 0, i, 1);
+    const QString path = dir.filePath(QStringLiteral("ending.qnt"));
+    w.save(path);
+    struct EndingDevice : TRecordingDevice {
+        void DrawLine(double x1, double y1, double x2, double y2) override
+        {
+            TRecordingDevice::DrawLine(x1, y1, x2, y2);
+            if (calls.size() == 10)
+                plat::SetEndRequested(true);
+        }
+    } dev;
+    struct Withdraw {
+        ~Withdraw() { plat::SetEndRequested(false); }
+    } withdraw;
+    dev.FileName = path;
+    dev.PlayCommands();
+    EXPECT_GE(dev.calls.size(), 10u);
+    EXPECT_LE(dev.calls.size(), 10u + 16u);
+    EXPECT_FALSE(dev.LineIndexReady());
+    EXPECT_EQ(ReadAll(path), w.bytes());
+
+    // Asked for before the play: the first record is the last drawn.
+    TRecordingDevice early;
+    early.FileName = path;
+    plat::SetEndRequested(true);
+    early.PlayCommands();
+    plat::SetEndRequested(false);
+    EXPECT_EQ(early.calls.size(), 1u);
+}
+
+// Texts of many lengths one after another (the player reuses one text's room
+// from record to record): each is drawn whole and alone, the Windows-1252
+// characters above 0x7F read as theirs, and a polyline after a longer one
+// takes only its own points.
+TEST(QntPlay, TextsAndPointRunsOfManyLengthsInARow)
+{
+    QTemporaryDir dir;
+    QntFixtureWriter w;
+    w.header303();
+    const QStringList texts{QStringLiteral("A rather long depth text first"), QStringLiteral("ab"), QString(),
+                            QStringLiteral("\u20ac 5 \u00e9t\u00e9"), QStringLiteral("x")};
+    QStringList expected;
+    for (const QString& t : texts) {
+        w.depthText(1, -5, 0, 1, 24, 0, t);
+        expected << QStringLiteral("DrawDepthText(0, 1, 1, -5, 24, 0, \"") + t + QStringLiteral("\")");
+    }
+    w.polyline().point(0, 0).point(1, 1).point(2, 2).endOfRun();
+    w.polyline().point(5, 5).point(6, 6).endOfRun();
+    w.clampedText(2, -6, 0, 0, QStringLiteral("last"), 1);
+    const QStringList calls = PlayFixture(dir, w);
+    ASSERT_GE(calls.size(), expected.size() + 3);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(calls[i], expected[i]);
+    EXPECT_TRUE(calls[expected.size()].startsWith(QStringLiteral("DrawPolyline(points:[0 0; 1 1; 2 2]")))
+        << calls[expected.size()].toStdString();
+    EXPECT_TRUE(calls[expected.size() + 1].startsWith(QStringLiteral("DrawPolyline(points:[5 5; 6 6]")))
+        << calls[expected.size() + 1].toStdString();
+    EXPECT_TRUE(calls.back().contains(QStringLiteral("\"last\""))) << calls.back().toStdString();
 }
 
 TEST(QntPlay, HeaderOnlyLogDrawsNothing)
