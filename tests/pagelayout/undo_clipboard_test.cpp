@@ -1009,6 +1009,53 @@ TEST_F(UndoClipTest, PasteInTheWindowParsesNoLegendTableItTrustsAndReadsAChanged
     EXPECT_EQ(reread->Entries.size(), entries.size());
 }
 
+// An Undo in the started program that brings back a legend the page no
+// longer shows parses the bytes it reads, never reading the table again
+// from the legend's copy: a page embedding a large legend table, Edit >
+// Select All, Edit > Cut, then Edit > Undo. The payload (whose status the
+// clipboard's name for it changed) is checked once and read once: the Undo
+// reads less than two and a half tables, and the legend is back with its
+// table and entries.
+TEST_F(UndoClipTest, UndoInTheWindowReadsTheTableOfALegendItBringsBackOnce)
+{
+    QTemporaryDir dir;
+    const QByteArray table = LargeLegendTable();
+    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    pagetest::PageWindowRun run(doc);
+    const std::unique_ptr<TQWReportFrm>& window = run.window;
+    const test::RecordingResponder& user = run.user;
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->Page().Objects.Count(), 1);
+    auto* legend = dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0));
+    ASSERT_TRUE(legend && legend->Embedded && legend->TableAvailable());
+    const std::size_t entries = legend->Entries.size();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("SelectAll1")));
+    QApplication::processEvents();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Cut1")));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Page().Objects.Count(), 0);
+    ASSERT_EQ(window->Undo().Count(), 1);
+    const auto calledBefore = CalledBytes();
+    ASSERT_GE(calledBefore.first, 0);
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+    QApplication::processEvents();
+    const auto calledAfter = CalledBytes();
+    ASSERT_EQ(window->Page().Objects.Count(), 1) << user.All().toStdString();
+    EXPECT_LT(calledAfter.first - calledBefore.first, table.size() * 5 / 2)
+        << "the legend table was read again from the legend's copy";
+    auto* back = dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0));
+    ASSERT_TRUE(back && back->Embedded);
+    EXPECT_EQ(back->EmbeddedBytes, table);
+    EXPECT_EQ(back->Entries.size(), entries);
+    EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
+}
+
 // An Undo reads and parses no legend table it can trust, of every legend
 // kind: a restored legend whose table bytes are those of a legend of its kind
 // the page shows (its file as it was when the payload was kept) holds that
