@@ -2,15 +2,20 @@
 
 #include <unordered_map>
 
+#include "pagelayout/QWLegend.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWTempFiles.h"
+#include "pagelayout/QWUndo.h"
 #include "foundation/Messages.h"
 #include "platform/Clipboard.h"
 #include "platform/FileRead.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <limits>
+#include <memory>
+#include <typeinfo>
 
 namespace qw {
 
@@ -55,6 +60,15 @@ public:
     }
     QByteArray Stream;
     std::vector<THeldBytes> Held;
+    // The parsed table of each embedded legend copied, kept by the file
+    // that holds its bytes with that file's status: while the file is as it
+    // was, a paste takes the table from here, never reading or parsing it.
+    struct TTable {
+        QString File;
+        TUndo::TStatus Status;
+        std::unique_ptr<TQWGObject> Legend; // a TQWLegend holding the bytes and entries
+    };
+    std::vector<TTable> Tables;
 };
 
 // Takes each embedded file of the objects copied by a second name into the
@@ -83,6 +97,7 @@ public:
             return false;
         }
         size = m_pending.Size;
+        m_pendingSource = fileName;
         return true;
     }
     void KeptAt(qsizetype at) override
@@ -90,9 +105,12 @@ public:
         if (m_pending.File.isEmpty())
             return;
         m_pending.At = at;
+        Sources.insert(m_pendingSource, m_pending.File);
         m_objects.Held.push_back(std::move(m_pending));
         m_pending = THeldBytes{};
     }
+    // The file holding the bytes of each working file taken, by its name.
+    QHash<QString, QString> Sources;
 
 private:
     void drop()
@@ -103,7 +121,33 @@ private:
     }
     TClipboardObjects& m_objects;
     THeldBytes m_pending;
+    QString m_pendingSource;
 };
+
+// Keeps the parsed table of each embedded legend of `page`'s selection
+// whose bytes the clipboard holds in a file of their own.
+void KeepLegendTables(const TQWPage& page, const TClipboardSink& sink, TClipboardObjects& objects)
+{
+    for (const TQWGObject* o : page.Selection.Items()) {
+        const auto* legend = dynamic_cast<const TQWLegend*>(o);
+        if (!legend || !legend->Embedded || !legend->TableAvailable())
+            continue;
+        const QString held = sink.Sources.value(legend->WorkFile);
+        TClipboardObjects::TTable table;
+        if (held.isEmpty() || !TUndo::StatusOf(held, table.Status) || table.Status.Size != legend->EmbeddedBytes.size())
+            continue;
+        std::unique_ptr<TQWGObject> made = CreateObject(legend->LayerId, legend->TypeId);
+        auto* kept = dynamic_cast<TQWLegend*>(made.get());
+        if (!kept || typeid(*kept) != typeid(*legend))
+            continue;
+        kept->Embedded = true;
+        kept->EmbeddedBytes = legend->EmbeddedBytes; // shared, not copied
+        kept->TakeTableOf(*legend);
+        table.File = held;
+        table.Legend = std::move(made);
+        objects.Tables.push_back(std::move(table));
+    }
+}
 } // namespace
 
 bool ClipboardHasObjects() { return plat::ClipboardHasFormat(Format()); }
@@ -146,6 +190,7 @@ bool CopySelection(const TQWPage& page)
         TQWWriter w(objects->Stream);
         w.Sink = &sink;
         page.Selection.WriteObjects(w);
+        KeepLegendTables(page, sink, *objects);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("The objects cannot be copied: %1").arg(QString::fromStdString(e.what())));
         return false;
@@ -173,6 +218,21 @@ int PasteFromClipboard(TQWPage& page, int activeLayerId)
         return 0;
     page.Selection.UnselectAll();
     TGObjectList pasted;
+    // A legend whose bytes are held in a file as it was when copied takes
+    // the table parsed then.
+    // Names given to the held file and taken away (the pastes', the undo
+    // store's) change its status time, never its bytes: the file, its size
+    // and its time of change tell that they are as they were copied.
+    const auto asCopied = [](const TClipboardObjects::TTable& t) {
+        TUndo::TStatus now;
+        return TUndo::StatusOf(t.File, now) && now.Device == t.Status.Device && now.Inode == t.Status.Inode &&
+               now.Size == t.Status.Size && now.ModifiedNs == t.Status.ModifiedNs;
+    };
+    TSharedLegendTables tables;
+    if (objects)
+        for (const TClipboardObjects::TTable& t : objects->Tables)
+            if (asCopied(t))
+                tables.Add(t.File, static_cast<const TQWLegend&>(*t.Legend));
     try {
         TQWReader r(*data);
         if (objects)
@@ -187,6 +247,7 @@ int PasteFromClipboard(TQWPage& page, int activeLayerId)
         ShowWarning(QStringLiteral("The clipboard does not hold page objects that can be read: %1").arg(e.message()));
         return 0;
     }
+
     // The places taken on the page (kind, left, top), looked up once per
     // pasted object, so a paste takes time in proportion to the objects.
     const auto place = [](const TQWGObject* o) {

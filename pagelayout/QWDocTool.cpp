@@ -218,7 +218,11 @@ QImage RenderPage(const TQWPage& page, int dpi, QStringList* failures)
     std::optional<TDrawFailures> collected;
     if (failures)
         collected.emplace();
-    page.DrawObjects(draw);
+    try {
+        page.DrawObjects(draw);
+    } catch (const EDrawStopped&) {
+        return {}; // stopped within a picture: the caller says so
+    }
     if (failures)
         *failures = collected->failures();
     return canvas.image().copy();

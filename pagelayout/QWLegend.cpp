@@ -180,11 +180,14 @@ QString TempCopy(const QByteArray& bytes, const QString& extension)
 }
 } // namespace
 
-QStringList TQWLegend::TableLines(const QString& file)
+QStringList TQWLegend::TableLines(const QString& file) const
 {
     QByteArray bytes;
     QString why;
-    if (file.isEmpty() || !plat::ReadRegularFile(file, bytes, kMaxLegendTableBytes, &why))
+    if (m_bytesAreWorkFile && Embedded && !file.isEmpty() && file == WorkFile &&
+        EmbeddedBytes.size() <= kMaxLegendTableBytes)
+        bytes = EmbeddedBytes;
+    else if (file.isEmpty() || !plat::ReadRegularFile(file, bytes, kMaxLegendTableBytes, &why))
         throw std::runtime_error(QStringLiteral("The legend table \"%1\" cannot be read.%2")
                                      .arg(QDir::toNativeSeparators(file), why.isEmpty() ? QString() : u' ' + why)
                                      .toStdString());
@@ -480,8 +483,16 @@ bool TQWLegend::ReadData(TQWReader& r)
                 Changed = true;
             } else {
                 // An embedded table's name only names its bytes; a linked
-                // one is taken from the document's folder.
-                SetFileName(Embedded ? m_readName : LinkedFileName(m_readName, m_readFolder));
+                // one is taken from the document's folder. The bytes read
+                // are parsed as they are, never read again from the copy.
+                m_bytesAreWorkFile = m_readEmbedded && Embedded && !WorkFile.isEmpty();
+                try {
+                    SetFileName(Embedded ? m_readName : LinkedFileName(m_readName, m_readFolder));
+                } catch (...) {
+                    m_bytesAreWorkFile = false;
+                    throw;
+                }
+                m_bytesAreWorkFile = false;
             }
             m_readSame = nullptr;
             if (!Embedded)

@@ -120,7 +120,9 @@ protected:
     // Tables are small text files; anything beyond 64 MB is not one.
     static constexpr qint64 kMaxLegendTableBytes = qint64(64) << 20;
     // The table's lines (throws naming the file when it cannot be read).
-    static QStringList TableLines(const QString& file);
+    // The working copy of a table whose bytes were just read with the
+    // document is not read again: its lines are those bytes'.
+    QStringList TableLines(const QString& file) const;
     // Loads the table, and on a failure keeps the legend without entries and
     // reports the failure with the file named.
     void LoadTableReporting();
@@ -143,6 +145,9 @@ private:
     QString m_readFolder;
     bool m_readEmbedded = false;
     TEmbeddedRange m_readRange;
+    // Set while a read legend loads its table: EmbeddedBytes are the bytes
+    // its working copy holds.
+    bool m_bytesAreWorkFile = false;
     QString m_tableName; // the table as the user knows it, for messages
     int m_unreadLines = 0;
     QString m_firstUnread;

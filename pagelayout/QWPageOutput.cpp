@@ -81,6 +81,8 @@ QByteArray BuildMetafile(const TQWPage& page, bool enhanced)
         if (!wmf.unwrittenLetters().isEmpty())
             ReportDrawFailure(plat::UnwrittenLettersNotice(QString(), wmf.unwrittenLetters()), true);
         return wmf.finish();
+    } catch (const EDrawStopped&) {
+        return {}; // stopped within a picture: OutputStopped says so
     } catch (const std::exception&) {
         return {};
     }
@@ -100,6 +102,8 @@ QImage RenderPageBitmap(const TQWPage& page, int width, int height, int r)
         out.setDotsPerMeterX(int(std::lround(r / 0.0254)));
         out.setDotsPerMeterY(int(std::lround(r / 0.0254)));
         return out;
+    } catch (const EDrawStopped&) {
+        return {}; // stopped within a picture: OutputStopped says so
     } catch (const std::exception&) {
         return {};
     }

@@ -65,6 +65,20 @@ QString FileProblem(const QString& file, const QString& shownName)
 
 bool IsPrinter(const TDraw& draw) { return dynamic_cast<const TPrinterDraw*>(&draw) != nullptr; }
 
+// A printout or an export: drawn apart from the screen, and stopped within
+// a picture when it is to stop.
+bool IsOutput(const TDraw& draw) { return IsPrinter(draw) || dynamic_cast<const TExportDraw*>(&draw) != nullptr; }
+
+// What a reading of a picture for `draw` asks between two rows of the
+// file: the stop of a printout or an export (which throws EDrawStopped);
+// the screen's drawing is never stopped inside a picture.
+std::function<void()> StopBetweenRows(const TDraw& draw)
+{
+    if (!IsOutput(draw))
+        return {};
+    return [&draw] { draw.StopIfAsked(); };
+}
+
 // The picture's size inside the margins (innerW x innerH), at its own
 // proportions (full) with equal scale.
 void FitInside(long long innerW, long long innerH, QSize full, bool equalScale, long long& W, long long& H)
@@ -166,6 +180,10 @@ bool TQWRaster::CacheShows(const TDraw& draw, const TRect& shown) const
     return seen.isEmpty() || CachePart.contains(seen);
 }
 
+namespace {
+void DrawInStrips(TDraw& draw, int left, int right, const QImage& picture, const std::function<int(int)>& edge);
+} // namespace
+
 void TQWRaster::Draw(TDraw& draw)
 {
     if (!draw.Canvas)
@@ -185,7 +203,7 @@ void TQWRaster::Draw(TDraw& draw)
         DrawHandlesIfSelected(draw);
         return;
     }
-    if ((IsPrinter(draw) || dynamic_cast<const TExportDraw*>(&draw)) &&
+    if (IsOutput(draw) &&
         ((HMargin > 0 && std::abs(double(Bounds.right) - Bounds.left) - 200.0 * HMargin <= 0) ||
          (VMargin > 0 && std::abs(double(Bounds.bottom) - Bounds.top) - 200.0 * VMargin <= 0))) {
         // Margins that leave no room for the picture: the window shows its
@@ -207,7 +225,7 @@ void TQWRaster::Draw(TDraw& draw)
             drawn = picture.size();
         c.stretchDraw(TRect{at.x, at.y, at.x + drawn.width(), at.y + drawn.height()}, picture);
     };
-    if (IsPrinter(draw) || dynamic_cast<const TExportDraw*>(&draw)) {
+    if (IsOutput(draw)) {
         // A printout or an export renders apart at its own size and never
         // touches the screen's cache: a change not yet drawn on screen
         // stays to be drawn there.
@@ -221,7 +239,17 @@ void TQWRaster::Draw(TDraw& draw)
             // own resolution; a raster picture is made for the device.
             const bool played = PlayMetafile(draw) || DrawInBands(draw);
             if (!played && RenderBitmap(draw, picture, IsPrinter(draw) ? &drawn : nullptr)) {
-                copyToDevice(picture, drawn);
+                if (IsPrinter(draw) && draw.PictureBandPixels > 0 && !picture.isNull()) {
+                    // Handed over in strips as a large picture's bands are,
+                    // the stop asked between them.
+                    const TPoint at = PicturePoint(draw);
+                    const QSize to = drawn.isValid() ? drawn : picture.size();
+                    DrawInStrips(draw, at.x, at.x + to.width(), picture, [&](int row) {
+                        return at.y + int(std::llround(double(row) * to.height() / picture.height()));
+                    });
+                } else {
+                    copyToDevice(picture, drawn);
+                }
             } else if (!played) {
                 // Refused now with a warning giving the reason, or refused
                 // before: the output still names what it leaves out.
@@ -458,20 +486,27 @@ bool TQWRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& width, lo
     // Until it is read the picture counts as failed: a drawing made while
     // its message is up neither reads it nor names it again.
     NoteLoad(WorkingFile, false);
-    // A picture drawn smaller than it is goes straight to its drawn size.
-    const int direct = LoadBitmap32Resampled(
-        WorkingFile,
-        [&](QSize own) {
-            fit(own);
-            return W > 0 && H > 0 ? QSize(int(W), int(H)) : QSize();
-        },
-        picture, full, shownName,
-        [&](QSize) {
-            if (shown && shown->partOf)
-                shown->made = shown->partOf(W, H);
-            return shown ? shown->made : QRect();
-        },
-        shown ? &shown->covered : nullptr);
+    // A picture drawn smaller than it is goes straight to its drawn size;
+    // a printout or an export that is to stop stops between two of its rows.
+    int direct = -1;
+    try {
+        direct = LoadBitmap32Resampled(
+            WorkingFile,
+            [&](QSize own) {
+                fit(own);
+                return W > 0 && H > 0 ? QSize(int(W), int(H)) : QSize();
+            },
+            picture, full, shownName,
+            [&](QSize) {
+                if (shown && shown->partOf)
+                    shown->made = shown->partOf(W, H);
+                return shown ? shown->made : QRect();
+            },
+            shown ? &shown->covered : nullptr, StopBetweenRows(draw));
+    } catch (const EDrawStopped&) {
+        NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
+        throw;
+    }
     if (direct < 0) {
         NoteLoad(WorkingFile, false);
         return false;
@@ -1368,8 +1403,15 @@ bool TQWWorldRaster::LoadForDevice(TDraw& draw, QImage& picture, long long& widt
             return made > 0;
         }
     }
-    const int direct = LoadBitmap32Resampled(
-        WorkingFile, [&](QSize) { return read; }, source, full, shownName);
+    // A printout or an export that is to stop stops between two rows.
+    int direct = -1;
+    try {
+        direct = LoadBitmap32Resampled(
+            WorkingFile, [&](QSize) { return read; }, source, full, shownName, {}, nullptr, StopBetweenRows(draw));
+    } catch (const EDrawStopped&) {
+        NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
+        throw;
+    }
     if (direct < 0) {
         NoteLoad(WorkingFile, false);
         return false;
@@ -1424,7 +1466,9 @@ bool TQWWorldRaster::DrawInBands(TDraw& draw)
             const QRect band(seen.left(), y, seen.width(), std::min(rows, seen.bottom() + 1 - y));
             QImage picture;
             QRect covered;
-            const int made = ShearShownPart(p, own, read, QSize(int(W), int(H)), band, picture, covered, shownName);
+            // The stop is asked between the rows each band reads too.
+            const int made = ShearShownPart(p, own, read, QSize(int(W), int(H)), band, picture, covered, shownName,
+                                            [&] { draw.StopIfAsked(); });
             if (made <= 0) {
                 // Left to the whole reader (a small picture), or not read
                 // (said, and the print fails naming it).
@@ -1446,7 +1490,8 @@ bool TQWWorldRaster::DrawInBands(TDraw& draw)
 }
 
 int TQWWorldRaster::ShearShownPart(const TWorldParams& p, QSize own, QSize read, QSize drawn, const QRect& part,
-                                   QImage& picture, QRect& covered, const QString& shownName)
+                                   QImage& picture, QRect& covered, const QString& shownName,
+                                   const std::function<void()>& between)
 {
     // The picture is read at the drawn size, at most its own each way, and
     // the rotation terms taken to the pixels read; the whole sheared
@@ -1493,7 +1538,7 @@ int TQWWorldRaster::ShearShownPart(const TWorldParams& p, QSize own, QSize read,
     const QRect pixels(x0, y0, x1 - x0, y1 - y0);
     QImage source;
     QSize full;
-    const int r = LoadPicturePart(WorkingFile, rd, pixels, source, full, shownName);
+    const int r = LoadPicturePart(WorkingFile, rd, pixels, source, full, shownName, between);
     if (r <= 0)
         return r; // a kind the whole reader reads: made whole, as a small picture is
     int ox = 0, oy = 0;

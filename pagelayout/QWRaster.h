@@ -297,8 +297,10 @@ public:
     // under it read (at the drawn size, at most the picture's own) and
     // sheared alone. 1 made (covered: the drawn rectangle it spans), 0 when
     // the picture is to be made whole, -1 when it cannot be read.
+    // `between`, when given, is asked before each row of the file is read
+    // (it throws to stop the reading).
     int ShearShownPart(const TWorldParams& p, QSize own, QSize read, QSize drawn, const QRect& part, QImage& picture,
-                       QRect& covered, const QString& shownName);
+                       QRect& covered, const QString& shownName, const std::function<void()>& between = {});
 
     void SetPictureFile(const QString& name) override;
     void SetWorldFile(const QString& name);

@@ -71,6 +71,22 @@ public:
     // snapshots use each.
     QStringList PayloadFiles() const;
 
+    // What a file's status says of its bytes: the same file, size and
+    // times tell that they were not changed. A status taken within the time
+    // a file system's clock takes to tick past the file's last change
+    // (Racy) does not tell it of a payload: a change made in that tick
+    // would leave the times as they are.
+    struct TStatus {
+        unsigned long long Device = 0, Inode = 0;
+        long long Size = 0, ModifiedNs = 0, ChangedNs = 0;
+        bool Racy = true;
+    };
+    static bool StatusOf(const QString& fileName, TStatus& status);
+    // Whether the file is the one of that status, its size and times as
+    // they were (the program's working files are never changed in place:
+    // for them that is enough, racy or not).
+    static bool SameFile(const QString& fileName, const TStatus& status);
+
 private:
     class TSnapshotSink;
     class TRestoredSink;
@@ -83,16 +99,6 @@ private:
         qsizetype At = 0;
         QString Payload; // digest
         qint64 Size = 0;
-    };
-    // What a file's status says of its bytes: the same file, size and
-    // times tell that they were not changed. A status taken within the time
-    // a file system's clock takes to tick past the file's last change
-    // (Racy) does not tell it of a payload: a change made in that tick
-    // would leave the times as they are.
-    struct TStatus {
-        unsigned long long Device = 0, Inode = 0;
-        long long Size = 0, ModifiedNs = 0, ChangedNs = 0;
-        bool Racy = true;
     };
     struct TPayload {
         QString File; // full path
@@ -110,11 +116,6 @@ private:
         QString Payload;
     };
     static bool Identify(int handle, TStatus& status);
-    static bool StatusOf(const QString& fileName, TStatus& status);
-    // Whether the file is the one of that status, its size and times as
-    // they were (the program's working files are never changed in place:
-    // for them that is enough, racy or not).
-    static bool SameFile(const QString& fileName, const TStatus& status);
     // Checks that each payload the snapshot needs holds its bytes: by its
     // status when that is as it was kept, otherwise by reading them (the
     // status then taken anew). False with why when one does not.

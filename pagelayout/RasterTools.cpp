@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qw {
 
@@ -301,14 +302,26 @@ bool OwnPixelsUnder(QSize own, QSize drawn, const QRect& part, QSize& read, QRec
 namespace {
 // The part `pixels` of a picture of `full` pixels read at `read` (at most
 // `full` each way). At its own height only the part's rows are resampled,
-// the rows above passed over and the decoder stopped after the last.
-QImage ReadPart(const QByteArray& bytes, QSize full, QSize read, const QRect& pixels)
+// the rows above passed over and the decoder stopped after the last;
+// `asked`, when given, is asked before each row.
+QImage ReadPart(const QByteArray& bytes, QSize full, QSize read, const QRect& pixels, const plat::RowBands* asked)
 {
     if (read.height() == full.height())
         return plat::ReadResampled(bytes, read.width(), pixels.height(), QString(),
                                    QRect(pixels.x(), 0, pixels.width(), pixels.height()),
-                                   plat::SourceRows{pixels.y(), pixels.height()});
-    return plat::ReadResampled(bytes, read.width(), read.height(), QString(), pixels);
+                                   plat::SourceRows{pixels.y(), pixels.height(), asked});
+    return plat::ReadResampled(bytes, read.width(), read.height(), QString(), pixels, plat::SourceRows{0, -1, asked});
+}
+
+// What a reading asks before each row, when anything: no bands, the
+// target made whole.
+std::optional<plat::RowBands> AskedBetweenRows(const std::function<void()>& between)
+{
+    if (!between)
+        return std::nullopt;
+    plat::RowBands asked;
+    asked.between = between;
+    return asked;
 }
 } // namespace
 
@@ -342,13 +355,14 @@ int ReadRasterFile(const QString& fileName, const QString& shownName, Read&& rea
 } // namespace
 
 int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
-                    const QString& shownName)
+                    const QString& shownName, const std::function<void()>& between)
 {
+    const std::optional<plat::RowBands> asked = AskedBetweenRows(between);
     return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
         if (read.isEmpty() || read.width() > full.width() || read.height() > full.height() || pixels.isEmpty() ||
             !QRect(QPoint(0, 0), read).contains(pixels))
             return false;
-        QImage img = ReadPart(bytes, full, read, pixels);
+        QImage img = ReadPart(bytes, full, read, pixels, asked ? &*asked : nullptr);
         if (img.isNull())
             return false;
         picture = std::move(img);
@@ -375,8 +389,10 @@ int LoadPictureBands(const QString& fileName, QSize read, int bandRows,
 
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor,
-                          QRect* covered)
+                          QRect* covered, const std::function<void()>& between)
 {
+    const std::optional<plat::RowBands> asked = AskedBetweenRows(between);
+    const plat::RowBands* const askedRows = asked ? &*asked : nullptr;
     if (covered)
         *covered = QRect();
     // Metafiles are drawn by their own player, at the size drawn.
@@ -396,11 +412,12 @@ int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSi
         QRect pixels, spans;
         if (covered && !part.isNull() && OwnPixelsUnder(full, target, part, read, pixels, spans)) {
             // Zoomed in: the pixels under the part at the picture's own size.
-            img = ReadPart(bytes, full, read, pixels);
+            img = ReadPart(bytes, full, read, pixels, askedRows);
             if (!img.isNull())
                 *covered = spans;
         } else {
-            img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part);
+            img = plat::ReadResampled(bytes, target.width(), target.height(), QString(), part,
+                                      plat::SourceRows{0, -1, askedRows});
         }
         if (img.isNull())
             return false;

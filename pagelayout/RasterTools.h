@@ -91,9 +91,13 @@ QImage LoadBitmap32ForSize(const QString& fileName, QSize target, QSize& fullSiz
 // picture), over which the caller stretches it. Otherwise (and for a
 // reduction) `covered` is a null rectangle and the picture is the part at
 // the drawn size.
+//
+// `between`, when given, is asked before each row of the file is taken in
+// or passed over (it throws to stop the reading), as in LoadPictureBands.
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName = {},
-                          const std::function<QRect(QSize)>& partFor = {}, QRect* covered = nullptr);
+                          const std::function<QRect(QSize)>& partFor = {}, QRect* covered = nullptr,
+                          const std::function<void()>& between = {});
 // Whether a file is a Windows or enhanced metafile (by its extension, or
 // by its first bytes under another extension).
 bool IsMetafileFile(const QString& fileName);
@@ -117,9 +121,9 @@ bool OwnPixelsUnder(QSize own, QSize drawn, const QRect& part, QSize& read, QRec
 // each way) through the row readers, only the rows and columns under it:
 // 1 read (fullSize the picture's own size), 0 for a file the row readers
 // leave to the whole reader, -1 when it cannot be read, said as
-// LoadBitmap32 says it.
+// LoadBitmap32 says it. `between` as in LoadPictureBands.
 int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QImage& picture, QSize& fullSize,
-                    const QString& shownName = {});
+                    const QString& shownName = {}, const std::function<void()>& between = {});
 // A picture file read at `read` (at most its own size each way) through the
 // row readers in one pass and handed to `take` a band of at most `bandRows`
 // rows at a time, top to bottom (the band as the readers hold it, valid

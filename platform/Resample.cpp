@@ -306,7 +306,8 @@ QImage ResamplePart(const QImage& src, int fullWidth, int fullHeight, const QRec
 
 RowResampler::RowResampler(int srcWidth, int srcHeight, int width, int height, ResampleFilter filter,
                            const QRect& part, const RowBands* bands)
-    : m_srcWidth(srcWidth), m_srcHeight(srcHeight), m_bands(bands && bands->rows > 0 && bands->take ? bands : nullptr)
+    : m_srcWidth(srcWidth), m_srcHeight(srcHeight), m_bands(bands && bands->rows > 0 && bands->take ? bands : nullptr),
+      m_asked(bands && bands->between ? bands : nullptr)
 {
     if (srcWidth <= 0 || srcHeight <= 0 || width <= 0 || height <= 0)
         return;
@@ -395,8 +396,8 @@ void RowResampler::addRow(const unsigned char* samples, int channels)
     }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
-    if (m_bands && m_bands->between)
-        m_bands->between();
+    if (m_asked)
+        m_asked->between();
     if (m_own) {
         QRgb* o = m_ownRow.data();
         for (int x = 0; x < m_srcWidth; ++x, samples += channels) {
@@ -441,8 +442,8 @@ void RowResampler::addRow32(const QRgb* pixels)
     }
     if (m_out.isNull() || m_next >= m_srcHeight)
         return;
-    if (m_bands && m_bands->between)
-        m_bands->between();
+    if (m_asked)
+        m_asked->between();
     if (m_own) {
         addOwnRow(pixels);
         return;

@@ -51,7 +51,9 @@ struct RowBands {
     std::function<void(const QImage& band, int firstRow)> take;
     // Asked before each source row is taken in, when given: a reading whose
     // output is to stop stops there (this throws) rather than at the next
-    // band, however long a band takes to make.
+    // band, however long a band takes to make. With no rows (or no take)
+    // nothing is banded: the target is made whole, and `between` is still
+    // asked before each source row.
     std::function<void()> between;
 };
 
@@ -109,6 +111,7 @@ private:
     bool m_own = false; // the target is the source at its own size
     bool m_nearest = false; // every target pixel is one source pixel
     const RowBands* m_bands = nullptr;
+    const RowBands* m_asked = nullptr; // its `between` is asked before each row
     int m_bandFirst = 0; // the target row the band held starts at
     std::vector<QRgb> m_ownRow;
     QImage m_lastRow; // in bands: the target's last row

@@ -27,7 +27,9 @@ RowSink::RowSink(int srcWidth, int srcHeight, int width, int height, const QRect
     }
     m_to = m_from + rows.count;
     const RowBands* bands = rows.bands;
-    if (bands && bottomUp) {
+    if (bands)
+        m_between = bands->between;
+    if (bands && bands->rows > 0 && bands->take && bottomUp) {
         // Bands made upside down are handed on upright, in the file's order.
         const int made = part.isNull() ? height : (part & QRect(0, 0, width, height)).height();
         m_upright.rows = bands->rows;
@@ -61,6 +63,8 @@ int RowSink::passRow()
     constexpr int kRowsBetweenLettingGo = 64;
     if (m_next % kRowsBetweenLettingGo == kRowsBetweenLettingGo - 1)
         LetGoOfPictureFilePages();
+    if (m_between && !takesNext() && !done())
+        m_between();
     return m_next++;
 }
 

@@ -47,7 +47,9 @@ public:
 
 private:
     // Counts a file row; every few rows the pages of the picture file
-    // passed so far are let go (LetGoOfPictureFilePages).
+    // passed so far are let go (LetGoOfPictureFilePages). A row the target
+    // does not take is asked about as a taken one is (RowBands' between):
+    // a reading that passes over many rows to reach its part stops too.
     int passRow();
 
     int m_width;
@@ -57,6 +59,7 @@ private:
     std::vector<unsigned char> m_flipped;
     RowBands m_upright; // bands of a picture stored bottom first, turned upright
     QImage m_uprightBand; // the band turned upright, its memory used again band after band
+    std::function<void()> m_between;
     std::unique_ptr<RowResampler> m_into;
 };
 

@@ -5,6 +5,7 @@
 #include "pagelayout/QWDefaults.h"
 #include "pagelayout/QWPage.h"
 
+#include "platform/PictureFile.h"
 #include "platform/QPainterCanvas.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
@@ -117,6 +118,33 @@ protected:
         plat::SetEndRequested(true);
         NotingSheet::doStretchDraw(dest, picture, src);
     }
+};
+
+// The program's end asked for (as a termination signal asks for it) while
+// a picture file is read row by row: at the `at`-th time the reading lets
+// go of the file's pages (every 64 rows, and once more at the read's end).
+// `after` counts the times the reading went on to let go of pages once the
+// end was asked for. The request is withdrawn when it goes.
+class EndingRead {
+public:
+    explicit EndingRead(int at)
+    {
+        plat::SetPictureFileHookForTests([this, at](const QString&, const void*, qint64) {
+            if (plat::EndRequested())
+                ++after;
+            else if (++seen == at)
+                plat::SetEndRequested(true);
+        });
+    }
+    ~EndingRead()
+    {
+        plat::SetPictureFileHookForTests({});
+        plat::SetEndRequested(false);
+    }
+    EndingRead(const EndingRead&) = delete;
+    EndingRead& operator=(const EndingRead&) = delete;
+    int seen = 0;
+    int after = 0;
 };
 
 } // namespace pagetest

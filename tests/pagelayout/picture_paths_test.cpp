@@ -334,8 +334,9 @@ TEST_F(PicturePaths, APrinterTakesALargePictureABandOfRowsAtATime)
 // A print asked to stop (a termination signal, a confirmed Cancel) while
 // the printer takes a band of a large picture stops within that band: the
 // band is handed over a few rows at a time, and the stop is asked between
-// them. The stopped picture is not taken for unreadable: the next print
-// draws it whole.
+// them. A picture that fits in one band is handed over in strips all the
+// same, and stops as soon. The stopped picture is not taken for
+// unreadable: the next print draws it whole.
 TEST_F(PicturePaths, APrintStopsWithinABandOfALargePicture)
 {
     const QString picture = file(QStringLiteral("blocks.png"));
@@ -343,33 +344,81 @@ TEST_F(PicturePaths, APrintStopsWithinABandOfALargePicture)
     ASSERT_TRUE(own.save(picture, "PNG"));
     const TRect where{50, 50, 250, 200}; // 600 x 450 pixels at 300 dpi
     Place(picture, where);
-    const int bandRows = 40;
-    test::ScopedRecordingResponder messages;
-    {
-        pagetest::EndingSheet sheet(1000, 1000, 300);
+    const struct {
+        const char* what;
+        int bandRows;
+    } cases[] = {{"larger than a band", 40}, {"within one band", 2 * own.height()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedRecordingResponder messages;
+        {
+            pagetest::EndingSheet sheet(1000, 1000, 300);
+            TPrinterDraw print(&sheet, nullptr);
+            print.SetScale(100, 300, 300);
+            print.DrawHandles = false;
+            print.PictureBandPixels = qint64(own.width()) * c.bandRows;
+            EXPECT_THROW(page.DrawObjects(print), EDrawStopped);
+            ASSERT_EQ(sheet.handed.size(), 1u) << "the print went on after the stop was asked";
+            EXPECT_LT(sheet.handed.front().height(), std::min(c.bandRows, own.height()))
+                << "the band was handed over whole before the stop";
+        }
+        EXPECT_FALSE(plat::EndRequested());
+        pagetest::NotingSheet sheet(1000, 1000, 300);
         TPrinterDraw print(&sheet, nullptr);
         print.SetScale(100, 300, 300);
         print.DrawHandles = false;
-        print.PictureBandPixels = qint64(own.width()) * bandRows;
-        EXPECT_THROW(page.DrawObjects(print), EDrawStopped);
-        ASSERT_EQ(sheet.handed.size(), 1u) << "the print went on after the stop was asked";
-        EXPECT_LT(sheet.handed.front().height(), bandRows) << "the band was handed over whole before the stop";
+        print.PictureBandPixels = qint64(own.width()) * c.bandRows;
+        page.DrawObjects(print);
+        ReportDrawProblems();
+        int rows = 0;
+        for (const QSize& strip : sheet.handed)
+            rows += strip.height();
+        EXPECT_EQ(rows, own.height());
+        EXPECT_TRUE(picturekinds::DrawnAs(sheet.image().copy(AtDpi(where, 300)), own));
+        for (const auto& m : messages.messages)
+            ADD_FAILURE() << m.text.toStdString();
     }
-    EXPECT_FALSE(plat::EndRequested());
-    pagetest::NotingSheet sheet(1000, 1000, 300);
-    TPrinterDraw print(&sheet, nullptr);
-    print.SetScale(100, 300, 300);
-    print.DrawHandles = false;
-    print.PictureBandPixels = qint64(own.width()) * bandRows;
-    page.DrawObjects(print);
-    ReportDrawProblems();
-    int rows = 0;
-    for (const QSize& strip : sheet.handed)
-        rows += strip.height();
-    EXPECT_EQ(rows, own.height());
-    EXPECT_TRUE(picturekinds::DrawnAs(sheet.image().copy(AtDpi(where, 300)), own));
-    for (const auto& m : messages.messages)
-        ADD_FAILURE() << m.text.toStdString();
+}
+
+// An export asked to stop (a termination signal, a confirmed Cancel) while
+// it reads a large picture stops between two rows of the picture's file,
+// never reading on to its last: the picture exports and the metafile
+// export alike write nothing and say why. The stopped picture is not taken
+// for unreadable: the next export draws it.
+TEST_F(PicturePaths, AnExportStopsBetweenTwoRowsOfALargePicture)
+{
+    const QString picture = file(QStringLiteral("large blocks.png"));
+    const QImage own = picturekinds::Blocks(512); // 2048 x 1536
+    ASSERT_TRUE(own.save(picture, "PNG"));
+    const TRect where{50, 50, 250, 200};
+    Place(picture, where);
+    const struct {
+        TExportKind kind;
+        const char* name;
+    } cases[] = {{TExportKind::Png, "page.png"}, {TExportKind::Bmp, "page.bmp"}, {TExportKind::Jpeg, "page.jpg"},
+                 {TExportKind::Emf, "page.emf"}, {TExportKind::Wmf, "page.wmf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString exported = file(QLatin1String(c.name));
+        test::ScopedRecordingResponder messages;
+        {
+            pagetest::EndingRead ending(1); // after the picture's first 64 rows
+            QString error;
+            EXPECT_FALSE(ExportPage(page, exported, c.kind, TExportOptions{}, &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("was not written"))) << error.toStdString();
+            EXPECT_EQ(ending.seen, 1) << "the end was not asked for while the picture was read";
+            EXPECT_EQ(ending.after, 0) << "the picture was read on after the stop was asked";
+        }
+        EXPECT_FALSE(QFile::exists(exported));
+        QString error;
+        EXPECT_TRUE(ExportPage(page, exported, c.kind, TExportOptions{}, &error)) << error.toStdString();
+        EXPECT_TRUE(QFile::exists(exported));
+        for (const auto& m : messages.messages)
+            ADD_FAILURE() << m.text.toStdString();
+    }
+    const QImage written(file(QStringLiteral("page.png")));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_TRUE(picturekinds::DrawnAs(written.copy(AtDpi(where, 96)), own));
 }
 
 // A PDF holds a picture at no more than its own pixels: placed at 5 inches

@@ -291,6 +291,39 @@ TEST_F(PicturesAtDrawnSize, APrintedWorldRasterShearsOnlyWhatFallsOnTheSheetABan
         ADD_FAILURE() << m.text.toStdString();
 }
 
+// A world raster with rotation terms printed a band at a time, asked to
+// stop (a termination signal) while a band's rows are read from its file,
+// stops between two of those rows, not after the band. The stopped picture
+// is not taken for unreadable: the next print draws it.
+TEST_F(PicturesAtDrawnSize, APrintedWorldRasterStopsBetweenTwoRowsOfABand)
+{
+    const QImage own = picturekinds::Blocks(128); // 512 x 384
+    TQWWorldRaster o(1);
+    Turned(o, own, 176); // sheared 704 pixels wide: 4 inches, 600 x 327 pixels at 150 dpi
+    test::ScopedRecordingResponder rec;
+    const qint64 bandPixels = 600 * 150; // two bands, each of some 200 rows of the file
+    {
+        pagetest::EndingRead ending(1); // after a band's first 64 rows
+        pagetest::NotingSheet sheet(1000, 1000, 150);
+        TPrinterDraw print(&sheet, nullptr);
+        print.SetScale(100, 150, 150);
+        print.PictureBandPixels = bandPixels;
+        EXPECT_THROW(o.Draw(print), EDrawStopped);
+        EXPECT_EQ(ending.seen, 1) << "the end was not asked for while the picture was read";
+        EXPECT_EQ(ending.after, 0) << "the band was read on after the stop was asked";
+        EXPECT_TRUE(sheet.handed.empty());
+    }
+    pagetest::NotingSheet sheet(1000, 1000, 150);
+    TPrinterDraw print(&sheet, nullptr);
+    print.SetScale(100, 150, 150);
+    print.PictureBandPixels = bandPixels;
+    o.Draw(print);
+    ReportDrawProblems();
+    EXPECT_GE(sheet.handed.size(), 2u);
+    for (const auto& m : rec.messages)
+        ADD_FAILURE() << m.text.toStdString();
+}
+
 // A picture export renders apart: the screen's cache keeps the picture at
 // the screen's size, so a screen drawing after the export that cannot read
 // the picture again (it is gone) shows it at the screen's size, never at

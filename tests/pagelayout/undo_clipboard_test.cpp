@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -933,6 +934,126 @@ TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChange
     ASSERT_TRUE(legendShown());
     EXPECT_EQ(legendShown()->Bounds.left, moved.left) << "the refused Undo moved the legend";
     EXPECT_EQ(legendShown()->Entries.size(), entries);
+}
+
+// A paste in the started program reads and parses no legend table it can
+// trust: a page embedding a large legend table, Undo off, Edit > Select
+// All, Edit > Copy, then Edit > Paste clicked twice; neither paste reads as much as half
+// the table, and each pasted legend holds the copied legend's very entries.
+// Once the file that holds the copied bytes changed (at its own size), a
+// paste reads it again by name and holds its new bytes.
+TEST_F(UndoClipTest, PasteInTheWindowParsesNoLegendTableItTrustsAndReadsAChangedOne)
+{
+    QTemporaryDir dir;
+    const QByteArray table = LargeLegendTable();
+    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    pagetest::PageWindowRun run(doc);
+    const std::unique_ptr<TQWReportFrm>& window = run.window;
+    const test::RecordingResponder& user = run.user;
+    ASSERT_TRUE(window);
+    const auto legendAt = [&](int k) -> TQWLegend* {
+        return k < window->Page().Objects.Count() ? dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(k))
+                                                  : nullptr;
+    };
+    ASSERT_TRUE(legendAt(0) && legendAt(0)->Embedded && legendAt(0)->TableAvailable());
+    const TLegendEntries entries = legendAt(0)->Entries;
+    // Undo turned off, as the user may: what is read is the paste's own
+    // reading, not the snapshot an Undo keeps.
+    const bool undoEnabled = DrawDefaults().UndoEnabled;
+    const auto undoBack = qScopeGuard([undoEnabled] { DrawDefaults().UndoEnabled = undoEnabled; });
+    DrawDefaults().UndoEnabled = false;
+    window->Undo().ResetLevels();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("SelectAll1")));
+    QApplication::processEvents();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Copy1")));
+    QApplication::processEvents();
+    ASSERT_EQ(ClipboardHeldFiles().size(), 1);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const auto calledBefore = CalledBytes();
+        ASSERT_GE(calledBefore.first, 0);
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Paste1")));
+        QApplication::processEvents();
+        const auto calledAfter = CalledBytes();
+        ASSERT_EQ(window->Page().Objects.Count(), 1 + n) << user.All().toStdString();
+        EXPECT_LT(calledAfter.first - calledBefore.first, table.size() / 2) << "the legend table was read again";
+        TQWLegend* pasted = legendAt(n);
+        ASSERT_TRUE(pasted && pasted->Embedded);
+        EXPECT_TRUE(pasted->Entries.SharedWith(entries)) << "the legend table was parsed again";
+        EXPECT_EQ(pasted->EmbeddedBytes, table);
+    }
+    EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
+
+    // The held bytes changed at their own size: the paste reads them.
+    QByteArray changed = table;
+    changed[changed.size() / 2] = char(changed.at(changed.size() / 2) ^ 0x33);
+    {
+        QFile f(ClipboardHeldFiles().front());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(table.size() / 2));
+        ASSERT_EQ(f.write(changed.constData() + table.size() / 2, 1), 1);
+    }
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Paste1")));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Page().Objects.Count(), 4) << user.All().toStdString();
+    TQWLegend* reread = legendAt(3);
+    ASSERT_TRUE(reread && reread->Embedded);
+    EXPECT_EQ(reread->EmbeddedBytes, changed);
+    EXPECT_FALSE(reread->Entries.SharedWith(entries));
+    EXPECT_EQ(reread->Entries.size(), entries.size());
+}
+
+// An Undo in the started program that brings back a legend the page no
+// longer shows parses the bytes it reads, never reading the table again
+// from the legend's copy: a page embedding a large legend table, Edit >
+// Select All, Edit > Cut, then Edit > Undo. The payload (whose status the
+// clipboard's name for it changed) is checked once and read once: the Undo
+// reads less than two and a half tables, and the legend is back with its
+// table and entries.
+TEST_F(UndoClipTest, UndoInTheWindowReadsTheTableOfALegendItBringsBackOnce)
+{
+    QTemporaryDir dir;
+    const QByteArray table = LargeLegendTable();
+    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+    }
+    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
+    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    pagetest::PageWindowRun run(doc);
+    const std::unique_ptr<TQWReportFrm>& window = run.window;
+    const test::RecordingResponder& user = run.user;
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->Page().Objects.Count(), 1);
+    auto* legend = dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0));
+    ASSERT_TRUE(legend && legend->Embedded && legend->TableAvailable());
+    const std::size_t entries = legend->Entries.size();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("SelectAll1")));
+    QApplication::processEvents();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Cut1")));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Page().Objects.Count(), 0);
+    ASSERT_EQ(window->Undo().Count(), 1);
+    const auto calledBefore = CalledBytes();
+    ASSERT_GE(calledBefore.first, 0);
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+    QApplication::processEvents();
+    const auto calledAfter = CalledBytes();
+    ASSERT_EQ(window->Page().Objects.Count(), 1) << user.All().toStdString();
+    EXPECT_LT(calledAfter.first - calledBefore.first, table.size() * 5 / 2)
+        << "the legend table was read again from the legend's copy";
+    auto* back = dynamic_cast<TQWLegend*>(window->Page().Objects.GetItem(0));
+    ASSERT_TRUE(back && back->Embedded);
+    EXPECT_EQ(back->EmbeddedBytes, table);
+    EXPECT_EQ(back->Entries.size(), entries);
+    EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
 }
 
 // An Undo reads and parses no legend table it can trust, of every legend
