@@ -7,6 +7,7 @@
 #include "foundation/ui/QtSettingsLoan.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/FileRead.h"
+#include "platform/Printers.h"
 #include "platform/SafeFile.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -276,6 +278,22 @@ int ExecPrintDialog(QPrintDialog& dialog, const QString& defaultFile)
         });
     }
     return ExecModal(dialog);
+}
+
+bool ExecPrinterSetup(QWidget* parent)
+{
+    QPrinter* printer = plat::CurrentPrinter();
+    if (!printer) {
+        ShowWarning(QStringLiteral("No printer is installed, so there is no printer to set up."));
+        return false;
+    }
+    // Qt's page setup takes the PDF file printer's paper as it takes a
+    // queue's (it only warns that the printer is not the system's own).
+    QPageSetupDialog setup(printer, parent);
+    if (plat::CurrentPrinterIsPdfFile())
+        setup.setWindowTitle(
+            QStringLiteral("Page Setup - %1 (printing goes to a PDF file)").arg(plat::PdfFilePrinterName()));
+    return ExecModal(setup) == QDialog::Accepted;
 }
 
 QString DefaultPrintFile(const QString& document)
