@@ -140,9 +140,8 @@ bool Writable(const QString& path)
 // after the layer's checks, the dialog staying open on a refusal or on No
 // to the replace question, so that the user names another file there: with
 // `checkTarget` every check of SaveTargetAccepted; without it (the caller
-// checks the name it settles) only the refusal of what is no file at all,
-// a folder, a device or a pipe, which the dialog would otherwise enter or
-// open.
+// checks the name it settles) only the refusal of a device or a pipe,
+// which the dialog would otherwise open. A typed folder is entered.
 class SaveFileDialog : public QFileDialog {
 public:
     SaveFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter, bool checkTarget)
@@ -166,6 +165,12 @@ public:
         const QString file = files.first();
         struct stat st {};
         const bool exists = ::stat(QFile::encodeName(file).constData(), &st) == 0;
+        // A typed folder is entered, as in every file dialog: nothing is
+        // written, and the user names the file inside it.
+        if (exists && S_ISDIR(st.st_mode)) {
+            QFileDialog::accept();
+            return;
+        }
         if (m_checkTarget || (exists && !S_ISREG(st.st_mode))) {
             if (!SaveTargetAccepted(file)) {
                 if (field)

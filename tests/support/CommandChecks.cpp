@@ -539,7 +539,7 @@ void CommandChecks::MakeWriteTarget(WriteTrial& t, const QString& dotExt)
     t.beforeTarget = t.kind == kExistingFile || t.kind == kReadOnlyFile ? FileState(t.target) : QString();
 }
 
-bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults)
+bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults, bool folderEntered)
 {
     const QString opened = t.opened.join(QStringLiteral(" > "));
     if (const QString d = Difference(t.beforeFolder, FileState(t.folder)); !d.isEmpty())
@@ -563,7 +563,8 @@ bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QString
     if (t.kind == kExistingFile && !asked)
         faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
                       QStringLiteral("; opened: ") + opened + ')';
-    if (t.kind != kExistingFile && !named)
+    // (A folder a file dialog entered, staying open in it, needs no word.)
+    if (t.kind != kExistingFile && !named && !(t.kind == kFolder && folderEntered))
         faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
                       QStringLiteral("; opened: ") + opened + ')';
     return asked;
@@ -587,7 +588,7 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
             HangGuard guard(180, "a save check of a command (a file dialog or a write that never ends)");
             WriteTrial t;
             t.kind = kind;
-            bool typed = false, stayed = false, field = false;
+            bool typed = false, stayed = false, field = false, entered = false;
             const TargetAnswers answers(m_user, kind);
             BeginWrite(t, e, scratch + QStringLiteral("/w") + QString::number(++serial));
             std::unique_ptr<PermissionsApply> permissions;
@@ -606,6 +607,7 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
                     ChooseInFileDialog(d, QString(), t.target);
                     if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
                         stayed = true;
+                        entered = QDir(open->directory()).canonicalPath() == QDir(t.target).canonicalPath();
                         ActionWalk::Leave(open);
                     }
                     return true;
@@ -620,9 +622,9 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
                 faults << head + QStringLiteral("the command did not open its file dialog (") + t.opened.join(" > ") + ')';
                 continue;
             }
-            JudgeWrite(t, head, faults);
-            // What is no file at all is refused while the file dialog is
-            // open, so that the user names another file there.
+            JudgeWrite(t, head, faults, kind == kFolder && entered);
+            // What is no file at all is refused (a folder entered) while the
+            // file dialog is open, so that the user names another file there.
             if ((kind == kFolder || kind == kFifo || kind == kDevice) && !stayed && !field)
                 faults << head + QStringLiteral("the file dialog closed on what is no file, so no other name can be given");
         }

@@ -127,7 +127,7 @@ private:
     // windows, no question outside the message layer, none offering to end
     // the program, an existing file asked about by name, every other target
     // refused by name. Returns whether a Yes/No question named the target.
-    bool JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults);
+    bool JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults, bool folderEntered = false);
     bool TakeField(const InventoryEntry& e, QWidget* dialog, const QString& path, QStringList& opened);
     QString KeptBytes() const;
     bool Known(const InventoryEntry& e) const;
