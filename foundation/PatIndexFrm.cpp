@@ -18,7 +18,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,10 +91,7 @@ TPatIndexFrm::TPatIndexFrm(bool symbols, QWidget* parent) : QDialog(parent), m_s
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(PrinterRb, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
     connect(PrintSetupBtn, &QPushButton::clicked, this, [this] {
-        if (QPrinter* p = plat::CurrentPrinter(); p && plat::CurrentResponder().interactive()) {
-            QPageSetupDialog dlg(p, this);
-            ExecModal(dlg);
-        }
+        ExecPrinterSetup(this);
         ReadPrinterWidth();
     });
     ReadPrinterWidth();

@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -103,14 +102,7 @@ TPageSetupFrm::TPageSetupFrm(bool viewerMode, QWidget* parent) : QDialog(parent)
     connect(PageLengthRe, &QLineEdit::textChanged, this, [this] { recolour(); });
     connect(PageWidthRe, &QLineEdit::textChanged, this, [this] { recolour(); });
     connect(PrintersBtn, &QPushButton::clicked, this, [this] {
-        QPrinter* p = plat::CurrentPrinter();
-        if (!p) {
-            ShowWarning(QStringLiteral("No Printers are installed.\r\n\r\nTo install a printer driver go to Windows Start "
-                                       "and select Printers."));
-            return;
-        }
-        QPageSetupDialog setup(p, this);
-        if (ExecModal(setup) == QDialog::Accepted)
+        if (ExecPrinterSetup(this))
             UpdatePrinterInfo();
     });
 }

@@ -7,6 +7,7 @@
 #include "foundation/ui/QtSettingsLoan.h"
 #include "foundation/ui/WindowUtils.h"
 #include "platform/FileRead.h"
+#include "platform/Printers.h"
 #include "platform/SafeFile.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -134,6 +136,57 @@ bool Writable(const QString& path)
     return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
+// The file dialog for a file to write. Its Save takes a typed name only
+// after the layer's checks, the dialog staying open on a refusal or on No
+// to the replace question, so that the user names another file there: with
+// `checkTarget` every check of SaveTargetAccepted; without it (the caller
+// checks the name it settles) only the refusal of a device or a pipe,
+// which the dialog would otherwise open. A typed folder is entered.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter, bool checkTarget)
+        : QFileDialog(parent, title, start, filter), m_checkTarget(checkTarget)
+    {
+    }
+    // The name Save took after the checks.
+    QString taken() const { return m_taken; }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = field ? field->text().trimmed() : QString();
+        // A folder picked in the list (nothing typed) is entered, as is
+        // "..": that is the dialog's own way about.
+        if (files.size() != 1 || typed.isEmpty() || typed == QLatin1String("..")) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString file = files.first();
+        struct stat st {};
+        const bool exists = ::stat(QFile::encodeName(file).constData(), &st) == 0;
+        // A typed folder is entered, as in every file dialog: nothing is
+        // written, and the user names the file inside it.
+        if (exists && S_ISDIR(st.st_mode)) {
+            QFileDialog::accept();
+            return;
+        }
+        if (m_checkTarget || (exists && !S_ISREG(st.st_mode))) {
+            if (!SaveTargetAccepted(file)) {
+                if (field)
+                    field->setFocus();
+                return;
+            }
+            m_taken = file;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_checkTarget;
+    QString m_taken;
+};
+
 } // namespace
 
 QStringList AskOpenFileNames(QWidget* parent, const QString& title, const QString& start, const QString& filter,
@@ -171,13 +224,14 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& st
     // The dialog reads Qt's settings when it is made and writes them when
     // it goes: the loan outlives it.
     const QtSettingsLoan loan;
-    QFileDialog dlg(parent, title, start, filter);
+    SaveFileDialog dlg(parent, title, start, filter, checkTarget);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     // The question before a file is replaced is the layer's own.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QString file = RunFileDialog(dlg, prepare).value(0);
-    if (file.isEmpty() || (checkTarget && !SaveTargetAccepted(file)))
+    // (A dialog of the system's own was not checked on its Save.)
+    if (file.isEmpty() || (checkTarget && file != dlg.taken() && !SaveTargetAccepted(file)))
         return QString();
     return file;
 }
@@ -276,6 +330,22 @@ int ExecPrintDialog(QPrintDialog& dialog, const QString& defaultFile)
         });
     }
     return ExecModal(dialog);
+}
+
+bool ExecPrinterSetup(QWidget* parent)
+{
+    QPrinter* printer = plat::CurrentPrinter();
+    if (!printer) {
+        ShowWarning(QStringLiteral("No printer is installed, so there is no printer to set up."));
+        return false;
+    }
+    // Qt's page setup takes the PDF file printer's paper as it takes a
+    // queue's (it only warns that the printer is not the system's own).
+    QPageSetupDialog setup(printer, parent);
+    if (plat::CurrentPrinterIsPdfFile())
+        setup.setWindowTitle(
+            QStringLiteral("Page Setup - %1 (printing goes to a PDF file)").arg(plat::PdfFilePrinterName()));
+    return ExecModal(setup) == QDialog::Accepted;
 }
 
 QString DefaultPrintFile(const QString& document)

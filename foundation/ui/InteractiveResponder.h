@@ -13,6 +13,7 @@
 class QDialog;
 class QFileDialog;
 class QPrintDialog;
+class QPrinter;
 class QWidget;
 
 class InteractiveResponder : public plat::Responder {
@@ -70,6 +71,14 @@ bool SaveTargetAccepted(const QString& file, const QString& ownFile = QString())
 // the print writes it through plat::PrintFileGuard. Returns the dialog's
 // result.
 int ExecPrintDialog(QPrintDialog& dialog, const QString& defaultFile = QString());
+// The set-up of the program's printer, for every button that offers it
+// (a page setup's "Printers", an index's "Printer Setup"): Qt's page setup
+// over the current printer, its paper and orientation (for the PDF file
+// printer, the paper of the file it writes), run through ExecModal. Where
+// there is no printer to set up, the user is told so through the message
+// layer instead. True when the user accepted the set-up; the printer is
+// then changed.
+bool ExecPrinterSetup(QWidget* parent);
 // The file a print of `document` to a file writes unless the user names
 // another: beside it, under its name with ".pdf". A document of no file,
 // or one in the System folder (a compile's or a report's file, named by

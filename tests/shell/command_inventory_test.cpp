@@ -662,7 +662,10 @@ TEST_F(CommandInventory, EveryLoadRefusesWhatItCannotReadAndChangesNothing)
 }
 
 // Every command that writes a file, from the kept inventory, given targets
-// it may not replace without asking or may not write.
+// it may not replace without asking or may not write: a file there is
+// replaced only after a question naming it, and a read-only file, a folder,
+// a FIFO and a device are refused by name, what is no file at all while
+// the file dialog is still open.
 TEST_F(CommandInventory, EverySaveAsksBeforeReplacingAndRefusesWhatItMayNotWrite)
 {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -539,7 +539,7 @@ void CommandChecks::MakeWriteTarget(WriteTrial& t, const QString& dotExt)
     t.beforeTarget = t.kind == kExistingFile || t.kind == kReadOnlyFile ? FileState(t.target) : QString();
 }
 
-bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults)
+bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults, bool folderEntered)
 {
     const QString opened = t.opened.join(QStringLiteral(" > "));
     if (const QString d = Difference(t.beforeFolder, FileState(t.folder)); !d.isEmpty())
@@ -563,7 +563,8 @@ bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QString
     if (t.kind == kExistingFile && !asked)
         faults << head + QStringLiteral("no Yes/No question names the file (") + MessageTexts(m_user.messages) +
                       QStringLiteral("; opened: ") + opened + ')';
-    if (t.kind != kExistingFile && !named)
+    // (A folder a file dialog entered, staying open in it, needs no word.)
+    if (t.kind != kExistingFile && !named && !(t.kind == kFolder && folderEntered))
         faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
                       QStringLiteral("; opened: ") + opened + ')';
     return asked;
@@ -571,8 +572,6 @@ bool CommandChecks::JudgeWrite(const WriteTrial& t, const QString& head, QString
 
 QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& inventory)
 {
-    const QStringList kinds = {QStringLiteral("an existing file of another name"), QStringLiteral("a read-only file"),
-                               QStringLiteral("a folder"), QStringLiteral("a FIFO")};
     QStringList out;
     int serial = 0;
     for (const InventoryEntry& e : inventory) {
@@ -585,93 +584,49 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
         }
         QStringList faults;
         bool throughAField = false;
-        for (const QString& kind : kinds) {
+        for (int kind = 0; kind < WriteTargetKinds().size(); ++kind) {
             HangGuard guard(180, "a save check of a command (a file dialog or a write that never ends)");
-            const QString folder = scratch + QLatin1Char('/') + QStringLiteral("w") + QString::number(++serial);
-            QDir().mkpath(folder);
-            QString target;
-            bool typed = false, stayed = false;
-            m_user.messages.clear();
-            const bool replaceAnswer = kind != kinds[0];
-            // The first target's question is answered No; the others' Yes,
-            // so the refusal must come from the writing itself. (The user's
-            // own answers come back after.)
-            const auto ownAnswer = std::exchange(m_user.answer, {});
-            m_user.answer = [replaceAnswer](const plat::Message& m) {
-                if (m.kind == plat::MessageKind::Confirmation && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo))
-                    return replaceAnswer ? plat::ansYes : plat::ansNo;
-                return (m.buttons & plat::ansNo) ? plat::ansNo : m.defaultAnswer;
-            };
-            QString beforeFolder;
-            if (bring)
-                bring(e.window.section(kLevel, 0, 0));
-            const QString beforeFiles = KeptBytes(), beforeState = (state ? state() : QString()) + WindowsState();
-            QStringList opened;
+            WriteTrial t;
+            t.kind = kind;
+            bool typed = false, stayed = false, field = false, entered = false;
+            const TargetAnswers answers(m_user, kind);
+            BeginWrite(t, e, scratch + QStringLiteral("/w") + QString::number(++serial));
             std::unique_ptr<PermissionsApply> permissions;
             const bool ran = RunIn(e, [&](QWidget* inner, const ActionRoute& route) {
-                opened = m_walk.Run(route, [&](QWidget* w) {
+                t.opened = m_walk.Run(route, [&](QWidget* w) {
                     auto* d = qobject_cast<QFileDialog*>(w);
                     if (typed || !d || KindOfFileDialog(d) != FileDialogKind::Write)
                         return false;
                     typed = true;
                     const QString ext = DialogExtension(d);
-                    const QString dotExt = ext.isEmpty() ? QString() : QLatin1Char('.') + ext;
-                    if (kind == kinds[0]) {
-                        target = folder + QStringLiteral("/kept") + dotExt;
-                        WriteBytes(target, "bytes a save must keep\n" + RandomBytes(64));
-                    } else if (kind == kinds[1]) {
-                        target = folder + QStringLiteral("/readonly") + dotExt;
-                        WriteBytes(target, "bytes a save may not replace\n");
-                        QFile(target).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-                    } else if (kind == kinds[2]) {
-                        target = folder + QStringLiteral("/folder") + dotExt;
-                        QDir().mkpath(target);
-                    } else {
-                        target = folder + QStringLiteral("/pipe") + dotExt;
-                        ::mkfifo(QFile::encodeName(target).constData(), 0600);
-                    }
-                    beforeFolder = FileState(folder);
+                    MakeWriteTarget(t, ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
                     // The write comes after the dialog closes: the bits
                     // apply until the command is over.
                     permissions = std::make_unique<PermissionsApply>();
                     QPointer<QFileDialog> open(d);
-                    ChooseInFileDialog(d, QString(), target);
+                    ChooseInFileDialog(d, QString(), t.target);
                     if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
                         stayed = true;
+                        entered = QDir(open->directory()).canonicalPath() == QDir(t.target).canonicalPath();
                         ActionWalk::Leave(open);
                     }
                     return true;
                 });
-                if (typed && !stayed && TakeField(e, inner, target, opened))
-                    throughAField = true;
+                if (typed && !stayed && TakeField(e, inner, t.target, t.opened))
+                    field = throughAField = true;
             });
             permissions.reset();
-            m_user.answer = ownAnswer;
-            const QString head = kind + QStringLiteral(" (") + QFileInfo(target).fileName() + QStringLiteral("): ");
+            const QString head = WriteTargetKinds()[kind] + QStringLiteral(" (") + QFileInfo(t.target).fileName() +
+                                 QStringLiteral("): ");
             if (!ran || !typed) {
-                faults << head + QStringLiteral("the command did not open its file dialog (") + opened.join(" > ") + ')';
+                faults << head + QStringLiteral("the command did not open its file dialog (") + t.opened.join(" > ") + ')';
                 continue;
             }
-            if (const QString d = Difference(beforeFolder, FileState(folder)); !d.isEmpty())
-                faults << head + QStringLiteral("the target's folder changed:\n") + d;
-            if (const QString d = Difference(beforeFiles, KeptBytes()); !d.isEmpty())
-                faults << head + QStringLiteral("files on disk changed:\n") + d;
-            if (const QString d = Difference(beforeState, (state ? state() : QString()) + WindowsState()); !d.isEmpty())
-                faults << head + QStringLiteral("the windows changed:\n") + d;
-            if (opened.join(' ').contains(QLatin1String("Qt message box")))
-                faults << head + QStringLiteral("a question outside the message layer: ") + opened.join(" > ");
-            bool named = false, asked = false;
-            for (const plat::Message& m : m_user.messages) {
-                named = named || MentionsFile(m, target);
-                asked = asked || (MentionsFile(m, target) && (m.buttons & plat::ansYes) && (m.buttons & plat::ansNo));
-                if (OffersToEndTheProgram(m))
-                    faults << head + QStringLiteral("a box offers to end the program: ") + m.text.left(200);
-            }
-            if (kind == kinds[0] && !asked)
-                faults << head + QStringLiteral("no Yes/No question names the file (opened: ") + opened.join(" > ") + ')';
-            if ((kind == kinds[1] || kind == kinds[3]) && !named)
-                faults << head + QStringLiteral("no box names the file it refused (") + MessageTexts(m_user.messages) +
-                              QStringLiteral("; opened: ") + opened.join(" > ") + ')';
+            JudgeWrite(t, head, faults, kind == kFolder && entered);
+            // What is no file at all is refused (a folder entered) while the
+            // file dialog is open, so that the user names another file there.
+            if ((kind == kFolder || kind == kFifo || kind == kDevice) && !stayed && !field)
+                faults << head + QStringLiteral("the file dialog closed on what is no file, so no other name can be given");
         }
         covered << e.window + QStringLiteral(" | ") + e.path + QStringLiteral(": save check") +
                        (throughAField ? QStringLiteral(" (the name taken by its field, then the dialog's OK)") : QString());

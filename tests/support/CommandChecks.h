@@ -73,6 +73,12 @@ public:
 
     // The faults found (known ones printed only).
     QStringList CheckLoads(const std::vector<InventoryEntry>& inventory);
+    // The commands whose first window is a file dialog for writing: the
+    // write targets chosen in it, judged as every write is (an existing
+    // file asked about by name and answered No, every other target refused
+    // by name, nothing changed on disk or in the windows); what is no file
+    // at all (a folder, a FIFO, a device) is refused while the file dialog
+    // is still open, unless the name goes on to a dialog's field.
     QStringList CheckSaves(const std::vector<InventoryEntry>& inventory);
     // The fields that name a file to write, found from the dialogs: the
     // field a button's file dialog for writing fills. Into each, the save's
@@ -121,7 +127,7 @@ private:
     // windows, no question outside the message layer, none offering to end
     // the program, an existing file asked about by name, every other target
     // refused by name. Returns whether a Yes/No question named the target.
-    bool JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults);
+    bool JudgeWrite(const WriteTrial& t, const QString& head, QStringList& faults, bool folderEntered = false);
     bool TakeField(const InventoryEntry& e, QWidget* dialog, const QString& path, QStringList& opened);
     QString KeptBytes() const;
     bool Known(const InventoryEntry& e) const;
