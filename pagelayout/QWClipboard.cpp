@@ -224,9 +224,7 @@ int PasteFromClipboard(TQWPage& page, int activeLayerId)
     // store's) change its status time, never its bytes: the file, its size
     // and its time of change tell that they are as they were copied.
     const auto asCopied = [](const TClipboardObjects::TTable& t) {
-        TUndo::TStatus now;
-        return TUndo::StatusOf(t.File, now) && now.Device == t.Status.Device && now.Inode == t.Status.Inode &&
-               now.Size == t.Status.Size && now.ModifiedNs == t.Status.ModifiedNs;
+        return TUndo::SameFile(t.File, t.Status, /*statusTime=*/false);
     };
     TSharedLegendTables tables;
     if (objects)

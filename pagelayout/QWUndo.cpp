@@ -412,11 +412,12 @@ bool TUndo::StatusOf(const QString& fileName, TStatus& status)
     return true;
 }
 
-bool TUndo::SameFile(const QString& fileName, const TStatus& status)
+bool TUndo::SameFile(const QString& fileName, const TStatus& status, bool statusTime)
 {
     TStatus now;
     return StatusOf(fileName, now) && now.Device == status.Device && now.Inode == status.Inode &&
-           now.Size == status.Size && now.ModifiedNs == status.ModifiedNs && now.ChangedNs == status.ChangedNs;
+           now.Size == status.Size && now.ModifiedNs == status.ModifiedNs &&
+           (!statusTime || now.ChangedNs == status.ChangedNs);
 }
 
 bool TUndo::CheckPayloads(const QList<TLeftOut>& leftOut, QString& why)

@@ -84,8 +84,10 @@ public:
     static bool StatusOf(const QString& fileName, TStatus& status);
     // Whether the file is the one of that status, its size and times as
     // they were (the program's working files are never changed in place:
-    // for them that is enough, racy or not).
-    static bool SameFile(const QString& fileName, const TStatus& status);
+    // for them that is enough, racy or not). Without `statusTime`, the time
+    // of the last status change is not asked: names given to a file and
+    // taken away change it, never the bytes.
+    static bool SameFile(const QString& fileName, const TStatus& status, bool statusTime = true);
 
 private:
     class TSnapshotSink;
