@@ -490,6 +490,25 @@ void TBinaryData::NoteRowLacking(const QString& page, int row, int column, const
     PassedRows.push_back({page, row, column, {}, line, lacking});
 }
 
+void TBinaryData::NoteKeywordRow(const QString& page, const QString& keyword, int row, int column, int line)
+{
+    if (keyword.isEmpty())
+        return;
+    m_keywordRows[{PageNameKey(page), keyword}].push_back({page, row, column, line});
+}
+
+void TBinaryData::NoteKeywordMissing(const QString& page, const QString& keyword)
+{
+    const auto it = m_keywordRows.find({PageNameKey(page), keyword});
+    if (it == m_keywordRows.end())
+        return;
+    const QString lacking = QStringLiteral("\"%1\" is not in the keyword file").arg(keyword.left(40));
+    for (const KeywordRow& k : it->second)
+        PassedRows.push_back({k.page, k.row, k.column, {}, k.line, lacking});
+    // Named once, however often the page is drawn.
+    m_keywordRows.erase(it);
+}
+
 QString TBinaryData::KeepText(const QString& text, int limit, const QString& page, int row, int column, int line)
 {
     if (text.size() <= limit)
@@ -546,7 +565,8 @@ QString TBinaryData::UnreadValuesMessage(const QString& dataName) const
         if (!out.isEmpty())
             out += QStringLiteral("\r\n");
         out += QStringLiteral("%1 row(s) in [%2] lack a cell the row cannot be drawn without (its depth or interval, "
-                              "a picture's file name, a well's material), and were left out of the log:")
+                              "a picture's file name, a well's material, a keyword the keyword file has), and were "
+                              "left out of the log:")
                    .arg(PassedRows.size())
                    .arg(dataName);
         for (std::size_t i = 0; i < PassedRows.size() && i < kListed; ++i) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One column's bytes: the binary records and the text companion's lines
@@ -224,6 +225,22 @@ public:
     std::vector<UnreadValue> PassedRows;
     void NotePassedRow(const QString& page, int row, int column, const QString& text, int line = 0);
     void NoteRowLacking(const QString& page, int row, int column, const QString& lacking, int line = 0);
+    // The rows whose cell names a pattern of the keyword file (a
+    // lithology's or an interbed's keyword, a well's material). The keyword
+    // file is read only when the log is drawn: a keyword it lacks leaves
+    // those rows' patterns out, and NoteKeywordMissing then names them with
+    // the rows left out. column counts from 1, line as above.
+    struct KeywordRow {
+        QString page;
+        int row = 0;
+        int column = 0;
+        int line = 0;
+    };
+    void NoteKeywordRow(const QString& page, const QString& keyword, int row, int column, int line = 0);
+    // Names every row of the page whose keyword is `keyword` (once, however
+    // often the log draws the page) as left out for a keyword the keyword
+    // file lacks.
+    void NoteKeywordMissing(const QString& page, const QString& keyword);
     // A text longer than a compiled log keeps (a keyword 60 characters, an
     // edit text 120, a name 64 ...): the log keeps its start, and the compile
     // names it afterwards, with the unread values. row counts as above (0:
@@ -314,4 +331,7 @@ private:
     std::shared_ptr<TColumnMemory> m_memory;
     std::unique_ptr<TColumnWriter> m_editText;
     std::unique_ptr<TColumnWriter> m_notes;
+    // By the page's key and the keyword (as the row holds it), the rows
+    // NoteKeywordRow noted.
+    std::map<std::pair<QString, QString>, std::vector<KeywordRow>> m_keywordRows;
 };

@@ -165,6 +165,16 @@ bool TQNCompLog::LoadKeywords()
     }
 }
 
+const TKeyPattern* TQNCompLog::RowKeyword(const QString& page, const QString& keyword)
+{
+    if (!Keywords)
+        return nullptr;
+    const TKeyPattern* k = Keywords->Find(keyword);
+    if (!k && Data)
+        Data->NoteKeywordMissing(page, keyword);
+    return k;
+}
+
 bool TQNCompLog::Compile()
 {
     RegisterBuiltInHandlers();

@@ -142,6 +142,11 @@ public:
     static int FloorOf(float x);
     static double DecimalMantissa(double x);
     bool LoadKeywords();
+    // The pattern of a row's keyword (a lithology's, a well's material) on
+    // the data page `page`; null when the keyword file lacks it, and then
+    // the page's rows holding it are named as left out (TBinaryData::
+    // NoteKeywordMissing).
+    const TKeyPattern* RowKeyword(const QString& page, const QString& keyword);
     void ShowCompileProgress(double fraction);
 
     // Column and item handlers of the two passes, by name ("PlotCurve",

@@ -358,6 +358,7 @@ bool TPageWriter::row(int r)
         if (!lithInterval(r, rec, "LITHOLOGY: "))
             return false;
         rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        d.NoteKeywordRow(title, rec.keyword, r, 3);
         rowrec::SetContact(rec, cell(r, 3));
         w.writeRecord(rec.encode());
         textLine(text(r, 4), " - Unable to write Lithology Description. Row = ", r);
@@ -370,6 +371,7 @@ bool TPageWriter::row(int r)
         if (!lithInterval(r, rec, "INTERBED: "))
             return false;
         rec.keyword = d.KeepText(text(r, 2).trimmed(), kMaxKeywordLength, title, r, 3);
+        d.NoteKeywordRow(title, rec.keyword, r, 3);
         w.writeRecord(rec.encode());
         return true;
     }
@@ -489,6 +491,7 @@ bool TPageWriter::row(int r)
         if (rec.inner > rec.outer)
             std::swap(rec.inner, rec.outer);
         rec.material = d.KeepText(text(r, 4).trimmed(), kMaxKeywordLength, title, r, 5);
+        d.NoteKeywordRow(title, rec.material, r, 5);
         rec.offset = numberOr(r, 5, 0.0);
         rec.caption = text(r, 6).trimmed().left(255);
         w.writeRecord(rec.encode());

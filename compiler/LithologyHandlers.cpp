@@ -176,7 +176,7 @@ void PlotLithology(TQNCompLog& c, TldBase& entity)
         double top = rec.top, base = rec.base;
         if (!clipInterval(c, top, base))
             continue;
-        if (const TKeyPattern* k = findKeyword(c, rec.keyword)) {
+        if (const TKeyPattern* k = c.RowKeyword(name, rec.keyword)) {
             const double x2 = left + (right - left) * k->FillWidth / 100.0;
             drawKeywordPattern(c, *k, left, base, x2, top, 0);
         }

@@ -816,6 +816,7 @@ void TTextToBinary::parseRows(int kind)
             while (k.endsWith(QLatin1Char('\t')))
                 k.chop(1);
             r.keyword = keep(k, kMaxKeywordLength, 3);
+            m_data->NoteKeywordRow(m_rowPage, r.keyword, m_row, 3, m_rowLine);
             w->writeRecord(r.encode());
             break;
         }
@@ -874,6 +875,7 @@ void TTextToBinary::parseRows(int kind)
             if (PassRowLacking(*m_data, page, dataRow, kind, GridColumnOfField(kind, 4), material, rowLine + 1))
                 break;
             r.material = keep(material.trimmed(), kMaxKeywordLength, 5);
+            m_data->NoteKeywordRow(m_rowPage, r.material, m_row, 5, m_rowLine);
             double off;
             r.offset = optionalNumber(off, 6) ? off : 0.0;
             r.caption = m_reader.NextToken().trimmed().left(255);
@@ -1017,6 +1019,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         return;
     }
     r.keyword = keep(keyword.trimmed(), kMaxKeywordLength, 3);
+    m_data->NoteKeywordRow(m_rowPage, r.keyword, m_row, 3, m_rowLine);
     rowrec::SetContact(r, contactText);
     w.writeRecord(r.encode());
     w.writeTextLine(description);

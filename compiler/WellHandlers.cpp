@@ -149,7 +149,7 @@ void PlotWellColumn(TQNCompLog& c, const TldWellColumn& e)
         default:
             break;
         }
-        const TKeyPattern* key = c.Keywords ? c.Keywords->Find(w.material) : nullptr;
+        const TKeyPattern* key = c.RowKeyword(e.entityName(), w.material);
         if (!key)
             continue;
 

@@ -191,6 +191,12 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
     QByteArray picture = sample;
     picture.replace("END-LOG:", "BITMAP:\tCORE\r\n-10\t-20\r\n-20\t-30\t \t0\t0\r\nEND-DATA:\r\nEND-LOG:");
     ASSERT_NE(picture, sample);
+    // A lithology keyword and a well material the keyword file lacks: the
+    // rows' patterns cannot be drawn.
+    QByteArray keywords = sample;
+    keywords.replace("-63\t-70\tdolomite", "-63\t-70\tdolomitx");
+    keywords.replace("\tsand pack\t", "\tsand pakc\t");
+    ASSERT_TRUE(keywords.contains("dolomitx") && keywords.contains("sand pakc"));
     const QString data = dir.filePath(QStringLiteral("Well.dat"));
     // The mistyped page's lines: its keyword line, its rows and its END-DATA:.
     const qsizetype typoAt = typo.indexOf("CURVES:");
@@ -228,6 +234,12 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
          {QStringLiteral("2 row(s) in [%1] lack a cell").arg(data),
           QStringLiteral("Page [CORE], row 1, column 5 (line %1): no file name").arg(lineOf(picture, "BITMAP:") + 1),
           QStringLiteral("Page [CORE], row 2, column 5 (line %1): no file name").arg(lineOf(picture, "BITMAP:") + 2)}},
+        {"keywords the keyword file lacks", keywords, 3,
+         {QStringLiteral("2 row(s) in [%1] lack a cell").arg(data),
+          QStringLiteral("Page [LITHOLOGY], row 9, column 3 (line %1): \"dolomitx\" is not in the keyword file")
+              .arg(lineOf(keywords, "-63\t-70\tdolomitx")),
+          QStringLiteral("Page [WELL], row 3, column 5 (line %1): \"sand pakc\" is not in the keyword file")
+              .arg(lineOf(keywords, "\tsand pakc\t"))}},
         {"an empty file", QByteArray(), 1, {QStringLiteral("is empty"), data}},
         {"blank lines only", QByteArray("\r\n \t\r\n\r\n"), 1, {QStringLiteral("is empty"), data}},
     };

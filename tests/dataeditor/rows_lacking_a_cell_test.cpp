@@ -1,5 +1,6 @@
 // A row that has its depths but lacks the cell it cannot be drawn without (a
-// picture's file name, a well's material) is left out of the log and named,
+// picture's file name, a well's material), or whose keyword the keyword file
+// lacks (a lithology's, a well's material), is left out of the log and named,
 // by its page, row and that cell's column, by the editor's Log > Compile a
 // Log as by the compile of the saved file.
 #include <gtest/gtest.h>
@@ -38,7 +39,12 @@ TEST_F(RowsLackingACell, AreNamedByTheEditorsCompileAndTheCompileOfTheFile)
     // have no file name (one empty, one of blanks).
     data.replace("-36\t-40\t10\t6\tseal\t0\t", "-36\t-40\t10\t6\t\t0\t");
     data.replace("END-LOG:", "BITMAP:\tCORE\r\n-10\t-20\r\n-20\t-30\t \t0\t0\r\nEND-DATA:\r\nEND-LOG:");
-    ASSERT_TRUE(data.contains("\t6\t\t0\t") && data.contains("BITMAP:"));
+    // A lithology keyword and a well material the keyword file lacks: the
+    // rows' patterns are not drawn.
+    data.replace("-63\t-70\tdolomite", "-63\t-70\tdolomitx");
+    data.replace("\tsand pack\t", "\tsand pakc\t");
+    ASSERT_TRUE(data.contains("\t6\t\t0\t") && data.contains("BITMAP:") && data.contains("dolomitx") &&
+                data.contains("sand pakc"));
     testsupport::WriteBytes(file, data);
     const struct {
         const char* place;
@@ -48,6 +54,9 @@ TEST_F(RowsLackingACell, AreNamedByTheEditorsCompileAndTheCompileOfTheFile)
         {"Page [WELL], row 2, column 5", lineOf(data, "-36\t-40\t10\t6"), "no material"},
         {"Page [CORE], row 1, column 5", lineOf(data, "BITMAP:") + 1, "no file name"},
         {"Page [CORE], row 2, column 5", lineOf(data, "BITMAP:") + 2, "no file name"},
+        {"Page [LITHOLOGY], row 9, column 3", lineOf(data, "-63\t-70\tdolomitx"),
+         "\"dolomitx\" is not in the keyword file"},
+        {"Page [WELL], row 3, column 5", lineOf(data, "\tsand pakc\t"), "\"sand pakc\" is not in the keyword file"},
     };
 
     // The compile of the file (the file tree's, the tool's): each row by its
@@ -93,7 +102,7 @@ TEST_F(RowsLackingACell, AreNamedByTheEditorsCompileAndTheCompileOfTheFile)
         60000))
         << "the compile named no row it left out: " << user.All().toStdString();
     test::DropPendingModalActions();
-    EXPECT_TRUE(named.contains(QStringLiteral("3 row(s) in [%1] lack a cell").arg(ed->FileName()))) << named.toStdString();
+    EXPECT_TRUE(named.contains(QStringLiteral("5 row(s) in [%1] lack a cell").arg(ed->FileName()))) << named.toStdString();
     for (const auto& r : rows)
         EXPECT_TRUE(named.contains(QStringLiteral("%1: %2").arg(QLatin1String(r.place), QLatin1String(r.lacking))))
             << r.place << "\n" << named.toStdString();

@@ -747,11 +747,18 @@ TEST_F(WritersByReaders, AKeywordLongerThanACompiledLogKeepsIsNamedByTheEditorAn
         EXPECT_EQ(back.FindDataPage(c.type, c.page)->Cell(1, c.col), keyword.left(60).trimmed()) << c.page;
         EXPECT_EQ(CellLengthLimit(c.type, c.col), 60) << c.page;
     }
-    // The saved file compiles without a cut.
+    // The saved file compiles without a cut (its well's material, a keyword
+    // the keyword file lacks, is named for that alone).
     const TCompileOutcome again = CompileDataFile(saved, dir.filePath(QStringLiteral("saved.qnt")));
     ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_FALSE(again.notes.contains(QLatin1String("longer than a compiled log keeps"))) << again.notes.toStdString();
     for (const Column& c : columns)
-        EXPECT_FALSE(again.notes.contains(QLatin1String(c.page))) << again.notes.toStdString();
+        if (c.type != 16)
+            EXPECT_FALSE(again.notes.contains(QLatin1String(c.page))) << again.notes.toStdString();
+    EXPECT_TRUE(again.notes.contains(QStringLiteral("Page [WELL], row 1, column 5 (line 22): \"%1\" is not in the "
+                                                    "keyword file")
+                                         .arg(keyword.left(40))))
+        << again.notes.toStdString();
 }
 
 // A U+FEFF that starts a text (not the file's mark before it) is the
