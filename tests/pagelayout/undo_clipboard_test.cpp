@@ -619,6 +619,24 @@ void SaveEmbeddedLegendPage(const QString& doc, const QString& tableFile, const 
     ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
 }
 
+// A page of one pattern legend embedding a large table, in `dir`, with the
+// table's own file beside it.
+struct LargeLegendPage {
+    QByteArray table;
+    QString tableFile, doc;
+};
+void MakeLargeLegendPage(const QTemporaryDir& dir, LargeLegendPage& made)
+{
+    made.table = LargeLegendTable();
+    made.tableFile = dir.filePath(QStringLiteral("beds.tab"));
+    {
+        QFile f(made.tableFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(made.table) == made.table.size());
+    }
+    made.doc = dir.filePath(QStringLiteral("legend.qw6"));
+    SaveEmbeddedLegendPage(made.doc, made.tableFile, made.table);
+}
+
 quint64 InodeOf(const QString& file)
 {
     struct stat st {};
@@ -809,14 +827,10 @@ TEST_F(UndoClipTest, AnUndoReadsNoPayloadItTrustsAndRefusesAChangedOne)
 TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
 {
     QTemporaryDir dir;
-    const QByteArray table = LargeLegendTable();
-    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
-    {
-        QFile f(tableFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
-    }
-    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
-    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    LargeLegendPage made;
+    ASSERT_NO_FATAL_FAILURE(MakeLargeLegendPage(dir, made));
+    const QByteArray& table = made.table;
+    const QString& doc = made.doc;
     pagetest::PageWindowRun run(doc);
     const std::unique_ptr<TQWReportFrm>& window = run.window;
     const test::RecordingResponder& user = run.user;
@@ -863,14 +877,10 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
 TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChangedOne)
 {
     QTemporaryDir dir;
-    const QByteArray table = LargeLegendTable();
-    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
-    {
-        QFile f(tableFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
-    }
-    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
-    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    LargeLegendPage made;
+    ASSERT_NO_FATAL_FAILURE(MakeLargeLegendPage(dir, made));
+    const QByteArray& table = made.table;
+    const QString& doc = made.doc;
     pagetest::PageWindowRun run(doc);
     const std::unique_ptr<TQWReportFrm>& window = run.window;
     const test::RecordingResponder& user = run.user;
@@ -945,14 +955,10 @@ TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChange
 TEST_F(UndoClipTest, PasteInTheWindowParsesNoLegendTableItTrustsAndReadsAChangedOne)
 {
     QTemporaryDir dir;
-    const QByteArray table = LargeLegendTable();
-    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
-    {
-        QFile f(tableFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
-    }
-    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
-    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    LargeLegendPage made;
+    ASSERT_NO_FATAL_FAILURE(MakeLargeLegendPage(dir, made));
+    const QByteArray& table = made.table;
+    const QString& doc = made.doc;
     pagetest::PageWindowRun run(doc);
     const std::unique_ptr<TQWReportFrm>& window = run.window;
     const test::RecordingResponder& user = run.user;
@@ -1019,14 +1025,10 @@ TEST_F(UndoClipTest, PasteInTheWindowParsesNoLegendTableItTrustsAndReadsAChanged
 TEST_F(UndoClipTest, UndoInTheWindowReadsTheTableOfALegendItBringsBackOnce)
 {
     QTemporaryDir dir;
-    const QByteArray table = LargeLegendTable();
-    const QString tableFile = dir.filePath(QStringLiteral("beds.tab"));
-    {
-        QFile f(tableFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
-    }
-    const QString doc = dir.filePath(QStringLiteral("legend.qw6"));
-    ASSERT_NO_FATAL_FAILURE(SaveEmbeddedLegendPage(doc, tableFile, table));
+    LargeLegendPage made;
+    ASSERT_NO_FATAL_FAILURE(MakeLargeLegendPage(dir, made));
+    const QByteArray& table = made.table;
+    const QString& doc = made.doc;
     pagetest::PageWindowRun run(doc);
     const std::unique_ptr<TQWReportFrm>& window = run.window;
     const test::RecordingResponder& user = run.user;

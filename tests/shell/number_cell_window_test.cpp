@@ -45,21 +45,7 @@ void ClickButtonTitled(QWidget* w, const QString& title)
             test::ClickButton(b);
 }
 
-class NumberCellsInTheBatchDialog : public test::ProgramAtASite {
-protected:
-    std::unique_ptr<test::ScopedInteractiveResponder> user;
-
-    void start()
-    {
-        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start());
-        user = std::make_unique<test::ScopedInteractiveResponder>();
-    }
-    void TearDown() override
-    {
-        user.reset();
-        ProgramAtASite::TearDown();
-    }
-};
+class NumberCellsInTheBatchDialog : public test::ProgramAtASiteAsUser {};
 
 } // namespace
 

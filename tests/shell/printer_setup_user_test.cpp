@@ -35,20 +35,13 @@ template <class D> D* ModalOf()
     return dynamic_cast<D*>(QApplication::activeModalWidget());
 }
 
-class PrinterSetupAsUser : public test::ProgramAtASite {
+class PrinterSetupAsUser : public test::ProgramAtASiteAsUser {
 protected:
     testsupport::ScopedPdfFilePrinter noQueues;
-    std::unique_ptr<test::ScopedInteractiveResponder> user;
 
-    void start()
-    {
-        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start());
-        user = std::make_unique<test::ScopedInteractiveResponder>();
-    }
     void TearDown() override
     {
-        user.reset();
-        ProgramAtASite::TearDown();
+        ProgramAtASiteAsUser::TearDown();
         plat::SetPrinterOrientation(0);
     }
 };

@@ -121,22 +121,8 @@ QList<RefusedFile> MakeRefusedFiles(const QString& folder, const QString& ext, c
     return out;
 }
 
-class RefusedLoads : public test::ProgramAtASite {
+class RefusedLoads : public test::ProgramAtASiteAsUser {
 protected:
-    std::unique_ptr<test::ScopedInteractiveResponder> user;
-
-    void start(const QStringList& arguments = {})
-    {
-        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start(arguments));
-        // A user is at the window from here on: dialogs open, and the
-        // messages are kept with the answer a user gives by default.
-        user = std::make_unique<test::ScopedInteractiveResponder>();
-    }
-    void TearDown() override
-    {
-        user.reset();
-        ProgramAtASite::TearDown();
-    }
     QStringList texts() const
     {
         QStringList out;

@@ -115,4 +115,22 @@ protected:
     }
 };
 
+// The same, with a user at the window once it has started: dialogs open,
+// and the messages are kept with the answer a user gives by default.
+class ProgramAtASiteAsUser : public ProgramAtASite {
+protected:
+    std::unique_ptr<ScopedInteractiveResponder> user;
+
+    void start(const QStringList& arguments = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start(arguments));
+        user = std::make_unique<ScopedInteractiveResponder>();
+    }
+    void TearDown() override
+    {
+        user.reset();
+        ProgramAtASite::TearDown();
+    }
+};
+
 } // namespace test
