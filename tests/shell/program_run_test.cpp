@@ -802,6 +802,47 @@ QStringList CheckOutputsWhole(const EndTableFolders& f)
     return found;
 }
 
+// A program started on a display of the test's own. On a busy machine a
+// server just started has at times refused the program's connection (the
+// program ends at its start, "could not connect to display"), however long
+// its start took: it is started again on a new server, at most twice. The
+// start is over once a window of it shows (with `windowShows`), else once
+// it has run 1.5 s; any other end at the start is a failure.
+bool StartOnOwnDisplay(QProcess& p, OwnDisplay& display, const QString& program, const QStringList& arguments,
+                       const QString& home, const QString& site, const QString& tmp, bool windowShows = true)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            p.waitForFinished(10000);
+            display.end();
+        }
+        if (!display.start())
+            return false;
+        QProcessEnvironment env = ProgramEnvironment(home, display.name);
+        env.insert("TMPDIR", tmp);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(site);
+        p.start(program, arguments);
+        if (!p.waitForStarted(30000))
+            return false;
+        if (windowShows) {
+            if (WaitForWindows(p, display.name, 120000,
+                               [](const QList<QPair<QByteArray, QByteArray>>& windows) { return !windows.isEmpty(); }))
+                return true;
+        } else if (!p.waitForFinished(1500)) {
+            return true;
+        }
+        if (p.state() != QProcess::NotRunning)
+            return true; // (what it shows is judged by the caller)
+        const QByteArray errors = p.readAllStandardError();
+        if (!errors.contains("could not connect to display")) {
+            ADD_FAILURE() << "the program ended at its start: " << errors.toStdString();
+            return false;
+        }
+    }
+    return false;
+}
+
 // Each state with each end: SIGTERM, SIGINT, SIGHUP or the display lost.
 // The program ends within the limit without a crash, leaves no temporary
 // file and the user's file as it was, keeps the modified document as a
@@ -829,28 +870,9 @@ void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, 
             QDir(logRecovery).removeRecursively();
             QDir(pageRecovery).removeRecursively();
             QProcess p;
-            // On a busy machine a server just started has refused the
-            // program's connection (the program ends at once, "could not
-            // connect to display"): it is started again on a new server, at
-            // most twice; any other end at the start fails.
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                if (attempt > 0) {
-                    p.waitForFinished(10000);
-                    display.end();
-                }
-                ASSERT_TRUE(display.start()) << "no X server of the test's own";
-                QProcessEnvironment env = ProgramEnvironment(f.home, display.name);
-                env.insert("TMPDIR", f.tmp);
-                p.setProcessEnvironment(env);
-                p.setWorkingDirectory(f.site);
-                p.start(state.program, state.arguments);
-                ASSERT_TRUE(p.waitForStarted(30000));
-                if (!p.waitForFinished(1500))
-                    break;
-                const QByteArray errors = p.readAllStandardError();
-                ASSERT_TRUE(errors.contains("could not connect to display"))
-                    << "the program ended at its start: " << errors.toStdString();
-            }
+            ASSERT_TRUE(StartOnOwnDisplay(p, display, state.program, state.arguments, f.home, f.site, f.tmp,
+                                          state.mainShown))
+                << "the program did not start on an X server of the test's own";
             const QByteArray title = state.program == kProgram ? "Corvane 7" : "Pagenfold14";
             QByteArray main;
             if (state.mainShown) {
@@ -1458,34 +1480,6 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverDialogOfTheInventoryIsOpen)
 }
 
 namespace {
-
-// A program started on a display of the test's own, as the state table
-// above starts it: a server that refused the connection is replaced, at
-// most twice.
-bool StartOnOwnDisplay(QProcess& p, OwnDisplay& display, const QString& program, const QStringList& arguments,
-                       const QString& home, const QString& site, const QString& tmp)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) {
-            p.waitForFinished(10000);
-            display.end();
-        }
-        if (!display.start())
-            return false;
-        QProcessEnvironment env = ProgramEnvironment(home, display.name);
-        env.insert("TMPDIR", tmp);
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(site);
-        p.start(program, arguments);
-        if (!p.waitForStarted(30000))
-            return false;
-        if (!p.waitForFinished(1500))
-            return true;
-        if (!p.readAllStandardError().contains("could not connect to display"))
-            return false;
-    }
-    return false;
-}
 
 // Ends the program by SIGTERM within the end's limit; what it said on
 // standard error.
