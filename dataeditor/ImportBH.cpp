@@ -153,6 +153,17 @@ bool TImportBHFile::IsKnownTag(const QString& tagName)
 
 int TImportBHFile::ColumnTitles(int pageType, QStringList& titles) const
 {
+    auto read = m_titleLines.find(pageType);
+    if (read == m_titleLines.end())
+        read = m_titleLines.emplace(pageType, readColumnTitleLines(pageType)).first;
+    titles = pageType == 18 ? QStringList{QStringLiteral("Top"), QStringLiteral("Base")} : QStringList{QStringLiteral("Depth")};
+    for (const QString& l : std::as_const(read->second))
+        titles << l.trimmed();
+    return int(titles.size());
+}
+
+QStringList TImportBHFile::readColumnTitleLines(int pageType) const
+{
     const QString name = pageType == 18 ? QStringLiteral("Idata_Column_Titles.txt") : QStringLiteral("Pdata_Column_Titles.txt");
     // The title file is found whatever the case of its name.
     QString path = Folder + name;
@@ -170,10 +181,7 @@ int TImportBHFile::ColumnTitles(int pageType, QStringList& titles) const
     } catch (const EBoreholeFileError& e) {
         throw EBoreholeFileError(QStringLiteral("Cannot open file [") + path + QStringLiteral("] - ") + e.message());
     }
-    titles = pageType == 18 ? QStringList{QStringLiteral("Top"), QStringLiteral("Base")} : QStringList{QStringLiteral("Depth")};
-    for (const QString& l : std::as_const(lines))
-        titles << l.trimmed();
-    return int(titles.size());
+    return lines;
 }
 
 QStringList TImportBHFile::SplitAllFields(const QString& line)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -62,10 +63,18 @@ public:
     static bool IsKnownTag(const QString& tagName);
     // The title row and column count of a Multi-Curve (17) or Multi-Interval
     // (18) page from the column-title file beside the borehole file; throws
-    // EBoreholeFileError when that file cannot be read.
+    // EBoreholeFileError when that file cannot be read. Each title file is
+    // read once an import, however many blocks it serves.
     int ColumnTitles(int pageType, QStringList& titles) const;
 
     static QStringList SplitAllFields(const QString& line);
+
+private:
+    // The lines of the title files read so far, by page type.
+    mutable std::map<int, QStringList> m_titleLines;
+    QStringList readColumnTitleLines(int pageType) const;
+
+public:
     QStringList SplitSymbolRow(const QString& line) const;
     static QStringList SplitBitmapRow(const QString& line);
     QStringList SplitPatternWellRow(const QString& line) const;

@@ -1218,7 +1218,7 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
         // between them whether to stop: a signal or the display lost (which
         // the print, coming back to no event, learns there) ends it there.
         {"the page program printing a PDF file", kPageProgram, {page}, "KeptLayer",
-         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "writing .*.pdf.~*"}},
+         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "wait 500"}},
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}, {page, pageBytes}}, outcomes);
@@ -1257,7 +1257,7 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
     EndState saving{"the page program saving a page of a large picture", kPageProgram, {page}, "KeptLayer",
                     QStringList{"wait 5000"} + kTypeIntoLayer +
                         QStringList{"key alt+f a a Return", "window Save As", "raise", "key ctrl+a", "type " + page,
-                                    "mark", "key Return", "new", "raise", "key alt+y", "writing .Large.qw6.~*"}};
+                                    "mark", "key Return", "new", "raise", "key alt+y", "sitefile .Large.qw6.~*"}};
     saving.saves = page;
     QStringList outcomes;
     RunEndTable({saving}, f, {{page, pageBytes}}, outcomes);
