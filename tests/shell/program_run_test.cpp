@@ -2274,14 +2274,24 @@ TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
         {"file dialog for the imported list", target, "Return"},
         {"refusal of the read-only file", {}, "Return"},
     };
+    QByteArray importDialog;
     for (const auto& a : answers) {
         const QByteArray window = next();
         ASSERT_FALSE(window.isEmpty()) << "no " << a.what;
+        if (&a == &answers[2])
+            importDialog = window;
         p.waitForFinished(1000);
         Xdo(display.name, {"windowfocus", QString::fromLatin1(window)});
         if (!a.typed.isEmpty())
             Xdo(display.name, {"type", "--delay", "20", a.typed});
         Xdo(display.name, {"key", a.key});
+    }
+    // The file dialog stays open after its refusal, for another name: the
+    // user gives up there.
+    p.waitForFinished(1000);
+    if (Shows(VisibleWindows(display.name), importDialog)) {
+        Xdo(display.name, {"windowfocus", QString::fromLatin1(importDialog)});
+        Xdo(display.name, {"key", "Escape"});
     }
     EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
         for (const auto& w : windows)
