@@ -166,9 +166,12 @@ public:
         struct stat st {};
         const bool exists = ::stat(QFile::encodeName(file).constData(), &st) == 0;
         // A typed folder is entered, as in every file dialog: nothing is
-        // written, and the user names the file inside it.
+        // written, and the user names the file inside it, in a field made
+        // empty for it.
         if (exists && S_ISDIR(st.st_mode)) {
             QFileDialog::accept();
+            if (field && isVisible())
+                field->clear();
             return;
         }
         if (m_checkTarget || (exists && !S_ISREG(st.st_mode))) {

@@ -607,7 +607,11 @@ QStringList CommandChecks::CheckSaves(const std::vector<InventoryEntry>& invento
                     ChooseInFileDialog(d, QString(), t.target);
                     if (!RunUntil([open] { return !open || !open->isVisible(); }, 1500)) {
                         stayed = true;
-                        entered = QDir(open->directory()).canonicalPath() == QDir(t.target).canonicalPath();
+                        // (Entered, with the name field made empty for a
+                        // name inside it.)
+                        const auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        entered = QDir(open->directory()).canonicalPath() == QDir(t.target).canonicalPath() &&
+                                  name && name->text().isEmpty();
                         ActionWalk::Leave(open);
                     }
                     return true;
