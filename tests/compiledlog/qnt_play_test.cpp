@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <functional>
+
 #include "QntTestUtil.h"
 #include "compiledlog/RecordingDevice.h"
 #include "foundation/Status.h"
@@ -157,6 +159,18 @@ EveryKind MakeEveryKind()
     return e;
 }
 
+// A device that asks for a stop (`stop`) while it draws the 10th line.
+struct StopAtTenthLine : TRecordingDevice {
+    explicit StopAtTenthLine(std::function<void()> stop) : m_stop(std::move(stop)) {}
+    void DrawLine(double x1, double y1, double x2, double y2) override
+    {
+        TRecordingDevice::DrawLine(x1, y1, x2, y2);
+        if (calls.size() == 10)
+            m_stop();
+    }
+    std::function<void()> m_stop;
+};
+
 } // namespace
 
 TEST(QntPlay, EveryRecordKindReachesItsOperationInOrder)
@@ -226,14 +240,7 @@ TEST(QntPlay, StatusLineProgressAndCancel)
     // Cancel pressed while the 10th line is drawn (the unattended responder
     // confirms): no later record is drawn, the flag is cleared, and the file
     // is left as it was.
-    struct CancellingDevice : TRecordingDevice {
-        void DrawLine(double x1, double y1, double x2, double y2) override
-        {
-            TRecordingDevice::DrawLine(x1, y1, x2, y2);
-            if (calls.size() == 10)
-                gCancelPressed = true;
-        }
-    } dev2;
+    StopAtTenthLine dev2([] { gCancelPressed = true; });
     dev2.FileName = path;
     dev2.PlayCommands();
     EXPECT_EQ(dev2.calls.size(), 10u);
@@ -253,14 +260,7 @@ TEST(QntPlay, EndWithoutTheUserStopsThePlaySoon)
         w.line(i, 0, i, 1);
     const QString path = dir.filePath(QStringLiteral("ending.qnt"));
     w.save(path);
-    struct EndingDevice : TRecordingDevice {
-        void DrawLine(double x1, double y1, double x2, double y2) override
-        {
-            TRecordingDevice::DrawLine(x1, y1, x2, y2);
-            if (calls.size() == 10)
-                plat::SetEndRequested(true);
-        }
-    } dev;
+    StopAtTenthLine dev([] { plat::SetEndRequested(true); });
     struct Withdraw {
         ~Withdraw() { plat::SetEndRequested(false); }
     } withdraw;

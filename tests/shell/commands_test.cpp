@@ -262,8 +262,9 @@ TEST_F(CommandsTest, ValuesBeyondTheirDialogsRangeAreRefusedNamingTheKey)
         EXPECT_FALSE(ok);
         ASSERT_EQ(t.Errors.size(), 1);
         EXPECT_TRUE(t.Errors[0].contains(QString::fromLatin1(c.key) + " value")) << t.Errors[0].toStdString();
-        if (QByteArray(c.key) != "floating point")
+        if (QByteArray(c.key) != "floating point") {
             EXPECT_TRUE(t.Errors[0].contains(QString::fromLatin1(c.line).section('=', 1))) << t.Errors[0].toStdString();
+        }
         EXPECT_TRUE(messageTexts().contains(t.Errors[0]));
         // The run's value stays what it was.
         const TCommands fresh = read("\n");

@@ -64,11 +64,7 @@ TEST_F(NumberCellsInTheBatchDialog, ChosenDataFilesSetupDepthsReadByTheRuleOfNum
     script.then([] { return ModalOf<TBatchFrm>() != nullptr; },
                 [&] {
                     batch = ModalOf<TBatchFrm>();
-                    for (QToolBar* bar : batch->findChildren<QToolBar*>())
-                        for (QAction* a : bar->actions())
-                            if (test::PlainMenuTitle(a->text()) == QStringLiteral("Add"))
-                                if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)))
-                                    test::ClickButton(b);
+                    test::ClickToolBarButton(batch, QStringLiteral("Add"));
                 });
     script.then([] { return ModalOf<TBatEditFrm>() != nullptr; },
                 [&] {

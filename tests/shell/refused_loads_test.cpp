@@ -997,13 +997,7 @@ TEST_F(RefusedLoads, BatchLoadKeepsTheListAndSaveAsksBeforeReplacingAnotherFile)
 
     QPointer<TBatchFrm> seen;
     QList<QPair<int, QString>> held; // rows and caption after each step
-    const auto tool = [&seen](const QString& text) {
-        for (QToolBar* bar : seen->findChildren<QToolBar*>())
-            for (QAction* a : bar->actions())
-                if (test::PlainMenuTitle(a->text()) == text)
-                    if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)))
-                        test::ClickButton(b);
-    };
+    const auto tool = [&seen](const QString& text) { test::ClickToolBarButton(seen, text); };
     const auto back = [&seen] { return seen && QApplication::activeModalWidget() == seen.data(); };
     const auto note = [&] { held << qMakePair(int(seen->List.size()), seen->windowTitle()); };
     std::vector<std::size_t> before;
@@ -1081,13 +1075,7 @@ TEST_F(RefusedLoads, BatchLoadAsksBeforeDroppingEditedRows)
     WriteBatchListFile(list, rows);
 
     QPointer<TBatchFrm> seen;
-    const auto tool = [&seen](const QString& text) {
-        for (QToolBar* bar : seen->findChildren<QToolBar*>())
-            for (QAction* a : bar->actions())
-                if (test::PlainMenuTitle(a->text()) == text)
-                    if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)))
-                        test::ClickButton(b);
-    };
+    const auto tool = [&seen](const QString& text) { test::ClickToolBarButton(seen, text); };
     const auto back = [&seen] { return seen && QApplication::activeModalWidget() == seen.data(); };
     std::size_t beforeLoad = 0;
     int rowsAfterCancel = -1;
@@ -1400,11 +1388,7 @@ TEST_F(RefusedLoads, TheBatchEditorsFileFieldsLookAsFieldsThatTakeNoTyping)
     script.then([] { return ModalOf<TBatchFrm>() != nullptr; },
                 [&] {
                     batch = ModalOf<TBatchFrm>();
-                    for (QToolBar* bar : batch->findChildren<QToolBar*>())
-                        for (QAction* a : bar->actions())
-                            if (test::PlainMenuTitle(a->text()) == QStringLiteral("Add"))
-                                if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)))
-                                    test::ClickButton(b);
+                    test::ClickToolBarButton(batch, QStringLiteral("Add"));
                 });
     script.then([] { return ModalOf<TBatEditFrm>() != nullptr; },
                 [&] {

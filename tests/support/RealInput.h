@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QThread>
+#include <QToolBar>
 #include <functional>
 
 namespace test {
@@ -137,6 +138,20 @@ inline bool ClickSubMenuItem(QMainWindow* window, const QString& title, const QS
 inline void ClickButton(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// Clicks, with the mouse, the button of the tool bars of `owner` whose
+// action is titled `title`; false when no tool bar there shows one.
+inline bool ClickToolBarButton(QWidget* owner, const QString& title)
+{
+    for (QToolBar* bar : owner->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (PlainMenuTitle(a->text()) == title)
+                if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a))) {
+                    ClickButton(b);
+                    return true;
+                }
+    return false;
 }
 
 } // namespace test
