@@ -1,8 +1,6 @@
 #include "dataeditor/KeywordTables.h"
 
 #include "compiler/KeyList.h"
-#include "foundation/DataFileLines.h"
-#include "platform/ReadLimits.h"
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 
@@ -12,28 +10,15 @@
 
 namespace {
 
-// The lines of a keyword table or keyword file, through the data file's
-// line reader (its codings, line ends and refusals), up to `most` lines (all
-// when negative). Throws std::runtime_error naming the file when it cannot
-// be read, is refused by the line reader or holds more than a table may.
-QStringList readLines(const QString& file, qsizetype most = -1)
+// The lines of a keyword table or keyword file, read as the compiler's
+// keyword list reads a keyword file (TKeyList): one reader for the tables
+// and their edition.
+QStringList readLines(const QString& file)
 {
     QStringList lines;
-    qint64 bytes = 0;
-    TDataLineSource source(file, TTextLineRules{QStringLiteral("a keyword table or keyword file")});
-    const char* p = nullptr;
-    std::size_t n = 0;
-    std::ptrdiff_t moved = 0;
-    while ((most < 0 || lines.size() < most) && source.next(nullptr, p, n, moved)) {
-        bytes += qint64(n) + 1;
-        if (bytes > plat::kTableRead.bytes)
-            throw std::runtime_error(QStringLiteral("Unable to read [%1] - it is larger than %2 MB, more than any "
-                                                    "keyword table or keyword file; nothing was read from it.")
-                                         .arg(file)
-                                         .arg(plat::kTableRead.bytes >> 20)
-                                         .toStdString());
-        lines << source.decode(p, n);
-    }
+    QString why;
+    if (!plat::ReadTextLines(file, lines, plat::kTableRead, &why))
+        throw std::runtime_error((QStringLiteral("Unable to read [") + file + QStringLiteral("] - ") + why).toStdString());
     return lines;
 }
 
@@ -188,8 +173,8 @@ bool importTable(const QString& sourceTable, const QString& destKeyFile, QString
 
 QString KeywordTableEdition(const QString& table)
 {
-    const QStringList first = readLines(table, 1);
-    const QStringList fields = first.value(0).trimmed().split(QLatin1Char('\t'));
+    const QStringList lines = readLines(table);
+    const QStringList fields = lines.value(0).trimmed().split(QLatin1Char('\t'));
     if (fields.size() >= 5 && fields.value(1).count(QLatin1Char('/')) == 4)
         return QStringLiteral("2004");
     if (fields.size() >= 4 && fields.value(1).count(QLatin1Char('/')) == 3)

@@ -1,5 +1,5 @@
-// The delimited text import (its file read, its preview) and the keyword
-// tables' reader read a damaged file as the data editor's reader does: the
+// The delimited text import (its file read, its rows, its preview) reads a
+// damaged file as the data editor's reader does: the
 // same lines decoded from every coding, the same refusal of a NUL byte, an
 // overlong line or broken UTF-16 (naming the file and the line), and a
 // refusal of a file cut in a line. Generated: every damaged form in every
@@ -11,7 +11,6 @@
 
 #include "dataeditor/DataDocument.h"
 #include "dataeditor/DataPage.h"
-#include "dataeditor/KeywordTables.h"
 #include "dataeditor/TextImport.h"
 #include "foundation/DataFileLines.h"
 #include "platform/TextCodec.h"
@@ -180,20 +179,6 @@ TEST(TextReadersOfDamagedFiles, ReadAsTheDataEditorsReaderReads)
             const Outcome text = readAsImportText(path);
             const Outcome imported = importRead(path);
             const QStringList preview = PreviewTextLines(path, 0, 20);
-            // The keyword tables' reader: the edition from the first line,
-            // the table read whole by its import.
-            QString editionRefusal, tableRefusal;
-            try {
-                KeywordTableEdition(path);
-            } catch (const std::exception& e) {
-                editionRefusal = QString::fromUtf8(e.what());
-            }
-            try {
-                ImportQW2004File(path, dir.filePath(QStringLiteral("out.key")));
-            } catch (const std::exception& e) {
-                tableRefusal = QString::fromUtf8(e.what());
-            }
-
             if (!form.editorReads) {
                 // The same refusal, naming the file and the line, from every
                 // reader.
@@ -205,14 +190,12 @@ TEST(TextReadersOfDamagedFiles, ReadAsTheDataEditorsReaderReads)
                 EXPECT_FALSE(imported.ok);
                 EXPECT_EQ(imported.refusal, asKind(editor.refusal, kind));
                 EXPECT_EQ(preview, QStringList{asKind(editor.refusal, kind)});
-                EXPECT_EQ(tableRefusal, asKind(editor.refusal, QStringLiteral("a keyword table or keyword file")));
                 continue;
             }
             // The same lines, decoded alike.
             ASSERT_TRUE(text.ok) << text.refusal.toStdString();
             EXPECT_EQ(text.lines, editor.lines);
             EXPECT_EQ(preview, editor.lines);
-            EXPECT_TRUE(editionRefusal.isEmpty()) << editionRefusal.toStdString();
             if (!form.cutInLine) {
                 ASSERT_TRUE(imported.ok) << imported.refusal.toStdString();
                 EXPECT_EQ(imported.lines, editor.lines);

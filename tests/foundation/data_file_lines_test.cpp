@@ -274,6 +274,9 @@ sourcescan::Scan TextReadingScan(const QStringList& folders)
         {QStringLiteral("compiler/KeyList.cpp"), QStringLiteral("plat::ReadTextLines(fileName, lines, plat::kTableRead, &error)"),
          QStringLiteral("the oldest keyword tables, read into the compiler's keyword list (which the data editor's "
                         "line reader lies above)")},
+        {QStringLiteral("dataeditor/KeywordTables.cpp"), QStringLiteral("plat::ReadTextLines(file, lines, plat::kTableRead"),
+         QStringLiteral("keyword tables and keyword files, read (their edition too) as the compiler's keyword list "
+                        "reads keyword files")},
         {QStringLiteral("compiler/KeyList.cpp"), QStringLiteral("plat::FromWindows1252(word)"),
          QStringLiteral("a keyword of the binary keyword file")},
         {QStringLiteral("compiler/BinaryData.cpp"), QStringLiteral("m_textPending.mid(m_textPos, i - m_textPos)"),
