@@ -307,8 +307,23 @@ void TPageWriter::run()
     if (kind == 9 || kind == 18 || kind == 12)
         w.writeWidth(cols);
     if (kind == 12) {
-        for (int c = 2; c < cols; ++c)
-            textLine(text(0, c), " - Unable to write Percent Column. Row = ", 0);
+        // Each heading keyword the keyword file lacks is named when the log
+        // is drawn; a share under a heading without keyword (drawn as a gap)
+        // is named at its first row.
+        for (int c = 2; c < cols; ++c) {
+            const QString keyword = text(0, c);
+            textLine(keyword, " - Unable to write Percent Column. Row = ", 0);
+            d.NoteKeywordRow(title, keyword.trimmed(), 0, c + 1);
+            if (!keyword.trimmed().isEmpty())
+                continue;
+            for (int r = 1; r < g.RowCount(); ++r) {
+                double v;
+                if (toNumber(r, c, v) && v > 0.5) {
+                    d.NoteRowLacking(title, r, c + 1, QStringLiteral("no keyword in its column's heading"));
+                    break;
+                }
+            }
+        }
     }
     for (int r = 1; r < g.RowCount(); ++r) {
         d.ErrorRow = r;

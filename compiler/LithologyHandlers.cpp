@@ -221,11 +221,12 @@ void PlotPatternPercent(TQNCompLog& c, TldBase& entity)
     if (!reader)
         return;
     // The keyword of each percentage column, with its pattern when the table
-    // has it.
+    // has it; a heading keyword the keyword file lacks is named, by the
+    // heading, as a lithology row's keyword is.
     std::vector<const TKeyPattern*> columns;
     QString line;
     while (reader->readTextLine(line))
-        columns.push_back(findKeyword(c, line.trimmed()));
+        columns.push_back(line.trimmed().isEmpty() ? nullptr : c.RowKeyword(name, line.trimmed()));
     const int n = reader->Width;
     if (n < 2)
         return;

@@ -603,9 +603,11 @@ void TTextToBinary::parseRows(int kind)
         width = 3;
     else if (kind == 18)
         width = int(names.size()) + 2;
+    // A PERCENT page's heading: the keyword of each percentage column.
+    QStringList keywords;
+    std::vector<bool> headingNamed;
     if (kind == 12) {
         m_reader.NextLine(true);
-        QStringList keywords;
         if (!m_reader.AtEnd())
             keywords = ReadNames();
         while (!keywords.isEmpty() && keywords.last().isEmpty())
@@ -616,9 +618,15 @@ void TTextToBinary::parseRows(int kind)
             w->close();
             return;
         }
-        for (const QString& k : keywords)
-            w->writeTextLine(k);
+        // Each heading keyword the keyword file lacks is named when the log
+        // is drawn, by the heading's line.
+        const QString heading = name.isEmpty() ? SectionText.trimmed() : name;
+        for (qsizetype i = 0; i < keywords.size(); ++i) {
+            w->writeTextLine(keywords[i]);
+            m_data->NoteKeywordRow(heading, keywords[i].trimmed(), 0, int(i) + 3, m_reader.LineIndex + 1);
+        }
         width = int(keywords.size()) + 2;
+        headingNamed.assign(std::size_t(keywords.size()), false);
     }
     if (width > 0)
         w->writeWidth(width);
@@ -830,7 +838,16 @@ void TTextToBinary::parseRows(int kind)
             bw.f64(base);
             for (int i = 2; i < width; ++i) {
                 double v;
-                bw.f64(optionalNumber(v, i + 1) ? v : 0.0);
+                const bool number = optionalNumber(v, i + 1);
+                bw.f64(number ? v : 0.0);
+                // A share under a column whose heading has no keyword is
+                // drawn as a gap: named (at its first row), not passed over.
+                const std::size_t k = std::size_t(i - 2);
+                if (number && v > 0.5 && keywords[qsizetype(k)].trimmed().isEmpty() && !headingNamed[k]) {
+                    headingNamed[k] = true;
+                    m_data->NoteRowLacking(page, dataRow, i + 1, QStringLiteral("no keyword in its column's heading"),
+                                           m_rowLine);
+                }
             }
             w->writeRecord(bw.data());
             break;

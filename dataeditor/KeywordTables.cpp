@@ -10,6 +10,9 @@
 
 namespace {
 
+// The lines of a keyword table or keyword file, read as the compiler's
+// keyword list reads a keyword file (TKeyList): one reader for the tables
+// and their edition.
 QStringList readLines(const QString& file)
 {
     QStringList lines;
@@ -167,6 +170,17 @@ bool importTable(const QString& sourceTable, const QString& destKeyFile, QString
 }
 
 } // namespace
+
+QString KeywordTableEdition(const QString& table)
+{
+    const QStringList lines = readLines(table);
+    const QStringList fields = lines.value(0).trimmed().split(QLatin1Char('\t'));
+    if (fields.size() >= 5 && fields.value(1).count(QLatin1Char('/')) == 4)
+        return QStringLiteral("2004");
+    if (fields.size() >= 4 && fields.value(1).count(QLatin1Char('/')) == 3)
+        return QStringLiteral("2002");
+    return QStringLiteral("99");
+}
 
 bool ImportQW2002File(const QString& sourceTable, const QString& destKeyFile)
 {

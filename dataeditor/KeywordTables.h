@@ -15,6 +15,12 @@ QString KeyLineToQW2004Line(const QString& keyLine);
 // it; the row number behind it is not used.
 QString QW2004LineToKeyLine(const QString& tableLine);
 
+// The edition of a table by its first line, read as the imports below read
+// the table (the keyword list's reader of keyword files):
+// "2004" (a field of five '/'-separated parts second), "2002" (four) or
+// "99". Throws std::runtime_error naming the file when it cannot be read.
+QString KeywordTableEdition(const QString& table);
+
 // Table -> keyword file ("<KEY99>" first). Throw std::runtime_error (with the
 // file named) when a file cannot be read or written.
 bool ImportQW2002File(const QString& sourceTable, const QString& destKeyFile);

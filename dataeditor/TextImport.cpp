@@ -3,16 +3,15 @@
 #include "dataeditor/DataFileText.h"
 #include "dataeditor/DataPage.h"
 #include "dataeditor/XLExport.h"
+#include "foundation/DataFileLines.h"
 #include "foundation/NumberText.h"
-#include "platform/FileBlocks.h"
-#include "platform/FileRead.h"
 #include "platform/TextCodec.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -263,56 +262,6 @@ private:
     }
 };
 
-bool validUtf8(const char* begin, const char* stop)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(begin);
-    const auto* end = reinterpret_cast<const unsigned char*>(stop);
-    while (p < end) {
-        // Eight ASCII bytes at a time.
-        if (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            if ((w & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int more = 0;
-        unsigned int cp = 0;
-        if ((*p & 0xE0) == 0xC0) {
-            more = 1;
-            cp = *p & 0x1F;
-        } else if ((*p & 0xF0) == 0xE0) {
-            more = 2;
-            cp = *p & 0x0F;
-        } else if ((*p & 0xF8) == 0xF0) {
-            more = 3;
-            cp = *p & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static const unsigned int least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[more] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        p += more + 1;
-    }
-    return true;
-}
-
-bool validUtf8(const QByteArray& bytes) { return validUtf8(bytes.constData(), bytes.constData() + bytes.size()); }
-
 // Puts an imported field into its cell: the single-line rule and the limit
 // of the cell, then the user's decimal separator for numbers outside text
 // columns. Most fields need none of these and go in as they are.
@@ -401,79 +350,97 @@ std::vector<int> DefaultTextColumnMap(int columns)
 
 namespace {
 
-QString unableToRead(const QString& fileName, const QFile& f)
+// The text import reads its files through the data file's line reader: the
+// same codings (UTF-8, Windows-1252, UTF-16 by its byte-order mark), line
+// ends and refusals (a NUL byte, a line past the bound, broken UTF-16), each
+// naming the file and its line.
+TTextLineRules importLineRules() { return TTextLineRules{QStringLiteral("a delimited text file")}; }
+
+// A line of the file as UTF-8: an ASCII line as it lies in the reader's
+// block, any other decoded by the file's coding into `scratch`.
+std::string_view utf8Line(const TDataLineSource& source, const char* p, std::size_t n, std::string& scratch)
 {
-    return QStringLiteral("Unable to read [") + fileName + QStringLiteral("] - ") + f.errorString();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::uint8_t(p[i]) >= 0x80) {
+            scratch = source.decode(p, n).toStdString();
+            return scratch;
+        }
+    }
+    return {p, n};
 }
+
+// Where a comma-separated record stands after its lines so far: the quote
+// state TRecordReader::readCsv keeps (a quote opens a field only where the
+// field begins, blanks before it aside), and the fields begun.
+struct TCsvState {
+    bool quoted = false, wasQuoted = false, onlyBlanks = true;
+    std::size_t fields = 1;
+
+    void scan(std::string_view line)
+    {
+        // A line without quotes outside a quoted field only counts its commas.
+        if (!quoted && line.find('"') == std::string_view::npos) {
+            const std::size_t commas = std::size_t(std::count(line.begin(), line.end(), ','));
+            fields += commas;
+            if (commas > 0) {
+                wasQuoted = false;
+                onlyBlanks = true;
+                line = line.substr(line.rfind(',') + 1);
+            }
+            if (!wasQuoted)
+                for (char c : line)
+                    if (!isBlank(c)) {
+                        onlyBlanks = false;
+                        break;
+                    }
+            return;
+        }
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quoted) {
+                if (c == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"')
+                        ++i;
+                    else
+                        quoted = false;
+                }
+                continue;
+            }
+            if (c == ',') {
+                ++fields;
+                wasQuoted = false;
+                onlyBlanks = true;
+            } else if (c == '"' && !wasQuoted && onlyBlanks) {
+                quoted = wasQuoted = true;
+            } else if (!wasQuoted && (c == '"' || !isBlank(c))) {
+                onlyBlanks = false;
+            }
+        }
+    }
+};
 
 } // namespace
 
 bool ReadImportText(const QString& fileName, QByteArray& utf8, QString& error)
 {
     utf8.clear();
-    QFile f(fileName);
-    if (QString why; !plat::OpenRegularFile(f, &why)) {
-        error = f.error() == QFileDevice::NoError ? why : unableToRead(fileName, f);
-        return false;
-    }
-    QByteArray bytes;
-    if (QString why; !plat::ReadOpenedFile(f, fileName, bytes, plat::kDataFileRead, &why)) {
-        error = f.error() == QFileDevice::NoError ? why : unableToRead(fileName, f);
-        return false;
-    }
-    f.close();
-    return DecodeImportText(fileName, std::move(bytes), utf8, error);
-}
-
-bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf8, QString& error)
-{
-    utf8.clear();
-    const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
-    if (le || be) {
-        // An odd byte at the end is half a character: the file is cut or not
-        // UTF-16 at all.
-        if (bytes.size() % 2 != 0) {
-            error = QStringLiteral("[") + fileName +
-                    QStringLiteral("] - the file begins as UTF-16 text but ends in half a character (an odd number "
-                                   "of bytes); nothing was imported.");
-            return false;
+    try {
+        TDataLineSource source(fileName, importLineRules());
+        std::string scratch;
+        const char* p = nullptr;
+        std::size_t n = 0;
+        std::ptrdiff_t moved = 0;
+        while (source.next(nullptr, p, n, moved)) {
+            const std::string_view line = utf8Line(source, p, n, scratch);
+            utf8.append(line.data(), qsizetype(line.size()));
+            utf8.append('\n');
         }
-        // The platform's decoder marks a lone surrogate (half of a pair,
-        // which would come out as "?") as a problem.
-        QString problem;
-        const QString text = plat::DecodeText(bytes, &problem);
-        if (!problem.isEmpty() || text.contains(QChar(0))) {
-            error = QStringLiteral("[") + fileName +
-                    QStringLiteral("] - the file begins as UTF-16 text but does not decode as such; nothing was "
-                                   "imported.");
-            return false;
-        }
-        bytes.clear();
-        utf8 = text.toUtf8();
         return true;
-    }
-    if (bytes.contains('\0')) {
-        error = QStringLiteral("[") + fileName +
-                QStringLiteral("] - the file holds NUL characters: it is not a text file, or UTF-16 text without a "
-                               "byte-order mark (save it as UTF-8 or ANSI text); nothing was imported.");
+    } catch (const std::exception& e) {
+        utf8.clear();
+        error = QString::fromUtf8(e.what());
         return false;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-        if (validUtf8(bytes)) {
-            utf8 = std::move(bytes);
-            return true;
-        }
-        // Damaged UTF-8: decoded with replacement characters (the file's
-        // mark is gone; a U+FEFF after it is the text's).
-        utf8 = plat::TextFromUtf8(bytes.constData(), bytes.size()).toUtf8();
-        return true;
-    }
-    if (validUtf8(bytes))
-        utf8 = std::move(bytes);
-    else
-        utf8 = plat::FromWindows1252(bytes).toUtf8();
-    return true;
 }
 
 namespace {
@@ -507,146 +474,145 @@ private:
     std::optional<TRecordReader> m_reader;
 };
 
-// The records of a plain UTF-8 text file (ASCII included) read in blocks,
-// after the skipped lines. The first pass also checks that the text is
-// plain (no byte-order mark, no NUL, valid UTF-8) and notes a fingerprint of
-// every block; the second pass must read the same blocks again, so a file
-// that another program shortens or rewrites between or during the passes
-// ends the import with a message instead of mixing two texts.
-class TFileRecords {
+// The records of a text file, read line by line through the data file's
+// line reader, after the skipped lines: one record a line, for comma-
+// separated values the lines up to the end of the last quoted field. The
+// import reads the file twice (a count, then the cells): the second reading
+// must find the file as the first one opened it, so a file that another
+// program shortens or rewrites between or during the readings ends the
+// import with a message instead of mixing two texts. A last line without
+// its line end that holds fewer fields than the record before it (TAB or
+// comma delimited, where every row carries its separators) is the end of a
+// file cut short: refused in the first reading, naming the line.
+class TLineRecords {
 public:
-    // Another program may change the file between the two passes.
     static constexpr bool kMayChange = true;
-    TFileRecords(const QString& fileName, TImportDelimiter delimiter, int skip)
+    TLineRecords(const QString& fileName, TImportDelimiter delimiter, int skip)
         : m_fileName(fileName), m_delimiter(delimiter), m_skip(std::max(skip, 0))
     {
     }
     bool start(QString& error)
     {
         ++m_pass;
-        m_reader.reset();
+        m_source.reset();
         m_error.clear();
-        const bool first = m_pass == 1;
-        if (first)
-            m_prints.clear();
-        if (!m_file.open(m_fileName, plat::kDataFileRead, first ? &m_prints : nullptr, first ? nullptr : &m_prints)) {
-            error = m_error = m_file.errorString();
+        m_openQuoteLine = 0;
+        m_lastFields = 0;
+        try {
+            m_source = std::make_unique<TDataLineSource>(m_fileName, importLineRules());
+            if (m_pass == 1) {
+                m_size = m_source->openedSize();
+                m_modifiedNs = m_source->openedModifiedNs();
+            } else if (m_source->openedSize() != m_size || m_source->openedModifiedNs() != m_modifiedNs) {
+                throw std::runtime_error(QStringLiteral("The file \"%1\" changed while it was read (another program "
+                                                        "shortened or rewrote it); nothing was imported.")
+                                             .arg(m_fileName)
+                                             .toStdString());
+            }
+            const char* p = nullptr;
+            std::size_t n = 0;
+            std::ptrdiff_t moved = 0;
+            for (int i = 0; i < m_skip && m_source->next(nullptr, p, n, moved); ++i) {
+            }
+        } catch (const std::exception& e) {
+            m_source.reset();
+            error = m_error = QString::fromUtf8(e.what());
             return false;
         }
-        if (first) {
-            const QByteArrayView head(m_file.begin(), std::min<qsizetype>(m_file.end() - m_file.begin(), 3));
-            if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || head.startsWith("\xEF\xBB\xBF")) {
-                m_notPlain = true;
-                return false;
-            }
-        }
-        m_checked = 0;
-        m_skipLeft = m_skip;
-        m_reader.emplace(m_file.begin(), m_file.end(), m_delimiter);
         return true;
     }
     bool next(std::vector<std::string>* fields, size_t& count)
     {
-        if (!m_error.isEmpty() || m_notPlain || !m_reader)
+        count = 0;
+        if (!m_source || !m_error.isEmpty())
             return false;
-        for (;;) {
-            const char* end = m_file.end();
-            // The skipped lines, each whole in the window before it is passed.
-            bool refilled = false;
-            while (m_skipLeft > 0 && !refilled) {
-                const char* at = m_reader->position();
-                const qint64 line = m_reader->line();
-                if (at >= end && m_file.atEnd()) {
-                    m_skipLeft = 0;
-                    break;
-                }
-                m_reader->skipLines(1);
-                if (m_reader->position() >= end && !m_file.atEnd()) {
-                    if (!refill(at, line))
-                        return false;
-                    refilled = true;
-                } else {
-                    --m_skipLeft;
-                }
-            }
-            if (refilled)
-                continue;
-            const char* at = m_reader->position();
-            const qint64 line = m_reader->line();
-            const bool got = m_reader->next(fields, count);
-            // A record is whole when something follows it in the window, or
-            // the window holds the end of the file.
-            if (m_file.atEnd()) {
-                if (!got)
-                    return finish();
-                return true;
-            }
-            if (got && m_reader->position() < end)
-                return true;
-            if (!refill(at, line))
-                return false;
+        try {
+            return read(fields, count);
+        } catch (const std::exception& e) {
+            m_source.reset();
+            m_error = QString::fromUtf8(e.what());
+            return false;
         }
     }
-    bool recordIsEmpty() const { return m_reader->recordIsEmpty(); }
-    qint64 openQuoteLine() const { return m_reader ? m_reader->openQuoteLine() : 0; }
+    bool recordIsEmpty() const { return m_empty; }
+    qint64 openQuoteLine() const { return m_openQuoteLine; }
     bool failed(QString& error) const
     {
         if (m_error.isEmpty())
-            return m_notPlain;
+            return false;
         error = m_error;
         return true;
     }
-    // The first pass found a text that is not plain UTF-8: it is to be
-    // decoded whole instead.
-    bool notPlain() const { return m_notPlain; }
 
 private:
-    // Checks (first pass) the bytes that are about to be let go of, then
-    // keeps the window from `at` on (a record that began on `line`) and
-    // reads on.
-    bool refill(const char* at, qint64 line)
+    bool read(std::vector<std::string>* fields, size_t& count)
     {
-        if (!checkPlain(at))
+        const char* p = nullptr;
+        std::size_t n = 0;
+        std::ptrdiff_t moved = 0;
+        if (!m_source->next(nullptr, p, n, moved))
             return false;
-        if (!m_file.readMore(at) && m_file.failed()) {
-            m_error = m_file.errorString();
-            return false;
+        const int first = m_source->lineNumber();
+        std::string_view record = utf8Line(*m_source, p, n, m_scratch);
+        m_empty = record.empty();
+        std::size_t fieldCount = 0;
+        if (m_delimiter == TImportDelimiter::Comma) {
+            TCsvState state;
+            state.scan(record);
+            if (state.quoted) {
+                // A quoted field goes on over the line end: the record is
+                // gathered (its line ends as LF) up to the closing quote.
+                m_record.assign(record);
+                while (state.quoted) {
+                    if (!m_source->next(nullptr, p, n, moved)) {
+                        m_openQuoteLine = first;
+                        break;
+                    }
+                    const std::string_view line = utf8Line(*m_source, p, n, m_scratch);
+                    m_record += '\n';
+                    m_record.append(line);
+                    state.scan(line);
+                }
+                record = m_record;
+            }
+            fieldCount = state.fields;
+        } else if (m_delimiter == TImportDelimiter::Tab) {
+            fieldCount = 1 + std::size_t(std::count(record.begin(), record.end(), '\t'));
         }
-        // The window now begins at `at`, checked up to there.
-        m_checked = 0;
-        m_reader.emplace(m_file.begin(), m_file.end(), m_delimiter, line);
+        if (m_pass == 1 && m_source->endsWithoutLineEnd() && m_openQuoteLine == 0 && !m_empty &&
+            fieldCount < m_lastFields)
+            throw std::runtime_error(
+                QStringLiteral("The text file \"%1\" ends in the middle of line %2: that line has no line end and "
+                               "holds %3 field(s) where the record before it holds %4 (\"%5\"); the file was cut "
+                               "short (or is still being written); nothing was imported.")
+                    .arg(m_fileName)
+                    .arg(m_source->lineNumber())
+                    .arg(qulonglong(fieldCount))
+                    .arg(qulonglong(m_lastFields))
+                    .arg(QuoteLineStart(plat::TextFromUtf8(record.data(), qsizetype(std::min<std::size_t>(record.size(), 400)))))
+                    .toStdString());
+        if (!m_empty && fieldCount > 0)
+            m_lastFields = fieldCount;
+        if (fields) {
+            TRecordReader reader(record.data(), record.data() + record.size(), m_delimiter, first);
+            if (!reader.next(fields, count))
+                count = 0;
+        }
         return true;
-    }
-    // At the end of the file: the rest of the window is checked too.
-    bool finish()
-    {
-        checkPlain(m_file.end());
-        return false;
-    }
-    // The window from the last checked byte up to `upTo` (a line start, or
-    // the end of the file), in the first pass.
-    bool checkPlain(const char* upTo)
-    {
-        if (m_pass != 1 || m_notPlain)
-            return !m_notPlain;
-        const char* from = m_file.begin() + m_checked;
-        if (upTo > from && (std::memchr(from, '\0', size_t(upTo - from)) || !validUtf8(from, upTo)))
-            m_notPlain = true;
-        m_checked = upTo - m_file.begin();
-        return !m_notPlain;
     }
 
     QString m_fileName;
     TImportDelimiter m_delimiter;
     int m_skip;
     int m_pass = 0;
-    // A megabyte at a time: the window costs little beside the page.
-    plat::FileBlockReader m_file{qint64(1) << 20};
-    std::vector<quint64> m_prints;
-    std::optional<TRecordReader> m_reader;
-    qsizetype m_checked = 0; // bytes of the window checked (first pass)
-    int m_skipLeft = 0;
-    bool m_notPlain = false;
+    std::unique_ptr<TDataLineSource> m_source;
+    qint64 m_size = 0;
+    qint64 m_modifiedNs = 0;
+    std::string m_scratch;
+    std::string m_record;
+    bool m_empty = false;
+    qint64 m_openQuoteLine = 0;
+    std::size_t m_lastFields = 0;
     QString m_error;
 };
 
@@ -771,89 +737,42 @@ bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportD
                     const TRowCountQuestion& ask)
 {
     imported = 0;
-    {
-        // Plain UTF-8 (ASCII included) is read in blocks, twice (a count,
-        // then the cells), holding a few megabytes of the file at a time;
-        // every other file is decoded whole first. A file that cannot be
-        // opened is reported by the whole read.
-        QFile probe(fileName);
-        if (plat::OpenRegularFile(probe)) {
-            probe.close();
-            TFileRecords records(fileName, delimiter, skip);
-            if (importRecords(page, records, fileName, delimiter, columnMap, startRow, ask, imported, error))
-                return true;
-            if (!records.notPlain())
-                return false;
-            error.clear();
-        }
-    }
-    QByteArray utf8;
-    if (!ReadImportText(fileName, utf8, error))
-        return false;
-    return ImportTextBytes(page, utf8, fileName, skip, delimiter, columnMap, startRow, ask, imported, error);
+    TLineRecords records(fileName, delimiter, skip);
+    return importRecords(page, records, fileName, delimiter, columnMap, startRow, ask, imported, error);
 }
 
 QStringList PreviewTextLines(const QString& fileName, int skip, int count)
 {
     skip = std::max(skip, 0);
     count = std::max(count, 0);
-    QFile f(fileName);
-    if (QString why; !plat::OpenRegularFile(f, &why))
-        return {f.error() == QFileDevice::NoError ? why : unableToRead(fileName, f)};
-    // Only as much of the file is read as the preview shows: blocks of
-    // doubling size until the lines after the skipped ones are complete,
-    // never more than the preview's bound. A part read is decoded up to its
-    // last whole line (8-bit text) or code unit (UTF-16), so a character
-    // split by the block's end is not shown as two.
-    constexpr qint64 kPreviewBytes = 4 * 1024 * 1024;
-    QByteArray head;
-    for (qint64 block = 64 * 1024;; block = std::min<qint64>(block * 2, kPreviewBytes - head.size())) {
-        const QByteArray more = f.read(block);
-        if (f.error() != QFileDevice::NoError)
-            return {unableToRead(fileName, f)};
-        head += more;
-        const bool whole = more.isEmpty() || f.atEnd();
-        // At the bound the lines read so far are all the preview shows.
-        const bool bounded = !whole && head.size() >= kPreviewBytes;
-        QByteArray part = head;
-        if (!whole) {
-            if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-                part.truncate(part.size() & ~qsizetype(1));
-                // A lone high surrogate at the end waits for the next block.
-                const uchar hi = uchar(head.startsWith("\xFF\xFE") ? part.at(part.size() - 1) : part.at(part.size() - 2));
-                if (part.size() >= 4 && hi >= 0xD8 && hi <= 0xDB)
-                    part.chop(2);
-            } else {
-                const qsizetype lf = part.lastIndexOf('\n'), cr = part.lastIndexOf('\r');
-                if (std::max(lf, cr) >= 0 || !bounded) {
-                    part.truncate(std::max(lf, cr) + 1);
-                } else {
-                    // One line longer than the bound: cut before a character
-                    // the bound may have split.
-                    qsizetype cut = part.size();
-                    while (cut > 0 && (uchar(part.at(cut - 1)) & 0xC0) == 0x80 && part.size() - cut < 3)
-                        --cut;
-                    if (cut > 0 && uchar(part.at(cut - 1)) >= 0xC0)
-                        --cut;
-                    part.truncate(cut);
-                }
+    // Only the lines shown are read (the line reader reads a block at a
+    // time); a long line is shown cut: the preview is a look at the
+    // columns, not the whole record.
+    constexpr qsizetype kPreviewLineChars = 4096;
+    constexpr std::size_t kPreviewLineBytes = 4 * std::size_t(kPreviewLineChars);
+    QStringList lines;
+    try {
+        TDataLineSource source(fileName, importLineRules());
+        const char* p = nullptr;
+        std::size_t n = 0;
+        std::ptrdiff_t moved = 0;
+        for (int line = 0; lines.size() < count && source.next(nullptr, p, n, moved); ++line) {
+            if (line < skip)
+                continue;
+            std::size_t take = n;
+            if (take > kPreviewLineBytes) {
+                // Cut before a character of several bytes the bound splits.
+                take = kPreviewLineBytes;
+                while (take > kPreviewLineBytes - 3 && (std::uint8_t(p[take]) & 0xC0) == 0x80)
+                    --take;
             }
+            QString text = source.decode(p, take);
+            if (text.size() > kPreviewLineChars)
+                text.truncate(kPreviewLineChars);
+            lines << text;
         }
-        QByteArray utf8;
-        QString error;
-        if (!DecodeImportText(fileName, std::move(part), utf8, error))
-            return {error};
-        QStringList lines = plat::SplitLines(plat::TextFromUtf8(utf8.constData(), utf8.size()));
-        // One line more than shown: the last one read may be cut.
-        if (whole || bounded || lines.size() > qsizetype(skip) + count) {
-            lines = lines.mid(std::min<qsizetype>(skip, lines.size()), count);
-            // A line without end (a file with no line breaks) is shown cut:
-            // the preview is a look at the columns, not the whole record.
-            constexpr qsizetype kPreviewLineChars = 4096;
-            for (QString& line : lines)
-                if (line.size() > kPreviewLineChars)
-                    line.truncate(kPreviewLineChars);
-            return lines;
-        }
+    } catch (const std::exception& e) {
+        return {QString::fromUtf8(e.what())};
     }
+    return lines;
 }

@@ -43,16 +43,15 @@ QString ImportedCellText(int pageType, int col, const QString& field);
 // The column map without manual selection: column c takes field c + 1.
 std::vector<int> DefaultTextColumnMap(int columns);
 
-// The contents of a text file to import, as UTF-8: a UTF-16 file (either byte
-// order) is decoded by its byte-order mark, a UTF-8 byte-order mark is
-// dropped, valid UTF-8 is kept and anything else is read as Windows-1252.
-// False with `error` naming the file when it cannot be read, when UTF-16 does
-// not decode, or when it holds NUL characters without a byte-order mark (a
-// UTF-16 file without one, or no text file at all).
+// The contents of a text file to import, as UTF-8, read through the data
+// file's line reader (foundation/DataFileLines.h): a UTF-16 file (either
+// byte order) is decoded by its byte-order mark, a UTF-8 byte-order mark is
+// dropped, valid UTF-8 is kept and anything else is read as Windows-1252;
+// lines end at CR LF, LF or a lone CR and come out ending in LF. False with
+// `error` naming the file (and the line) when it cannot be read, when UTF-16
+// does not decode, when it holds a NUL character (a UTF-16 file without its
+// byte-order mark, or no text file at all) or a line past the line bound.
 bool ReadImportText(const QString& fileName, QByteArray& utf8, QString& error);
-// The decoding ReadImportText does on the bytes read (byte-order marks,
-// UTF-16, NUL refusal, UTF-8 or Windows-1252), for a file read in part.
-bool DecodeImportText(const QString& fileName, QByteArray bytes, QByteArray& utf8, QString& error);
 
 // Puts the text (UTF-8; its first `skip` physical lines dropped) into the page
 // from row `startRow` on, one line (for comma-separated values one record,
@@ -74,13 +73,18 @@ int ImportTextLines(TDataPage& page, QStringList lines, int skip, TImportDelimit
                     const std::vector<int>& columnMap, int startRow, QString* error = nullptr,
                     const TRowCountQuestion& ask = {});
 
-// Reads the file (ReadImportText) and imports it as above. False (page
-// unchanged, `error` set to a message naming the file) when the file cannot be
-// read or is refused; false with an empty error when the user declined the
-// rows.
+// Reads the file line by line through the data file's line reader (the
+// codings and refusals of ReadImportText) and imports it as above, holding
+// a block of the file at a time. False (page unchanged, `error` set to a
+// message naming the file) when the file cannot be read, is refused, or its
+// last line lacks its line end and holds fewer fields than the record before
+// it (TAB or comma delimited: a file cut short); false with an empty error
+// when the user declined the rows.
 bool ImportTextFile(TDataPage& page, const QString& fileName, int skip, TImportDelimiter delimiter,
                     const std::vector<int>& columnMap, int startRow, int& imported, QString& error,
                     const TRowCountQuestion& ask = {});
 
-// The first `count` lines after the skipped ones (the dialog's preview).
+// The first `count` lines after the skipped ones (the dialog's preview),
+// read as ImportTextFile reads them, each cut to 4,096 characters; a refusal
+// of the file is the one line given.
 QStringList PreviewTextLines(const QString& fileName, int skip, int count = 10);

@@ -272,13 +272,41 @@ struct TDataLineSource::Impl {
     mutable Coding coding = Coding::Unknown;
 
     [[noreturn]] void refuse() const { throw std::runtime_error(blocks->errorString().toStdString()); }
-    [[noreturn]] void refuseNul(qint64 offset) const
+    // The number of the line a chunk starts in (the line being read when the
+    // chunk was fetched), so a NUL byte is named by its line.
+    int chunkLine = 1;
+    [[noreturn]] void refuseNul(qint64 offset, int line) const
     {
-        throw std::runtime_error(QStringLiteral("%1 is not %2: it holds NUL bytes (binary data, the first at byte "
-                                                "%3); nothing was read from it.")
+        throw std::runtime_error(QStringLiteral("%1 is not %2: it holds NUL bytes (binary data, the first on line %4, "
+                                                "at byte %3); nothing was read from it.")
                                      .arg(path, rules.fileKind)
                                      .arg(offset)
+                                     .arg(line)
                                      .toStdString());
+    }
+    // The line of the character at `upTo` in a chunk: chunkLine plus the
+    // line ends before it (CR LF counts once, also when the chunk begins
+    // with the LF of a CR that ended the chunk before).
+    static char16_t codeOf(char c) { return char16_t(std::uint8_t(c)); }
+    static char16_t codeOf(QChar c) { return c.unicode(); }
+    template <class Char>
+    int lineWithin(const Char* from, const Char* upTo) const
+    {
+        int line = chunkLine;
+        bool afterCr = skipLf;
+        for (const Char* c = from; c < upTo; ++c) {
+            const char16_t u = codeOf(*c);
+            if (u == u'\n') {
+                if (!afterCr)
+                    ++line;
+                afterCr = false;
+            } else {
+                afterCr = u == u'\r';
+                if (afterCr)
+                    ++line;
+            }
+        }
+        return line;
     }
     [[noreturn]] void refuseUtf16(const char* why) const
     {
@@ -302,7 +330,7 @@ struct TDataLineSource::Impl {
             const auto a = std::uint8_t(units[2 * i]), b = std::uint8_t(units[2 * i + 1]);
             const char16_t c = char16_t(bigEndian ? ((a << 8) | b) : (a | (b << 8)));
             if (c == 0)
-                refuseNul(offset + 2 * i);
+                refuseNul(offset + 2 * i, lineWithin(text.constData(), text.constData() + text.size()));
             text.append(QChar(c));
         }
         if (!text.isEmpty() && text.back().isHighSurrogate()) {
@@ -330,7 +358,7 @@ struct TDataLineSource::Impl {
             wend = wpos + converted.size();
         } else {
             if (const void* nul = n > 0 ? std::memchr(from, 0, std::size_t(n)) : nullptr)
-                refuseNul(blocks->offsetOf(static_cast<const char*>(nul)));
+                refuseNul(blocks->offsetOf(static_cast<const char*>(nul)), lineWithin(from, static_cast<const char*>(nul)));
             wpos = from;
             wend = blocks->end();
         }
@@ -369,25 +397,19 @@ struct TDataLineSource::Impl {
 
     [[noreturn]] void refuseLong(int lineNumber) const
     {
-        if (rules.maxLineBytes != kMaxDataLineBytes)
-            throw std::runtime_error(QStringLiteral("Line %1 of \"%2\" is longer than %3 bytes: %4 holds no such "
-                                                    "line; nothing was read from it.")
-                                         .arg(lineNumber)
-                                         .arg(path)
-                                         .arg(qulonglong(rules.maxLineBytes))
-                                         .arg(rules.fileKind)
-                                         .toStdString());
-        throw std::runtime_error(QStringLiteral("Line %1 of the data file \"%2\" is longer than %3 bytes, more "
-                                                "than any row or text of a data file; nothing was read from it.")
+        throw std::runtime_error(QStringLiteral("Line %1 of \"%2\" is longer than %3 bytes, more than any line of %4; "
+                                                "nothing was read from it.")
                                      .arg(lineNumber)
                                      .arg(path)
-                                     .arg(qulonglong(kMaxDataLineBytes))
+                                     .arg(qulonglong(rules.maxLineBytes))
+                                     .arg(rules.fileKind)
                                      .toStdString());
     }
 
     bool fetch(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved, int lineNumber)
     {
         moved = 0;
+        chunkLine = lineNumber;
         if (fromLines) {
             if (nextLine >= lines.size())
                 return false;
@@ -438,6 +460,9 @@ struct TDataLineSource::Impl {
                     return true;
                 }
                 gather->insert(gather->end(), s, s + at);
+                // The line's last piece counts toward its bound as well.
+                if (gather->size() - lineAt > rules.maxLineBytes)
+                    refuseLong(lineNumber);
                 p = gather->data() + lineAt;
                 n = gather->size() - lineAt;
                 given(p, n, true);

@@ -4,6 +4,8 @@
 
 #include "compiledlog/CorvObject.h"
 #include "compiler/CompileDataFile.h"
+#include "compiler/GridPage.h"
+#include "compiler/TextToBinary.h"
 #include "compiler/LithologyHandlers.h"
 #include "design/CurveColumns.h"
 #include "design/LithologyColumns.h"
@@ -575,4 +577,74 @@ TEST(LithologyColumn, ProfileCurveCutsThePatternsInWhite)
     const double left = 1 - 1.0 / plat::Screen::pixelsPerInch();
     EXPECT_NEAR(minX, left, 1e-6);
     EXPECT_NEAR(maxX, left + 0.8 * (2 - left), 1e-6);
+}
+
+namespace {
+
+// A grid of text cells for the editor's compile of a page; row 0 holds the
+// titles (a PERCENT page's heading keywords from its third column on).
+class PercentGrid : public TGridPageSource {
+public:
+    explicit PercentGrid(std::vector<QStringList> rows) : m_rows(std::move(rows)) {}
+    int RowCount() const override { return int(m_rows.size()); }
+    int ColCount() const override { return m_rows.empty() ? 0 : int(m_rows[0].size()); }
+    QString CellText(int row, int col) const override { return m_rows[size_t(row)].value(col); }
+
+private:
+    std::vector<QStringList> m_rows;
+};
+
+} // namespace
+
+// A PERCENT page whose heading keyword the keyword file lacks, or whose
+// heading has no keyword over a column that holds a share, is named (page,
+// column, and the line of the data file) when the column is drawn, on both
+// compiles: of the data file and of the editor's page.
+TEST(PatternPercentColumn, AHeadingKeywordTheKeywordFileLacksIsNamed)
+{
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "the data file's compile" : "the editor's page");
+        Harness h;
+        h.addKeyword("sand", 22);
+        h.addKeyword("clay", 24);
+        if (fromFile) {
+            TTextToBinary conv(QStringList{"SETUP:\t0\t-100", "PERCENT:\tPCT", "\"sand\"\t\"unobtainium\"\t\"\"\t\"clay\"",
+                                           "0\t-10\t30\t20\t10\t40", "-10\t-20\t50\t0\t0\t50", "END-DATA:",
+                                           "END-LOG:"},
+                               QStringLiteral("pct.dat"), &h.store);
+            conv.Convert();
+            ASSERT_EQ(conv.ErrorCode, 0);
+        } else {
+            ASSERT_TRUE(AddGridPage(h.store, QStringLiteral("PCT"), 12,
+                                    PercentGrid({{"Top", "Base", "sand", "unobtainium", "", "clay"},
+                                                 {"0", "-10", "30", "20", "10", "40"},
+                                                 {"-10", "-20", "50", "0", "0", "50"}})));
+        }
+        // The empty heading is named when the page is read; the keyword the
+        // file lacks when the column is drawn (once, however often).
+        ASSERT_EQ(h.store.PassedRows.size(), 1u);
+        TldPatternPercent e(dsBody);
+        e.setEntityName("PCT");
+        e.setLocation({1, 0, 3, 1});
+        PlotPatternPercent(h.compiler, e);
+        PlotPatternPercent(h.compiler, e);
+        ASSERT_EQ(h.store.PassedRows.size(), 2u);
+        const TBinaryData::UnreadValue& gap = h.store.PassedRows[0];
+        EXPECT_EQ(gap.page, "PCT");
+        EXPECT_EQ(gap.row, 1);
+        EXPECT_EQ(gap.column, 5);
+        EXPECT_EQ(gap.lacking, "no keyword in its column's heading");
+        EXPECT_EQ(gap.line, fromFile ? 4 : 0);
+        const TBinaryData::UnreadValue& missing = h.store.PassedRows[1];
+        EXPECT_EQ(missing.page, "PCT");
+        EXPECT_EQ(missing.row, 0);
+        EXPECT_EQ(missing.column, 4);
+        EXPECT_EQ(missing.lacking, "\"unobtainium\" is not in the keyword file");
+        EXPECT_EQ(missing.line, fromFile ? 3 : 0);
+        EXPECT_TRUE(h.store.LostAnything());
+        const QString notes = h.store.UnreadValuesMessage(QStringLiteral("pct.dat"));
+        EXPECT_TRUE(notes.contains(fromFile ? QStringLiteral("Page [PCT], column 4 (line 3): \"unobtainium\"")
+                                            : QStringLiteral("Page [PCT], column 4: \"unobtainium\"")))
+            << notes.toStdString();
+    }
 }

@@ -108,6 +108,7 @@ TEST(DataFileLines, ANulByteOrAnOverlongLineIsRefusedAtTheFirstBlockThatShowsIt)
         QByteArray bytes;
         const char* refusal;
         qint64 mostRead; // bytes read when refused, at most
+        const char* line; // the line the refusal names
     };
     QByteArray nul = "SETUP:\t0\t-100\r\nCURVE:\tA\r\n" + QByteArray(20 << 20, 'x');
     nul[40] = '\0';
@@ -115,9 +116,9 @@ TEST(DataFileLines, ANulByteOrAnOverlongLineIsRefusedAtTheFirstBlockThatShowsIt)
     nul16 += QByteArray("S\0E\0T\0\0\0", 8) + QByteArray(20 << 20, 'x');
     const QByteArray longLine = "SETUP:\t0\t-100\r\n" + QByteArray(qsizetype(kMaxDataLineBytes) + (8 << 20), '7');
     const Case cases[] = {
-        {"a NUL byte", nul, "NUL", qint64(4) << 20},
-        {"a NUL character of UTF-16", nul16, "NUL", qint64(4) << 20},
-        {"a line past the limit", longLine, "longer than", qint64(kMaxDataLineBytes) + (qint64(4) << 20)},
+        {"a NUL byte", nul, "NUL", qint64(4) << 20, "on line 3,"},
+        {"a NUL character of UTF-16", nul16, "NUL", qint64(4) << 20, "on line 1,"},
+        {"a line past the limit", longLine, "longer than", qint64(kMaxDataLineBytes) + (qint64(4) << 20), "Line 2 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +141,7 @@ TEST(DataFileLines, ANulByteOrAnOverlongLineIsRefusedAtTheFirstBlockThatShowsIt)
         plat::SetFileBlockHookForTests({});
         EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QLatin1String(c.line))) << refusal.toStdString();
         EXPECT_LE(read, c.mostRead);
     }
 }
@@ -244,6 +246,84 @@ TEST(DataFileLines, TheScanFindsAReaderOfItsOwn)
         "QStringList g(const QString& t) { return t.split(QLatin1Char('\\n')); } // flagged\n"
         "QString h() { return QStringLiteral(\"END-LOG:\"); }\n");
     testsupport::ExpectMarkedLinesFound(DataFileReadingScan, {{QStringLiteral("reader.cpp"), own}}, 3);
+}
+
+namespace {
+
+// A reader of its own of a file's text in the code that reads data files
+// and the files imported into them: reading by lines itself, reading a
+// text file whole and decoding or splitting it, decoding Windows-1252 or
+// running a decoder of its own, a text stream over a file.
+sourcescan::Scan TextReadingScan(const QStringList& folders)
+{
+    sourcescan::Scan scan;
+    scan.folders = folders;
+    scan.patterns = {QRegularExpression(QStringLiteral(
+        R"(\.readLine\s*\(|QTextStream\s+\w+\s*\(\s*(?!stdout|stderr)|\bReadTextLines\s*\(|\bReadTextFile\s*\(|)"
+        R"(\bDecodeText\s*\(|\bFromWindows1252\s*\(|QStringDecoder\s*(::|\w+\s*[({])|)"
+        R"(fromLocal8Bit\s*\((?!.*(what\(\)|strerror|errorString)))"))};
+    scan.exceptions = {
+        {QStringLiteral("dataeditor/LasExport.cpp"), QStringLiteral("plat::ReadTextLines(fileName, lines"),
+         QStringLiteral("a LAS export's mnemonic table, a table of the program's own and no data file")},
+        {QStringLiteral("dataeditor/DBFTable.cpp"), QStringLiteral("TDBFFieldDef(plat::FromWindows1252(name)"),
+         QStringLiteral("a dBASE table's field names: fixed fields of a binary format in its code page")},
+        {QStringLiteral("dataeditor/DBFTable.cpp"), QStringLiteral("return plat::FromWindows1252(bytes)"),
+         QStringLiteral("a dBASE table's cells: fixed fields of a binary format in its code page")},
+        {QStringLiteral("compiler/KeyList.cpp"), QStringLiteral("plat::ReadTextLines(fileName, lines, plat::kTableRead, &error)"),
+         QStringLiteral("keyword files: the compiler's keyword list, a format of its own")},
+        {QStringLiteral("compiler/KeyList.cpp"), QStringLiteral("plat::ReadTextLines(fileName, lines, plat::kTableRead, &error)"),
+         QStringLiteral("the oldest keyword tables, read into the compiler's keyword list (which the data editor's "
+                        "line reader lies above)")},
+        {QStringLiteral("dataeditor/KeywordTables.cpp"), QStringLiteral("plat::ReadTextLines(file, lines, plat::kTableRead"),
+         QStringLiteral("keyword tables and keyword files, read (their edition too) as the compiler's keyword list "
+                        "reads keyword files")},
+        {QStringLiteral("compiler/KeyList.cpp"), QStringLiteral("plat::FromWindows1252(word)"),
+         QStringLiteral("a keyword of the binary keyword file")},
+        {QStringLiteral("compiler/BinaryData.cpp"), QStringLiteral("m_textPending.mid(m_textPos, i - m_textPos)"),
+         QStringLiteral("the compiled column files' companion text, which the compiler writes in Windows-1252")},
+        {QStringLiteral("compiler/BinaryData.cpp"), QStringLiteral("m_textPending.mid(m_textPos))"),
+         QStringLiteral("the same companion text's last line")},
+        {QStringLiteral("compiler/BinaryData.cpp"), QStringLiteral("r.bytes(255)"),
+         QStringLiteral("a text field of a compiled record")},
+        {QStringLiteral("compiler/ColumnFiles.cpp"), QStringLiteral("plat::FromWindows1252(b.left(len))"),
+         QStringLiteral("a text field of a compiled column record")},
+        {QStringLiteral("shell/Commands.cpp"), QStringLiteral("plat::ReadTextFile(file, text, plat::kBatchListRead"),
+         QStringLiteral("a command script of the program's own, no data file")},
+        {QStringLiteral("shell/OptionsDlg.cpp"), QStringLiteral("plat::ReadTextLines(file, lines, plat::kTableRead"),
+         QStringLiteral("the options' check of a keyword file, read as the compiler's keyword list reads it")},
+    };
+    return scan;
+}
+
+} // namespace
+
+// The delimited text import, the borehole and LAS imports, the keyword
+// tables' import and the tools read their files through the line reader:
+// no other code that reads data files or imported text reads a file's
+// lines or decodes its text on its own.
+TEST(DataFileLines, NoImportReadsOrDecodesAFilesTextOnItsOwn)
+{
+    testsupport::ExpectEverySiteExcused(
+        TextReadingScan({QStringLiteral("dataeditor"), QStringLiteral("compiler"), QStringLiteral("shell"),
+                         QStringLiteral("tools")}),
+        "read the file through foundation/DataFileLines (TDataLineSource, with the TTextLineRules of its kind) "
+        "instead",
+        true);
+}
+
+TEST(DataFileLines, TheTextScanFindsAReaderOfItsOwn)
+{
+    const QString own = QStringLiteral(
+        "QString edition(QFile& f) { return QString::fromLatin1(f.readLine(4096)); } // flagged\n"
+        "bool a(const QString& p, QStringList& l) { return plat::ReadTextLines(p, l, plat::kTableRead); } // flagged\n"
+        "QString b(const QByteArray& x) { return plat::FromWindows1252(x); } // flagged\n"
+        "QString c(const QByteArray& x) { return plat::DecodeText(x); } // flagged\n"
+        "void d(QFile* f) { QTextStream in(f); } // flagged\n"
+        "QString e(const QByteArray& x) { QStringDecoder dec(QStringDecoder::Utf8); return dec(x); } // flagged\n"
+        "QString g(const QByteArray& x) { return QString::fromLocal8Bit(x); } // flagged\n"
+        "void h() { QTextStream out(stdout); }\n"
+        "QString i(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }\n");
+    testsupport::ExpectMarkedLinesFound(TextReadingScan, {{QStringLiteral("reader.cpp"), own}}, 7);
 }
 
 namespace {

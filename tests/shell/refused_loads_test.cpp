@@ -1437,3 +1437,84 @@ TEST_F(RefusedLoads, TheBatchEditorsFileFieldsLookAsFieldsThatTakeNoTyping)
         EXPECT_TRUE(s.placeholder.contains(QStringLiteral("\"...\""))) << s.placeholder.toStdString();
     }
 }
+
+// Data editor: File > Import > Text (ASCII), the file typed into the
+// import's file field and OK clicked, of text files the line reader
+// refuses: a NUL byte, a file cut in a line, UTF-16 cut in half a
+// character. Each is refused with one warning naming the file (and the
+// line), and the document stays as Save wrote it; a good file of the same
+// rows in UTF-16 imports.
+TEST_F(RefusedLoads, TheTextImportRefusesADamagedFileByNameAndLine)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString data = site + QStringLiteral("Borehole 1.dat");
+    TLogEditFrm* ed = openBorehole();
+    ASSERT_NE(ed, nullptr);
+    const auto saved = [&] {
+        clickTab(ed);
+        test::UserScript none;
+        runMenu(window.get(), "File", "Save1", none);
+        return ReadBytes(data);
+    };
+    const auto utf16 = [](const QString& text) {
+        QByteArray b("\xFF\xFE");
+        for (QChar c : text) {
+            b.append(char(c.unicode() & 0xFF));
+            b.append(char(c.unicode() >> 8));
+        }
+        return b;
+    };
+    const QString rows = QStringLiteral("0\t-5\tSand\r\n-5\t-10\tClay\r\n-10\t-15\tSilt\r\n");
+    QByteArray nul = rows.toUtf8();
+    nul[nul.indexOf("Silt") + 2] = '\0';
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* named; // in the warning, beside the file's name; empty: imports
+    };
+    const Case cases[] = {
+        {"a NUL byte on line 3", nul, "line 3"},
+        {"cut in line 3", rows.toUtf8().left(rows.indexOf(QStringLiteral("-15"))), "line 3"},
+        {"UTF-16 cut in half a character", utf16(rows).chopped(1), "half a character"},
+        {"UTF-16 whole", utf16(rows), ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("damaged%1.txt").arg(n++));
+        WriteBytes(file, c.bytes);
+        const QByteArray before = saved();
+        const auto messages = user->messages.size();
+        test::UserScript script;
+        auto seen = std::make_shared<QPointer<QDialog>>();
+        script.then([] { return dynamic_cast<TImportFrm*>(QApplication::activeModalWidget()) != nullptr; },
+                    [file, seen] {
+                        auto* d = dynamic_cast<TImportFrm*>(QApplication::activeModalWidget());
+                        *seen = d;
+                        d->ImportEd->setFocus();
+                        d->ImportEd->selectAll();
+                        QTest::keyClicks(d->ImportEd, file);
+                        for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+                            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+                                test::ClickButton(ok);
+                                return;
+                            }
+                    });
+        clickTab(ed);
+        runSubMenu(window.get(), "File", "Import", "Text (ASCII)", script);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(test::RunUntil([&] { return !QApplication::activeModalWidget(); }, 5000));
+        QStringList said;
+        for (auto i = messages; i < user->messages.size(); ++i)
+            said << user->messages[i].text;
+        if (!*c.named) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+            EXPECT_NE(saved(), before);
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains(file)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QLatin1String(c.named))) << said[0].toStdString();
+        EXPECT_EQ(saved(), before);
+    }
+}

@@ -106,19 +106,6 @@ int pageColumn(const TDataPage& page, const QString& text)
     return plat::ToolArgumentInt(QString(), text, 1, page.ColCount(), n, why) ? n - 1 : -2;
 }
 
-QString edition(const QString& table)
-{
-    QFile f(table);
-    if (!plat::OpenRegularFile(f))
-        return QStringLiteral("2004");
-    const QStringList fields = QString::fromLatin1(f.readLine(qint64(64) << 10)).trimmed().split(QLatin1Char('\t'));
-    if (fields.size() >= 5 && fields.value(1).count(QLatin1Char('/')) == 4)
-        return QStringLiteral("2004");
-    if (fields.size() >= 4 && fields.value(1).count(QLatin1Char('/')) == 3)
-        return QStringLiteral("2002");
-    return QStringLiteral("99");
-}
-
 // The tool's arguments, form by form, as its --help lists them.
 QList<plat::ToolForm> Forms()
 {
@@ -207,7 +194,10 @@ int main(int argc, char** argv)
             return ExportQW2004File(opt.value(QStringLiteral("--tab2004")), file) ? 0 : 1;
         if (opt.contains(QStringLiteral("--key"))) {
             const QString out = opt.value(QStringLiteral("--key"));
-            const QString ed = opt.value(QStringLiteral("--edition"), edition(file));
+            // The table's first line, read as the import reads the table;
+            // a table the line reader refuses ends the run by name.
+            const QString ed = opt.contains(QStringLiteral("--edition")) ? opt.value(QStringLiteral("--edition"))
+                                                                         : KeywordTableEdition(file);
             if (ed == QLatin1String("2004"))
                 return ImportQW2004File(file, out) ? 0 : 1;
             if (ed == QLatin1String("2002"))
