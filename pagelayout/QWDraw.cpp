@@ -180,6 +180,10 @@ int TPrinterDraw::HeightToDevice(int v) const { return MulDivClamped(YResolution
 double TPrinterDraw::InchesX(int v) const { return double(v) / Zoom; }
 double TPrinterDraw::InchesY(int v) const { return double(v) / Zoom; }
 
-TExportDraw::TExportDraw(plat::Canvas* canvas) : TDraw(canvas) { DrawHandles = false; }
+TExportDraw::TExportDraw(plat::Canvas* canvas) : TDraw(canvas)
+{
+    DrawHandles = false;
+    PictureBandPixels = kPrinterBandPixels;
+}
 
 } // namespace qw

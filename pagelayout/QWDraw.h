@@ -47,8 +47,9 @@ public:
     // object too large to make whole at this zoom makes only what is shown.
     std::optional<TRect> ShownArea;
     // A device that takes a large picture a band of rows at a time, never
-    // whole (a printer, which scales what it is given): the most pixels of
-    // a band; 0 hands each picture over whole.
+    // whole (a printer, which scales what it is given; an export, given
+    // the part on it at the drawn size): the most pixels of a band; 0
+    // hands each picture over whole.
     qint64 PictureBandPixels = 0;
     // Asked between the strips such a picture is handed over in (a few
     // rows of a band at a time): a print that is to stop (its Cancel

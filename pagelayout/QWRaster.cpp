@@ -409,15 +409,36 @@ QImage Settled(QImage picture, bool forPrinter = false)
                                                          : QImage::Format_ARGB32_Premultiplied);
 }
 
-// A band a reader hands on, settled for the printer: an opaque one is the
-// RGB32 its bytes already are, shown through a view of them (valid while
-// the band is) rather than a copy of every band; any other is settled.
-QImage SettledBand(const QImage& band)
+// A band a reader hands on, settled for its device (a printer, unless
+// told): an opaque one is the RGB32 its bytes already are, shown through a
+// view of them (valid while the band is) rather than a copy of every band;
+// any other is settled.
+QImage SettledBand(const QImage& band, bool forPrinter = true)
 {
     if ((band.format() == QImage::Format_ARGB32 || band.format() == QImage::Format_ARGB32_Premultiplied) &&
         Opaque(band))
         return QImage(band.constBits(), band.width(), band.height(), band.bytesPerLine(), QImage::Format_RGB32);
-    return Settled(band, true);
+    return Settled(band, forPrinter);
+}
+
+// The device pixels a drawing reaches: the device, inside its clip.
+QRect OnDevice(const plat::Canvas& c)
+{
+    const plat::Size device = c.deviceSize();
+    QRect onDevice(0, 0, device.cx, device.cy);
+    if (c.hasClipRegion()) {
+        const plat::Rect clip = c.clipBox();
+        onDevice &= QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    }
+    return onDevice;
+}
+
+// The part of a picture drawn at `width` x `height` from `at` that lies on
+// the device, in pixels from the picture's top-left.
+QRect PartOnDevice(const plat::Canvas& c, TPoint at, long long width, long long height)
+{
+    return OnDevice(c).translated(-at.x, -at.y) &
+           QRect(0, 0, int(std::min<long long>(width, 2147483647LL)), int(std::min<long long>(height, 2147483647LL)));
 }
 
 // A band of a large picture is handed to the printer in this many strips:
@@ -549,6 +570,8 @@ bool TQWRaster::DrawInBands(TDraw& draw)
     FittedSize(draw, own, W, H);
     if (W <= 0 || H <= 0)
         return false;
+    if (!IsPrinter(draw))
+        return DrawPartOnDevice(draw, own, W, H);
     const QSize read(int(std::min<long long>(W, own.width())), int(std::min<long long>(H, own.height())));
     if (qint64(read.width()) * read.height() <= draw.PictureBandPixels)
         return false;
@@ -567,6 +590,44 @@ bool TQWRaster::DrawInBands(TDraw& draw)
             full, PictureName.isEmpty() ? WorkingFile : PictureName,
             // Making a band of a large picture takes a while of its own.
             [&] { draw.StopIfAsked(); });
+    } catch (const EDrawStopped&) {
+        NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
+        throw;
+    }
+    NoteLoad(WorkingFile, made >= 0);
+    return made > 0;
+}
+
+bool TQWRaster::DrawPartOnDevice(TDraw& draw, QSize own, long long W, long long H)
+{
+    // A picture drawn smaller than it is, wholly on the device, is read
+    // straight into its drawn size (RenderBitmap): it is never held whole.
+    const TPoint at = PicturePoint(draw);
+    const QRect part = PartOnDevice(*draw.Canvas, at, W, H);
+    const bool larger = W * H >= qint64(own.width()) * own.height();
+    if (!larger && part == QRect(0, 0, int(W), int(H)))
+        return false;
+    if (part.isEmpty())
+        return true; // none of it is on the device
+    // Drawn larger than it is, or partly off the device: only the part on
+    // the device is made, at the drawn size as the whole reading makes it,
+    // a band of rows at a time; the picture's rows under none of it are
+    // passed over.
+    const int rows = int(std::clamp<qint64>(draw.PictureBandPixels / part.width(), 1, part.height()));
+    const bool forPrinter = IsPrinter(draw);
+    QSize full;
+    NoteLoad(WorkingFile, false); // failed until read, as the whole reading
+    int made = -1;
+    try {
+        made = LoadDrawnPartBands(
+            WorkingFile, QSize(int(W), int(H)), part, rows,
+            [&](const QImage& band, int first) {
+                draw.Canvas->stretchDraw(TRect{at.x + part.left(), at.y + part.top() + first,
+                                               at.x + part.left() + band.width(),
+                                               at.y + part.top() + first + band.height()},
+                                         SettledBand(band, forPrinter));
+            },
+            full, PictureName.isEmpty() ? WorkingFile : PictureName, [&] { draw.StopIfAsked(); });
     } catch (const EDrawStopped&) {
         NoteLoad(WorkingFile, true); // stopped, not unreadable: drawn again next time
         throw;
@@ -1443,16 +1504,8 @@ bool TQWWorldRaster::DrawInBands(TDraw& draw)
         return false; // sheared whole, as a small picture is
     // Only what falls on the device (inside its clip) is sheared, a band
     // of rows at a time, each at most the picture's own pixels.
-    plat::Canvas& c = *draw.Canvas;
-    const plat::Size device = c.deviceSize();
-    QRect onDevice(0, 0, device.cx, device.cy);
-    if (c.hasClipRegion()) {
-        const plat::Rect clip = c.clipBox();
-        onDevice &= QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    }
     const TPoint at = PicturePoint(draw);
-    const QRect seen = onDevice.translated(-at.x, -at.y) & QRect(0, 0, int(std::min<long long>(W, 2147483647LL)),
-                                                                 int(std::min<long long>(H, 2147483647LL)));
+    const QRect seen = PartOnDevice(*draw.Canvas, at, W, H);
     if (seen.isEmpty())
         return true; // none of it is on the device
     // Pixels of the picture read a drawn pixel, at most one.

@@ -121,6 +121,13 @@ public:
     // kind the row readers leave to the whole reader, one read before
     // without success). Throws ERasterError with the reason.
     virtual bool DrawInBands(TDraw& draw);
+    // On an export, a picture of `own` pixels drawn at W x H that is drawn
+    // at or above its own pixels, or lies partly off the device: the part
+    // on the device made at the drawn size a band at a time (true), never
+    // the picture read whole; false to draw it as a whole reading does (a
+    // reduction wholly on the device, a kind the row readers leave to the
+    // whole reader, one read before without success).
+    bool DrawPartOnDevice(TDraw& draw, QSize own, long long W, long long H);
     // The largest picture (pixels) the screen's cache keeps whole; of a
     // larger one it keeps the part around what is shown.
     virtual long long ScreenWholePixels() const;

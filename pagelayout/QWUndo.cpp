@@ -308,7 +308,7 @@ void TUndo::ShareUnchangedLegendTables(TQWPage& page, TSharedLegendTables& table
         if (!legend || !legend->Embedded)
             continue;
         const auto seen = m_seen.constFind(legend->WorkFile);
-        if (seen == m_seen.constEnd() || !SameFile(legend->WorkFile, *seen))
+        if (seen == m_seen.constEnd() || !StillSeen(legend->WorkFile, *seen))
             continue;
         if (const auto p = m_payloads.constFind(seen->Payload); p != m_payloads.constEnd())
             tables.Add(p->File, *legend);
@@ -325,7 +325,7 @@ void TUndo::KeepUnchangedPictures(TQWPage& page, TQWPage& read, const QList<TLef
         if (!r || r->TypeId != qwRaster || !r->Embedded)
             continue;
         const auto seen = m_seen.constFind(r->WorkingFile);
-        if (seen != m_seen.constEnd() && SameFile(r->WorkingFile, *seen))
+        if (seen != m_seen.constEnd() && StillSeen(r->WorkingFile, *seen))
             shown[seen->Payload].append(r);
     }
     if (shown.isEmpty())
@@ -428,10 +428,13 @@ bool TUndo::CheckPayloads(const QList<TLeftOut>& leftOut, QString& why)
             why = QStringLiteral("An embedded file of the snapshot is missing or damaged.");
             return false;
         }
-        if (p->Size == l.Size && !p->Status.Racy && SameFile(p->File, p->Status))
+        // Names given to it and taken away (a copy's, a paste's, a working
+        // file removed with its object) change its status time, never its
+        // bytes: the file, its size and its time of change tell.
+        if (p->Size == l.Size && !p->Status.Racy && SameFile(p->File, p->Status, /*statusTime=*/false))
             continue;
-        // Its status changed (a name of it was removed, or its bytes
-        // changed, whatever its times say): its bytes tell.
+        // Its status changed (its bytes changed, whatever its times say, or
+        // they were known within the tick of their change): its bytes tell.
         TStatus before;
         if (!StatusOf(p->File, before) || !HoldsBytesOf(p->File, l.Size, l.Payload, why))
             return false;
@@ -447,7 +450,7 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
 {
     // Seen before and unchanged: its payload is still there.
     const auto seen = m_seen.constFind(fileName);
-    if (seen != m_seen.constEnd() && SameFile(fileName, *seen)) {
+    if (seen != m_seen.constEnd() && StillSeen(fileName, *seen)) {
         const auto p = m_payloads.constFind(seen->Payload);
         if (p != m_payloads.constEnd() && QFileInfo::exists(p->File)) {
             size = p->Size;
@@ -455,6 +458,11 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
         }
     }
     m_seen.remove(fileName);
+    // Another name of a file seen, unchanged (the working file a paste
+    // gave a second name of the copied picture's): the same payload,
+    // known without reading it.
+    if (const QString known = PayloadOfAnotherName(fileName, size); !known.isEmpty())
+        return known;
     // Read once, to be named by its digest; bytes the store does not keep
     // yet are kept by a second name of the file (the program's working
     // files are never changed in place), or by a copy where the undo folder
@@ -506,6 +514,36 @@ QString TUndo::KeepPayload(const QString& fileName, qint64& size)
     m_seen.insert(fileName, entry);
     size = entry.Size;
     return digest;
+}
+
+bool TUndo::StillSeen(const QString& fileName, const TSeen& seen)
+{
+    // A working file is never changed in place: the same file, its size and
+    // its time of change tell that its bytes are as they were read; the
+    // names given to it and taken away change only its status time.
+    return SameFile(fileName, seen, /*statusTime=*/false);
+}
+
+QString TUndo::PayloadOfAnotherName(const QString& fileName, qint64& size)
+{
+    auto pin = std::make_shared<QFile>(fileName);
+    TSeen entry;
+    if (!plat::OpenRegularFile(*pin) || !Identify(pin->handle(), entry))
+        return {};
+    for (auto s = m_seen.constBegin(); s != m_seen.constEnd(); ++s) {
+        if (s->Device != entry.Device || s->Inode != entry.Inode || s->Size != entry.Size ||
+            s->ModifiedNs != entry.ModifiedNs || !StillSeen(s.key(), *s))
+            continue;
+        const auto p = m_payloads.constFind(s->Payload);
+        if (p == m_payloads.constEnd() || !QFileInfo::exists(p->File))
+            continue;
+        entry.Pin = std::move(pin);
+        entry.Payload = s->Payload;
+        m_seen.insert(fileName, entry);
+        size = p->Size;
+        return entry.Payload;
+    }
+    return {};
 }
 
 void TUndo::Prune()

@@ -12,9 +12,11 @@
 // written without them (the document's bytes with those of its embedded
 // files left out) and knows where they go. A file seen again (the same
 // file, unchanged) is not read again, so a snapshot of a page holding a
-// large picture costs what its other objects cost. An Undo reads the
+// large picture costs what its other objects cost; nor is another name of
+// such a file (a pasted picture's working file). An Undo reads the
 // snapshot as it was written, each embedded file held in its payload: a
-// payload whose status is as it was kept is not read, the restored object
+// payload whose status is as it was kept (the names given to it and taken
+// away aside) is not read, the restored object
 // takes the file the page holds of the same bytes or a second name of the
 // payload, and nothing is written out. A restored legend whose table bytes
 // are those of a legend the page shows takes that legend's bytes and parsed
@@ -118,6 +120,11 @@ private:
         QString Payload;
     };
     static bool Identify(int handle, TStatus& status);
+    // Whether a file seen still holds the bytes it held when read.
+    static bool StillSeen(const QString& fileName, const TSeen& seen);
+    // The payload of a file that is another name of a file seen, unchanged
+    // (kept as seen under this name too), unread; empty when it is none.
+    QString PayloadOfAnotherName(const QString& fileName, qint64& size);
     // Checks that each payload the snapshot needs holds its bytes: by its
     // status when that is as it was kept, otherwise by reading them (the
     // status then taken anew). False with why when one does not.

@@ -387,6 +387,22 @@ int LoadPictureBands(const QString& fileName, QSize read, int bandRows,
     });
 }
 
+int LoadDrawnPartBands(const QString& fileName, QSize drawn, const QRect& part, int bandRows,
+                       const std::function<void(const QImage& band, int firstRow)>& take, QSize& fullSize,
+                       const QString& shownName, const std::function<void()>& between)
+{
+    return ReadRasterFile(fileName, shownName, [&](const QByteArray& bytes, QSize full) {
+        if (drawn.isEmpty() || part.isEmpty() || !QRect(QPoint(0, 0), drawn).contains(part) || bandRows <= 0)
+            return false;
+        const plat::RowBands bands{bandRows, take, between};
+        if (plat::ReadResampled(bytes, drawn.width(), drawn.height(), QString(), part, plat::SourceRows{0, -1, &bands})
+                .isNull())
+            return false;
+        fullSize = full;
+        return true;
+    });
+}
+
 int LoadBitmap32Resampled(const QString& fileName, const std::function<QSize(QSize)>& sizeFor, QImage& picture,
                           QSize& fullSize, const QString& shownName, const std::function<QRect(QSize)>& partFor,
                           QRect* covered, const std::function<void()>& between)

@@ -135,6 +135,19 @@ int LoadPicturePart(const QString& fileName, QSize read, const QRect& pixels, QI
 int LoadPictureBands(const QString& fileName, QSize read, int bandRows,
                      const std::function<void(const QImage& band, int firstRow)>& take, QSize& fullSize,
                      const QString& shownName = {}, const std::function<void()>& between = {});
+// The part `part` of a picture file drawn at `drawn` pixels (any size,
+// larger than the picture's own too), made through the row readers exactly
+// as a reading at the drawn size makes it, and handed to `take` a band of
+// at most `bandRows` rows at a time, top to bottom (the band as the readers
+// hold it, valid during the call; its first row counted from the part's
+// top): neither the picture nor the part is held whole, and the rows of
+// the picture under no row of the part are passed over. 1 read, 0 for a
+// metafile or a file the row readers leave to the whole reader, -1 when it
+// cannot be read, said as LoadBitmap32 says it. `between` as in
+// LoadPictureBands.
+int LoadDrawnPartBands(const QString& fileName, QSize drawn, const QRect& part, int bandRows,
+                       const std::function<void(const QImage& band, int firstRow)>& take, QSize& fullSize,
+                       const QString& shownName = {}, const std::function<void()>& between = {});
 // The size a picture file's header states, without decoding the picture
 // (every raster kind; a metafile is drawn to learn its size). Throws
 // ERasterError with the reason for a file that cannot be read or whose
