@@ -2206,10 +2206,12 @@ private:
                 if (taken == 0)
                     return false;
             } else {
-                // The ends of a value and of a cell are whole at once.
+                // The ends of a value, a cell and a row are whole at once.
                 std::size_t length = 0;
                 if (next == '/' && (startsWith("</v>") || startsWith("</c>")))
                     length = 4;
+                else if (next == '/' && m_end - m_pos >= 6 && std::memcmp(m_buf.data() + m_pos, "</row>", 6) == 0)
+                    length = 6;
                 else if (!wholeTag(length))
                     return false;
                 if (next == '/' ? !endTag(length) : !startTag(length))
