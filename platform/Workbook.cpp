@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include <cctype>
@@ -25,6 +26,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <xlsxwriter.h>
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 
 namespace plat {
@@ -574,11 +576,38 @@ struct Budget {
     std::int64_t text = 0;
 };
 
+// A part's bytes as the zip's directory declares them.
+struct PartSize {
+    std::int64_t size = 0; // unpacked
+    std::uint32_t crc = 0;
+    int method = 0; // 0 stored, 8 deflated
+};
+
 // One part of the zip as a stream: the bytes are inflated as the XML reader
-// asks for them and counted against the workbook's unpacked bytes.
+// asks for them and counted against the workbook's unpacked bytes. The zip
+// gives the part's packed bytes; they are inflated here, no further than the
+// size the directory declares, and a part read to that size must match its
+// check sum (checked()).
 class PartDevice : public QIODevice {
 public:
-    PartDevice(unzFile f, Budget& budget) : m_f(f), m_budget(budget) {}
+    PartDevice(unzFile f, Budget& budget, const PartSize& part) : m_f(f), m_budget(budget), m_part(part)
+    {
+        m_left = std::max<std::int64_t>(part.size, 0);
+        if (part.method == Z_DEFLATED) {
+            m_inflating = inflateInit2(&m_z, -MAX_WBITS) == Z_OK;
+            damaged = !m_inflating;
+        } else if (part.method != 0) {
+            damaged = true;
+        }
+    }
+    ~PartDevice() override
+    {
+        if (m_inflating)
+            inflateEnd(&m_z);
+    }
+    // False where the part was read to its declared size and its bytes do
+    // not match the check sum the directory gives.
+    bool checked() const { return m_left != 0 || m_crc == m_part.crc; }
     bool overBudget = false;
     bool damaged = false;
     // More bytes unpacked than the parser has taken (a part of blanks).
@@ -600,11 +629,13 @@ protected:
     {
         if (overBudget || damaged)
             return 0;
-        const int n = unzReadCurrentFile(m_f, data, unsigned(std::min<qint64>(max, 1 << 20)));
+        const qint64 n = unpack(data, std::min<qint64>({max, 1 << 20, m_left}));
         if (n < 0) {
             damaged = true;
             return 0;
         }
+        m_crc = libdeflate_crc32(m_crc, data, std::size_t(n));
+        m_left -= n;
         if (m_budget.unpacked + n > m_budget.limits.unpackedBytes) {
             overBudget = true;
             return 0;
@@ -620,8 +651,44 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    // Up to `max` bytes of the part into `data`: the bytes unpacked, 0 at
+    // its end, -1 when its packed bytes are damaged or cut short.
+    qint64 unpack(char* data, qint64 max)
+    {
+        if (max <= 0 || m_ended)
+            return 0;
+        if (!m_inflating)
+            return unzReadCurrentFile(m_f, data, unsigned(max));
+        m_z.next_out = reinterpret_cast<Bytef*>(data);
+        m_z.avail_out = uInt(max);
+        while (m_z.avail_out > 0) {
+            if (m_z.avail_in == 0) {
+                const int got = unzReadCurrentFile(m_f, m_in.get(), kPackedChunk);
+                if (got <= 0)
+                    return -1; // the packed bytes end before the part does
+                m_z.next_in = reinterpret_cast<Bytef*>(m_in.get());
+                m_z.avail_in = uInt(got);
+            }
+            const int r = inflate(&m_z, Z_SYNC_FLUSH);
+            if (r == Z_STREAM_END) {
+                m_ended = true;
+                break;
+            }
+            if (r != Z_OK)
+                return -1;
+        }
+        return max - qint64(m_z.avail_out);
+    }
+
     unzFile m_f;
     Budget& m_budget;
+    PartSize m_part;
+    z_stream m_z{};
+    bool m_inflating = false, m_ended = false;
+    std::int64_t m_left = 0;
+    std::uint32_t m_crc = 0;
+    static constexpr unsigned kPackedChunk = 1u << 16;
+    std::unique_ptr<char[]> m_in{new char[kPackedChunk]};
     std::int64_t m_read = 0;
     std::int64_t m_allowed = 0;
 };
@@ -647,6 +714,7 @@ struct Zip {
     struct Part {
         unz64_file_pos pos{};
         std::int64_t size = 0;
+        PartSize packed;
     };
     std::unordered_map<std::string, Part> parts;
     QHash<QString, Part> foldedParts;
@@ -687,6 +755,9 @@ struct Zip {
                 return false;
             }
             part.size = info.uncompressed_size > quint64(INT64_MAX) ? INT64_MAX : std::int64_t(info.uncompressed_size);
+            part.packed.size = part.size;
+            part.packed.crc = std::uint32_t(info.crc);
+            part.packed.method = int(info.compression_method);
             const std::string key(name, info.size_filename);
             parts.emplace(key, part);
             const QString folded = QString::fromUtf8(key.data(), qsizetype(key.size())).toCaseFolded();
@@ -731,11 +802,13 @@ struct Zip {
             return false;
         }
         unz64_file_pos pos = p->pos;
-        if (unzGoToFilePos64(f, &pos) != UNZ_OK || unzOpenCurrentFile(f) != UNZ_OK) {
+        int method = 0, level = 0;
+        if (unzGoToFilePos64(f, &pos) != UNZ_OK || unzOpenCurrentFile2(f, &method, &level, 1) != UNZ_OK ||
+            (method != 0 && method != Z_DEFLATED)) {
             why = part + QStringLiteral(" cannot be read");
             return false;
         }
-        PartDevice dev(f, *budget);
+        PartDevice dev(f, *budget, p->packed);
         dev.open(QIODevice::ReadOnly);
         QString parseWhy;
         const bool parsed = parse(dev, parseWhy);
@@ -757,7 +830,7 @@ struct Zip {
             return false;
         }
         // A part cut short or failing its check sum.
-        if (closed != UNZ_OK) {
+        if (closed != UNZ_OK || !dev.checked()) {
             why = part + QStringLiteral(" is damaged");
             return false;
         }
@@ -1065,7 +1138,7 @@ std::int64_t utf16Units(const char* p, std::size_t n)
 
 // A number attribute as the cell's style and shared-string index are read:
 // blanks around and a '+' allowed; false for anything else or beyond an int.
-bool attributeInt(const std::string& s, int& out)
+bool attributeInt(std::string_view s, int& out)
 {
     if (!s.empty() && s.size() <= 9 &&
         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -1202,6 +1275,11 @@ bool showFixedText(std::string_view v, const NumberSection& s, std::string& out)
     if (int(fraction.size()) > s.decimals || int(whole.size()) + s.decimals > 15)
         return false;
     ComposeFixed(negative, whole, fraction, s, out);
+    // The number's own text (a plain decimal, which reads as a number) reads
+    // back as the number.
+    if (out.size() == v.size() + (negative ? 1 : 0) &&
+        std::memcmp(out.data() + (negative ? 1 : 0), v.data(), v.size()) == 0)
+        return true;
     // As showFixedNumber: the text reads back as the number.
     double value = 0, back = 0;
     return BytesToFloat(v.data() - (negative ? 1 : 0), v.data() + v.size(), value) &&
@@ -1648,10 +1726,10 @@ private:
             if (m_hasR)
                 expectRange(m_attrR);
         } else if (row) {
-            if (!startRow())
+            if (!startRow(m_hasR, m_attrR))
                 return false;
         } else if (cell) {
-            if (!startCell())
+            if (!startCell(m_hasR ? std::string_view(m_attrR) : std::string_view(), m_attrT, m_hasS, m_attrS))
                 return false;
         }
         m_pos += length;
@@ -1726,10 +1804,10 @@ private:
                     QStringLiteral(" holds more than %1 characters").arg(m_budget.limits.cellChars));
     }
 
-    bool startRow()
+    // A row's start: its number as its tag gives it (hasR: it gives one).
+    bool startRow(bool hasR, std::string_view s)
     {
-        if (m_hasR) {
-            const std::string& s = m_attrR;
+        if (hasR) {
             const bool digits = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
             long long r = 0;
             bool ok = false;
@@ -1756,21 +1834,25 @@ private:
         return true;
     }
 
-    bool startCell()
+    // A cell's start: its reference (empty: the next cell of the row), its
+    // type and its style, as its tag gives them.
+    bool startCell(std::string_view ref, std::string_view type, bool hasStyle, std::string_view style)
     {
         int r = std::max(m_row, 0);
         int c = m_nextCol;
-        if (m_hasR && !m_attrR.empty() && !cellReference(m_attrR, r, c))
+        if (!ref.empty() && !cellReference(ref, r, c))
             return false;
         if (c >= kMaxCols)
             return fail(QStringLiteral("a row has more than %1 columns").arg(kMaxCols));
         m_nextCol = c + 1;
         m_cellRow = r;
         m_cellCol = c;
-        m_type.swap(m_attrT);
-        m_hasStyle = m_hasS;
-        if (m_hasS)
-            m_style.swap(m_attrS);
+        // Most cells repeat the type and style of the cell before.
+        if (!same(m_type, type))
+            m_type.assign(type);
+        m_hasStyle = hasStyle;
+        if (hasStyle && !same(m_style, style))
+            m_style.assign(style);
         m_value.clear();
         m_valueUnits = 0;
         m_unitsCounted = 0;
@@ -1780,8 +1862,25 @@ private:
 
     // "AB12" -> row 11 and column 27 (from 0); refused when malformed or
     // beyond a sheet's rows or columns, before anything is made of it.
-    bool cellReference(const std::string& ref, int& row, int& col)
+    bool cellReference(std::string_view ref, int& row, int& col)
     {
+        {
+            // The usual reference: one to three letters, then one to seven
+            // digits, within a sheet's columns and rows.
+            std::size_t i = 0;
+            unsigned c = 0, r = 0;
+            for (; i < ref.size() && i < 3 && columnLetter(ref[i]); ++i)
+                c = c * 26 + unsigned(columnLetter(ref[i]));
+            const std::size_t letters = i;
+            for (; i < ref.size() && i - letters < 7 && unsigned(ref[i] - '0') < 10u; ++i)
+                r = r * 10 + unsigned(ref[i] - '0');
+            if (letters > 0 && i > letters && i == ref.size() && c <= unsigned(kMaxCols) && r >= 1 &&
+                r <= unsigned(kMaxRows)) {
+                row = int(r - 1);
+                col = int(c - 1);
+                return true;
+            }
+        }
         const auto shown = [&] {
             return QString::fromUtf8(ref.data(), qsizetype(std::min<std::size_t>(ref.size(), 40)));
         };
@@ -2103,11 +2202,16 @@ private:
                 m_pos += 3;
                 m_nameStarts.push_back(std::uint32_t(m_names.size()));
                 m_names += 'v';
+            } else if (const int taken = next == 'c' || next == 'r' ? cellTag() : -1; taken >= 0) {
+                if (taken == 0)
+                    return false;
             } else {
-                // The ends of a value and of a cell are whole at once.
+                // The ends of a value, a cell and a row are whole at once.
                 std::size_t length = 0;
                 if (next == '/' && (startsWith("</v>") || startsWith("</c>")))
                     length = 4;
+                else if (next == '/' && m_end - m_pos >= 6 && std::memcmp(m_buf.data() + m_pos, "</row>", 6) == 0)
+                    length = 6;
                 else if (!wholeTag(length))
                     return false;
                 if (next == '/' ? !endTag(length) : !startTag(length))
@@ -2120,6 +2224,91 @@ private:
         if (!m_rootSeen || depth() != 0)
             return fail(QStringLiteral("Premature end of document."));
         return true;
+    }
+
+    // A cell's or a row's start tag in its usual form, read in one pass over
+    // its bytes: "<c" then attributes r, s and t, or "<row" then r and spans
+    // (each at most once, after one blank, in double quotes, of letters and
+    // digits, a span of digits and ':'), then ">" or "/>", whole in the
+    // window. 1 when taken, 0 when refused (the reason kept), -1 when the tag
+    // is of another form (or not whole yet): startTag reads it then.
+    int cellTag()
+    {
+        if (m_inCell || depth() == 0 || m_capture != Capture::None)
+            return -1;
+        const char* const b = m_buf.data() + m_pos;
+        const char* const e = m_buf.data() + m_end;
+        const bool row = e - b > 4 && std::memcmp(b, "<row", 4) == 0;
+        if (!row && b[1] != 'c')
+            return -1;
+        const char* p = b + (row ? 4 : 2);
+        std::string_view ref, type, style;
+        bool hasR = false, hasS = false, hasT = false, selfClosing = false;
+        for (;;) {
+            if (p == e)
+                return -1;
+            if (*p == '>') {
+                ++p;
+                break;
+            }
+            if (*p == '/') {
+                if (e - p < 2 || p[1] != '>')
+                    return -1;
+                p += 2;
+                selfClosing = true;
+                break;
+            }
+            if (*p != ' ')
+                return -1;
+            // A row's span ("1:4") is passed over as startTag passes it.
+            if (row && e - p > 8 && std::memcmp(p, " spans=\"", 8) == 0 && !hasS) {
+                p += 8;
+                while (p < e && ((*p >= '0' && *p <= '9') || *p == ':'))
+                    ++p;
+                if (p == e || *p != '"')
+                    return -1;
+                ++p;
+                hasS = true;
+                continue;
+            }
+            if (e - p < 4 || p[2] != '=' || p[3] != '"')
+                return -1;
+            const char attr = p[1];
+            p += 4;
+            const char* const value = p;
+            while (p < e && ((*p >= '0' && *p <= '9') || columnLetter(*p)))
+                ++p;
+            if (p == e || *p != '"')
+                return -1;
+            const std::string_view v(value, std::size_t(p - value));
+            ++p;
+            if (row) {
+                if (attr != 'r' || hasR)
+                    return -1;
+                hasR = true;
+                ref = v;
+            } else if (attr == 'r' && !hasR) {
+                hasR = true;
+                ref = v;
+            } else if (attr == 's' && !hasS) {
+                hasS = true;
+                style = v;
+            } else if (attr == 't' && !hasT) {
+                hasT = true;
+                type = v;
+            } else {
+                return -1;
+            }
+        }
+        m_dev.allow(512);
+        if (row ? !startRow(hasR, ref) : !startCell(ref, type, hasS, style))
+            return 0;
+        m_pos += std::size_t(p - b);
+        if (selfClosing)
+            return row || endCell() ? 1 : 0;
+        m_nameStarts.push_back(std::uint32_t(m_names.size()));
+        m_names.append(row ? "row" : "c");
+        return 1;
     }
 
     // A <t> text beyond what a cell may hold.

@@ -28,7 +28,9 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
+#include <tuple>
 
 namespace {
 
@@ -84,13 +86,13 @@ void fillDocument(TDataDocument& doc, const QString& elevation = "100")
 }
 
 // A zip of the given parts, as a workbook's parts are stored (deflated).
-void writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts)
+void writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts, int method = Z_DEFLATED)
 {
     zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     ASSERT_NE(z, nullptr);
     for (const auto& [name, bytes] : parts) {
         zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(z, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+        ASSERT_EQ(zipOpenNewFileInZip64(z, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, method,
                                         Z_DEFAULT_COMPRESSION, 1),
                   ZIP_OK);
         ASSERT_EQ(zipWriteInFileInZip(z, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
@@ -120,7 +122,7 @@ QByteArray sheetXml(const std::vector<std::vector<RawCell>>& rows)
 // A workbook of sheets (name, part) with the parts given; a part may be
 // named by several sheets.
 void writeRawWorkbook(const QString& path, const std::vector<std::pair<QString, QString>>& sheets,
-                      std::vector<std::pair<QString, QByteArray>> parts)
+                      std::vector<std::pair<QString, QByteArray>> parts, int method = Z_DEFLATED)
 {
     QByteArray wb = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
@@ -141,7 +143,7 @@ void writeRawWorkbook(const QString& path, const std::vector<std::pair<QString, 
     }
     rels += "<Relationship Id=\"rIdS\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
     parts.insert(parts.begin(), {{"xl/workbook.xml", wb + "</sheets></workbook>"}, {"xl/_rels/workbook.xml.rels", rels}});
-    writeZip(path, parts);
+    writeZip(path, parts, method);
 }
 
 const QByteArray kSetupPart = sheetXml({{{"A1", "Start Depth"}, {"B1", "Ending Depth"}, {"C1", "Easting"},
@@ -1670,6 +1672,10 @@ TEST(Workbook, SheetXmlFormsGiveTheirCells)
         {"a part cut short", "<row><c t=\"str\"><v>ab", ""},
         {"an element inside a value", "<row><c><v>1<b/></v></c></row>", ""},
         {"an attribute given twice", "<row><c r=\"A1\" r=\"B1\"><v>1</v></c></row>", ""},
+        {"a row's span given twice", "<row r=\"1\" spans=\"1:1\" spans=\"1:1\"><c><v>1</v></c></row>", ""},
+        {"a cell's style given twice", "<row r=\"1\"><c r=\"A1\" s=\"0\" s=\"0\"><v>1</v></c></row>", ""},
+        {"elements named r and c among the rows", "<r/><c/><row r=\"1\" spans=\"1:1\"><c r=\"A1\"><v>1</v></c></row>",
+         "A1=1#"},
         {"an attribute without quotes", "<row><c r=A1><v>1</v></c></row>", ""},
         {"a '<' in an attribute", "<row><c r=\"A<1\"><v>1</v></c></row>", ""},
         {"\"]]>\" in text", "<row><c t=\"str\"><v>a]]>b</v></c></row>", ""},
@@ -1700,6 +1706,69 @@ TEST(Workbook, SheetXmlFormsGiveTheirCells)
             EXPECT_FALSE(read);
             EXPECT_TRUE(error.startsWith("Unable to open [" + file + "] - sheet SETUPGRD: ")) << error.toStdString();
             EXPECT_TRUE(error.contains(c.names)) << error.toStdString();
+            EXPECT_TRUE(book.sheets.empty());
+        }
+    }
+}
+
+// A part's bytes are checked against the check sum the zip gives for them,
+// stored or packed; a part whose bytes fail it is refused by its name.
+TEST(Workbook, PartsAreCheckedAgainstTheirCheckSums)
+{
+    const QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                             "<row r=\"1\"><c r=\"A1\" s=\"0\"><v>1.5</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"
+                             "</sheetData></worksheet>";
+    const QByteArray strings = "<sst><si><t>zero</t></si></sst>";
+    struct Case {
+        const char* what;
+        int method;          // 0 stored, Z_DEFLATED packed
+        const char* altered; // the part whose check sum is altered, or none
+    } cases[] = {
+        {"packed parts", Z_DEFLATED, nullptr},
+        {"stored parts", 0, nullptr},
+        {"a packed sheet failing its check sum", Z_DEFLATED, "xl/s0.xml"},
+        {"a stored sheet failing its check sum", 0, "xl/s0.xml"},
+        {"shared strings failing their check sum", Z_DEFLATED, "xl/sharedStrings.xml"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath("sums.xlsx");
+        QFile::remove(file);
+        writeRawWorkbook(file, {{"SETUPGRD", "xl/s0.xml"}}, {{"xl/s0.xml", sheet}, {"xl/sharedStrings.xml", strings}},
+                         c.method);
+        if (c.altered) {
+            // The check sum as both the part's own header (at 14) and the
+            // directory (at 16) give it, one bit changed.
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            int changed = 0;
+            for (const auto& [mark, fixed, at] : {std::tuple{QByteArray("PK\x03\x04"), 30, 14},
+                                                  std::tuple{QByteArray("PK\x01\x02"), 46, 16}}) {
+                for (qsizetype h = bytes.indexOf(mark); h >= 0; h = bytes.indexOf(mark, h + 4)) {
+                    if (bytes.mid(h + fixed, qsizetype(std::strlen(c.altered))) == c.altered) {
+                        bytes[h + at] = char(bytes[h + at] ^ 0x01);
+                        ++changed;
+                    }
+                }
+            }
+            ASSERT_EQ(changed, 2);
+            f.seek(0);
+            f.write(bytes);
+            f.close();
+        }
+        plat::Workbook book;
+        QString error;
+        const bool read = plat::ReadWorkbook(file, book, &error);
+        if (!c.altered) {
+            ASSERT_TRUE(read) << error.toStdString();
+            ASSERT_EQ(book.sheets.size(), 1u);
+            EXPECT_EQ(cellsOf(book.sheets[0]), "A1=1.5# B1=zero");
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(error.startsWith("Unable to open [" + file + "] - ")) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QString::fromLatin1(c.altered) + " is damaged")) << error.toStdString();
             EXPECT_TRUE(book.sheets.empty());
         }
     }
