@@ -876,6 +876,11 @@ void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, 
     constexpr int kLostDisplay = 0;
     for (std::size_t s = 0; s < states.size(); ++s) {
         const EndState& state = states[s];
+        // (CORVANE_END_TABLE_ONLY: only the states whose names hold it, to
+        // run one again.)
+        if (qEnvironmentVariableIsSet("CORVANE_END_TABLE_ONLY") &&
+            !QString::fromUtf8(state.what).contains(qEnvironmentVariable("CORVANE_END_TABLE_ONLY")))
+            continue;
         const QString recovery = state.program == kProgram ? logRecovery : pageRecovery;
         const std::vector<int> ends =
             s < onlyEnds.size() ? std::vector<int>{onlyEnds[s]} : std::vector<int>{SIGTERM, SIGINT, SIGHUP, kLostDisplay};
