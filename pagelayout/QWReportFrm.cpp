@@ -1734,11 +1734,28 @@ void TQWReportFrm::SetModified(bool m)
 void TQWReportFrm::UpdateTitle()
 {
     // A recovered page has no file yet: it is shown by the name it had.
-    setWindowTitle(m_recovered.Held() && m_documentName == QLatin1String("UNKNOWN")
-                       ? ReportTitle(QStringLiteral("UNKNOWN")) + QStringLiteral(" - ") + m_recovered.Title()
-                       : ReportTitle(m_documentName));
+    QString title = m_recovered.Held() && m_documentName == QLatin1String("UNKNOWN")
+                        ? ReportTitle(QStringLiteral("UNKNOWN")) + QStringLiteral(" - ") + m_recovered.Title()
+                        : ReportTitle(m_documentName);
+    if (!m_jobUnderWay.isEmpty())
+        title += QStringLiteral(" - ") + m_jobUnderWay;
+    setWindowTitle(title);
     SetStatus(4, m_modified ? QStringLiteral("MODIFIED") : QString());
     SetStatus(3, SnapOn() ? QStringLiteral("Snap ON") : QStringLiteral("Snap OFF"));
+}
+
+TQWReportFrm::JobUnderWay::JobUnderWay(TQWReportFrm& window, const QString& doing) : m_window(window)
+{
+    m_window.m_jobUnderWay = doing;
+    m_window.UpdateTitle();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TQWReportFrm::JobUnderWay::~JobUnderWay()
+{
+    QApplication::restoreOverrideCursor();
+    m_window.m_jobUnderWay.clear();
+    m_window.UpdateTitle();
 }
 
 bool TQWReportFrm::QuerySave()
@@ -2286,7 +2303,7 @@ bool TQWReportFrm::Save1Click()
 {
     if (m_documentName == QLatin1String("UNKNOWN"))
         return SaveAs1Click();
-    if (m_page->SaveToFile(m_documentName)) {
+    if (SavePage(m_documentName)) {
         SetModified(false);
         UpdateTitle();
         return true;
@@ -2297,12 +2314,18 @@ bool TQWReportFrm::Save1Click()
     return false;
 }
 
+bool TQWReportFrm::SavePage(const QString& file)
+{
+    const JobUnderWay saving(*this, QStringLiteral("Saving"));
+    return m_page->SaveToFile(file);
+}
+
 bool TQWReportFrm::SaveAs1Click()
 {
     const QString file = Dialogs.SaveDocument(this);
     if (file.isEmpty())
         return false;
-    if (!m_page->SaveToFile(file)) {
+    if (!SavePage(file)) {
         // A file that could not be written has been named already.
         if (!m_page->LastErrorShown())
             qw::ShowWarning(QStringLiteral("Error - unable to save file [") + file + QStringLiteral("]."));
@@ -2414,11 +2437,13 @@ void TQWReportFrm::Print1Click()
     if (percentage < 0)
         return;
     setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    // A print to a file leaves the old file as it was when it fails.
-    const bool ok = PrintPageOnPrinter(*m_page, *printer, percentage, &error);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    {
+        const JobUnderWay printing(*this, QStringLiteral("Printing"));
+        // A print to a file leaves the old file as it was when it fails.
+        ok = PrintPageOnPrinter(*m_page, *printer, percentage, &error);
+    }
     setEnabled(true);
     if (!ok)
         qw::ShowWarning(error);
@@ -2435,10 +2460,12 @@ bool TQWReportFrm::ExportPicture(TExportKind kind, const QString& typed, const T
     if (nameAccepted ? file.isEmpty() : !ExportTargetAccepted(typed, DocumentFolder(), kind))
         return false;
     setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = ExportPage(*m_page, file, kind, options, &error);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    {
+        const JobUnderWay exporting(*this, QStringLiteral("Exporting"));
+        ok = ExportPage(*m_page, file, kind, options, &error);
+    }
     setEnabled(true);
     // A failed export leaves no file behind and any older file whole; the
     // user is told (a warning with OK: the program goes on), so the failure

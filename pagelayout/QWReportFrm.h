@@ -165,6 +165,9 @@ public:
     void Open1Click(bool append);
     bool Save1Click();
     bool SaveAs1Click();
+    // Writes the page to `file` as the Save commands do, the job named in
+    // the title while it lasts.
+    bool SavePage(const QString& file);
     void PrintSetup1Click();
     void Print1Click();
     void WindowsMetafile1Click();
@@ -213,6 +216,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // A long job the window runs to its end before it takes input again (a
+    // print, an export, a save): while it lasts the wait cursor shows and
+    // the window's title names the job after the document ("... -
+    // Printing"). The title reaches the window system at once, though the
+    // job lets no event through, so the job is seen under way from outside
+    // the window too (the user switching windows, a test).
+    class JobUnderWay {
+    public:
+        JobUnderWay(TQWReportFrm& window, const QString& doing);
+        ~JobUnderWay();
+        JobUnderWay(const JobUnderWay&) = delete;
+        JobUnderWay& operator=(const JobUnderWay&) = delete;
+
+    private:
+        TQWReportFrm& m_window;
+    };
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
@@ -294,6 +313,8 @@ private:
     // The recovery copy the page was opened from, until the work is safe.
     programend::RecoveredWork m_recovered;
     bool m_modified = false;
+    // The job under way (JobUnderWay), named in the title; empty when none.
+    QString m_jobUnderWay;
     double m_unitFactor = 1.0;
     qint64 m_lastClickTime = -1000000;
     bool m_shown = false;

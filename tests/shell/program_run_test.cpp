@@ -2,7 +2,10 @@
 // ends them with SIGTERM, SIGINT or SIGHUP.
 #include <gtest/gtest.h>
 
+#include "support/ActionWalk.h"
 #include "support/FileBytes.h"
+#include "support/ModalDriver.h"
+#include "support/ProgramAtASite.h"
 #include "support/QntFixtureWriter.h"
 #include "support/SettingsDefaults.h"
 #include "support/ToolRun.h"
@@ -12,7 +15,10 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -619,13 +625,15 @@ namespace {
 // matches NAME is in the folder of the program's own files), "raise"
 // (the current window takes the keys), "mark" (notes the windows shown)
 // and "new" (waits until a window not noted shows; it becomes the current
-// window), "without TITLE" (waits until no window whose title starts with
+// window; "new TITLE": one whose title starts with TITLE), "without TITLE" (waits until no window whose title starts with
 // TITLE shows), "sitefile
 // NAME" (the same in the folder of the user's files: a writer's hidden
 // file beside its target), "wait MS" (the program runs on MS ms: a job
-// started by the step before is under way), and "writing NAME" (a job is
+// started by the step before is under way), "writing NAME" (a job is
 // under way: the files matching NAME, in the user's folders or the
-// program's, grow).
+// program's, grow) and "title TEXT" (a job is under way: the main window's
+// title ends with TEXT, as the page program's does while it prints,
+// exports or saves).
 struct EndState {
     const char* what;
     QString program;
@@ -679,7 +687,8 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
         } else if (verb == QLatin1String("new")) {
             ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
                 for (const auto& w : windows)
-                    if (!marked.contains(w.first) && !w.second.startsWith("Qt ")) {
+                    if (!marked.contains(w.first) && !w.second.startsWith("Qt ") &&
+                        (rest.isEmpty() || w.second.startsWith(rest.toUtf8()))) {
                         current = w.first;
                         return true;
                     }
@@ -742,6 +751,15 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
             p.waitForFinished(rest.toInt());
         } else if (verb == QLatin1String("writing")) {
             ok = JobIsWriting(p, {f.site, f.home}, rest, 120000);
+        } else if (verb == QLatin1String("title")) {
+            QElapsedTimer t;
+            t.start();
+            ok = false;
+            while (!ok && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+                ok = Xdo(display, {"getwindowname", QString::fromLatin1(main)}).trimmed().endsWith(rest.toUtf8());
+                if (!ok)
+                    p.waitForFinished(20);
+            }
         } else {
             ok = false;
         }
@@ -858,6 +876,11 @@ void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, 
     constexpr int kLostDisplay = 0;
     for (std::size_t s = 0; s < states.size(); ++s) {
         const EndState& state = states[s];
+        // (CORVANE_END_TABLE_ONLY: only the states whose names hold it, to
+        // run one again.)
+        if (qEnvironmentVariableIsSet("CORVANE_END_TABLE_ONLY") &&
+            !QString::fromUtf8(state.what).contains(qEnvironmentVariable("CORVANE_END_TABLE_ONLY")))
+            continue;
         const QString recovery = state.program == kProgram ? logRecovery : pageRecovery;
         const std::vector<int> ends =
             s < onlyEnds.size() ? std::vector<int>{onlyEnds[s]} : std::vector<int>{SIGTERM, SIGINT, SIGHUP, kLostDisplay};
@@ -1174,8 +1197,9 @@ bool MakeLargeBitmap(const QString& file, int side)
 // the tables above: the log's viewer exporting every page of a long log as
 // pictures (an HTML table) and printing it to a PDF file; the page program,
 // on a page that embeds a large picture, exporting it as a PNG picture and
-// printing it to a PDF file. Each written file is there whole or not at
-// all, and the work is kept as a recovery copy.
+// printing it to a PDF file (each seen under way by the page window's
+// title). Each written file is there whole or not at all, and the work is
+// kept as a recovery copy.
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 {
     if (!EndTableToolsPresent())
@@ -1213,12 +1237,17 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
          compiled + QStringList{"key p", "window Print", "key Return", "window Processing", "writing .*.pdf.~*"}},
         {"the page program exporting a PNG picture", kPageProgram, {page}, "KeptLayer",
          pageShown + kTypeIntoLayer + QStringList{"key alt+f e n", "window Export PNG Options", "type " + f.site + "/Large.png",
-                                      "key Tab ctrl+a", "type 600", "key Return", "wait 500"}},
+                                      "key Tab Tab ctrl+a", "type 600", "key Return", "title - Exporting"}},
         // The print hands the picture over a few rows at a time and asks
         // between them whether to stop: a signal or the display lost (which
         // the print, coming back to no event, learns there) ends it there.
+        // Its hidden PDF file beside the page takes the strips deflated, a
+        // few kB each, through a buffer of 16 kB: it stays empty for tens of
+        // seconds and then grows in rare steps, so the print (like the
+        // export, which writes its picture in one go at its end, and the
+        // save) is seen under way by the window's title naming it.
         {"the page program printing a PDF file", kPageProgram, {page}, "KeptLayer",
-         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "wait 500"}},
+         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "title - Printing"}},
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}, {page, pageBytes}}, outcomes);
@@ -1253,11 +1282,12 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
     // The window shows before the page of the large picture is drawn; the
     // keys wait for that. "a" steps to Save As past Append; the question
     // whether to replace the file is answered Yes. The save is under way
-    // once the writer's file grows beside the page.
+    // while the window's title names it (the writer's file beside the page
+    // is there only while the page's bytes are written, at the save's end).
     EndState saving{"the page program saving a page of a large picture", kPageProgram, {page}, "KeptLayer",
                     QStringList{"wait 5000"} + kTypeIntoLayer +
                         QStringList{"key alt+f a a Return", "window Save As", "raise", "key ctrl+a", "type " + page,
-                                    "mark", "key Return", "new", "raise", "key alt+y", "sitefile .Large.qw6.~*"}};
+                                    "mark", "key Return", "new", "raise", "key alt+y", "title - Saving"}};
     saving.saves = page;
     QStringList outcomes;
     RunEndTable({saving}, f, {{page, pageBytes}}, outcomes);
@@ -1308,15 +1338,27 @@ struct InventoryDialog {
     QString reason;
 };
 
+// How many presses of Tab bring the keyboard's focus from where a dialog
+// opens it to one of its buttons (the button then pressed by Space), found
+// in the program's own dialog: -1, with the reason in `reason`, when the
+// dialog was not reached or Tab does not reach the button.
+using TabsToButton = std::function<int(const QString& top, const QString& path, const QString& dialog,
+                                       const QString& button, QString& reason)>;
+
 // The states of a program's kept inventory: every line whose command opens
 // a modal dialog (a dialog, a file or print dialog, a message box) is a
 // state, its menu command chosen by its keys from the window the line
 // names (`starts`: the steps that bring that window up with the program's
 // document modified, and what the copy then holds); a line no keys reach
-// is kept with its reason.
+// is kept with its reason. A line of a dialog opened by a button of a
+// dialog that a menu command opened ("<window> // <path> // <dialog> |
+// button <name>") is a state too when `tabsToButton` says how Tab reaches
+// that button: the first dialog opened by its keys, then Tab as often and
+// Space.
 std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, const QString& program,
                                                      const QStringList& sourceFolders,
-                                                     const QMap<QString, EndState>& starts)
+                                                     const QMap<QString, EndState>& starts,
+                                                     const TabsToButton& tabsToButton = {})
 {
     const QMap<QString, QChar> keys = MenuKeys(sourceFolders);
     QStringList lines;
@@ -1337,6 +1379,47 @@ std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, c
                 items << path[i];
         }
     }
+    // The keys that choose the menu command `route` of the window `window`;
+    // empty, with the reason, when none do.
+    const auto menuKeys = [&](const QString& window, const QString& route, QString& reason) {
+        QStringList typed;
+        if (!starts.contains(window)) {
+            reason = QStringLiteral("its window (a page of the data editor in front, or a page object chosen) is "
+                                    "brought up by the pointer on a place the walk chose, not by keys");
+            return typed;
+        }
+        if (!route.contains(QLatin1String(" > ")) || route.startsWith(QLatin1String("popup ")) ||
+            route.startsWith(QLatin1String("tool bar ")) || route.startsWith(QLatin1String("context menu "))) {
+            reason = QStringLiteral("reached through a tool bar button, a popup menu or a point of a widget; no "
+                                    "keys choose it");
+            return typed;
+        }
+        const QStringList path = route.split(QStringLiteral(" > "));
+        for (int i = 0; i < path.size(); ++i) {
+            if (!keys.contains(path[i])) {
+                reason = QStringLiteral("\"%1\" has no key of its own").arg(path[i]);
+                return QStringList();
+            }
+            const QChar key = keys.value(path[i]);
+            if (i == 0) {
+                typed << QStringLiteral("alt+") + key;
+                continue;
+            }
+            // An item whose key another item of its menu shares is not
+            // chosen by it.
+            const QStringList items = menus.value(window + " | " + QStringList(path.mid(0, i)).join(" > "));
+            int same = 0;
+            for (const QString& item : items)
+                if (keys.value(item) == key)
+                    ++same;
+            if (same != 1) {
+                reason = QStringLiteral("\"%1\" shares its key with another item of its menu").arg(path[i]);
+                return QStringList();
+            }
+            typed << QString(key);
+        }
+        return typed;
+    };
     static const QRegularExpression modal(QStringLiteral("^(dialog|file dialog|print dialog|message)"));
     std::vector<InventoryDialog> out;
     for (const QString& l : std::as_const(lines)) {
@@ -1347,56 +1430,53 @@ std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, c
         d.line = l;
         const QString window = parts[0];
         const QString route = parts[1];
-        if (window.contains(QLatin1String(" // "))) {
-            d.reason = QStringLiteral("opened from inside another dialog or window (its button, popup or menu); the "
-                                      "table opens dialogs from the programs' main windows and the viewer");
-        } else if (!starts.contains(window)) {
-            d.reason = QStringLiteral("its window (a page of the data editor in front, or a page object chosen) is "
-                                      "brought up by the pointer on a place the walk chose, not by keys");
-        } else if (!route.contains(QLatin1String(" > ")) || route.startsWith(QLatin1String("popup ")) ||
-                   route.startsWith(QLatin1String("tool bar ")) || route.startsWith(QLatin1String("context menu "))) {
-            d.reason = QStringLiteral("reached through a tool bar button, a popup menu or a point of a widget; no "
-                                      "keys choose it");
-        }
-        if (!d.reason.isEmpty()) {
+        const QStringList levels = window.split(QStringLiteral(" // "));
+        if (levels.size() == 1) {
+            const QStringList typed = menuKeys(window, route, d.reason);
+            if (d.reason.isEmpty()) {
+                d.state = starts.value(window);
+                d.state.program = program;
+                d.state.steps += QStringList{"raise", "mark", "key " + typed.join(QLatin1Char(' ')), "new"};
+            }
             out.push_back(d);
             continue;
+        }
+        // A dialog opened from another one.
+        if (levels.size() > 3) {
+            d.reason = QStringLiteral("opened from a dialog that is itself opened from a dialog; the table opens "
+                                      "dialogs one button deep");
+        } else if (!route.startsWith(QLatin1String("button ")) || route.contains(QLatin1String(" > "))) {
+            d.reason = QStringLiteral("opened from inside another dialog or window by its popup, menu, tool bar, "
+                                      "page or a point of a widget, not by one of its buttons");
+        } else if (!levels[2].startsWith(QLatin1String("dialog "))) {
+            d.reason = QStringLiteral("opened from a window that is no dialog");
+        } else if (!tabsToButton) {
+            d.reason = QStringLiteral("opened from another dialog's button: a state of the table of dialogs opened "
+                                      "from dialogs");
         }
         QStringList typed;
-        const QStringList path = route.split(QStringLiteral(" > "));
-        for (int i = 0; i < path.size() && d.reason.isEmpty(); ++i) {
-            if (!keys.contains(path[i])) {
-                d.reason = QStringLiteral("\"%1\" has no key of its own").arg(path[i]);
-                break;
-            }
-            const QChar key = keys.value(path[i]);
-            if (i == 0) {
-                typed << QStringLiteral("alt+") + key;
-                continue;
-            }
-            // An item whose key another item of its menu shares is not
-            // chosen by it.
-            const QStringList items = menus.value(window + " | " + QStringList(path.mid(0, i)).join(" > "));
-            int same = 0, at = 0;
-            for (const QString& item : items)
-                if (keys.value(item) == key) {
-                    if (item == path[i])
-                        at = same;
-                    ++same;
-                }
-            if (same == 1)
-                typed << QString(key);
-            else
-                d.reason = QStringLiteral("\"%1\" shares its key with another item of its menu").arg(path[i]);
-            (void)at;
+        if (d.reason.isEmpty())
+            typed = menuKeys(levels[0], levels[1], d.reason);
+        int tabs = -1;
+        if (d.reason.isEmpty()) {
+            QString why;
+            tabs = tabsToButton(levels[0], levels[1], levels[2], route.mid(int(qstrlen("button "))), why);
+            if (tabs < 0)
+                d.reason = QStringLiteral("its button is not reached by Tab: ") + why;
         }
-        if (!d.reason.isEmpty()) {
-            out.push_back(d);
-            continue;
+        if (d.reason.isEmpty()) {
+            // Each dialog by its title when the inventory names one (the
+            // keys go to it, not to another window that came with it).
+            static const QRegularExpression titled(QStringLiteral("\"([^\"]+)\"$"));
+            const QRegularExpressionMatch first = titled.match(levels[2]);
+            const QRegularExpressionMatch m = titled.match(parts.mid(2).join(" | "));
+            d.state = starts.value(levels[0]);
+            d.state.program = program;
+            d.state.steps += QStringList{"raise", "mark", "key " + typed.join(QLatin1Char(' ')),
+                                         first.hasMatch() ? "new " + first.captured(1) : QStringLiteral("new")};
+            d.state.steps += QStringList{"raise", "mark", "key " + QStringList(tabs, QStringLiteral("Tab")).join(' ') + " space",
+                                         m.hasMatch() ? "new " + m.captured(1) : QStringLiteral("new")};
         }
-        d.state = starts.value(window);
-        d.state.program = program;
-        d.state.steps += QStringList{"raise", "mark", "key " + typed.join(QLatin1Char(' ')), "new"};
         out.push_back(d);
     }
     return out;
@@ -1476,6 +1556,181 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverDialogOfTheInventoryIsOpen)
         }
     QStringList outcomes;
     RunEndTable(sample, f, {{data, dataBytes}}, outcomes, ends);
+    PrintOutcomes(outcomes);
+}
+
+namespace {
+
+// The log program in this process at a site of its own, with a careful user
+// at the window: where the end table looks into the program's dialogs for
+// the way the keys take to a button.
+class ProgramRunDialogs : public test::ProgramAtASite {
+protected:
+    std::unique_ptr<test::CarefulUser> user;
+    test::ActionWalk walk;
+
+    void start()
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start());
+        user = std::make_unique<test::CarefulUser>();
+        const QString temp = dir.path();
+        walk.normalise = [temp](QString s) {
+            s.replace(temp, QStringLiteral("<folder>"));
+            s.replace(UserFolder(), QStringLiteral("<user>"));
+            return s;
+        };
+    }
+    void TearDown() override
+    {
+        test::DropPendingModalActions();
+        user.reset();
+        ProgramAtASite::TearDown();
+    }
+    // The main window with the tab the inventory's window names in front:
+    // the designer's, or the data editor's of the site's data file (opened
+    // from the file tree).
+    QWidget* bring(const QString& top)
+    {
+        if (top == QLatin1String("main window, designer tab")) {
+            if (window->PageCtrl()->indexOf(gCordraftFrm) < 0)
+                window->ShowDesignerTab();
+            clickTab(gCordraftFrm);
+            return window->PageCtrl()->currentWidget() == gCordraftFrm ? window.get() : nullptr;
+        }
+        if (top == QLatin1String("main window, data editor tab")) {
+            const QString data = site + QStringLiteral("Borehole 1.dat");
+            if (editorsOf(data).isEmpty()) {
+                window->FolderEdChange();
+                if (!window->FileTv()->isVisible())
+                    window->FileTree1Click();
+                doubleClickFileNode(0, QStringLiteral("Borehole 1.dat"));
+                test::RunUntil([&] { return !editorsOf(data).isEmpty() && !QApplication::activeModalWidget(); }, 10000);
+            }
+            if (editorsOf(data).isEmpty())
+                return nullptr;
+            clickTab(editorsOf(data).front());
+            return window->PageCtrl()->currentWidget() == editorsOf(data).front() ? window.get() : nullptr;
+        }
+        return nullptr;
+    }
+    // Tab pressed in the dialog as it opened, one press at a time, until
+    // the button has the focus (at most 80 presses).
+    int tabsToButton(const QString& top, const QString& path, const QString& dialog, const QString& button,
+                     QString& reason)
+    {
+        QWidget* w = bring(top);
+        if (!w) {
+            reason = QStringLiteral("its window is not brought up here");
+            return -1;
+        }
+        int tabs = -1;
+        reason = QStringLiteral("the dialog did not open");
+        walk.Reach(w, {path, dialog}, [&](QWidget* d) {
+            QAbstractButton* target = nullptr;
+            for (const test::NamedButton& b : test::DialogButtons(d))
+                if (b.name == button)
+                    target = b.button;
+            if (!target) {
+                reason = QStringLiteral("the dialog has no button \"%1\"").arg(button);
+                return;
+            }
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d, 5000)) {
+                reason = QStringLiteral("the dialog did not take the keys");
+                return;
+            }
+            for (int k = 0; k <= 80; ++k) {
+                QWidget* focus = QApplication::focusWidget();
+                if (focus == target) {
+                    tabs = k;
+                    return;
+                }
+                if (!focus || focus->window() != d)
+                    break;
+                QTest::keyClick(focus, Qt::Key_Tab);
+            }
+            reason = QStringLiteral("Tab does not bring the focus to it");
+        });
+        return tabs;
+    }
+};
+
+} // namespace
+
+// Every dialog the kept inventory lists as opened by a button of a dialog
+// that a menu command of the log program opens (a file dialog from a "..."
+// beside a field, the entity list's report): the first dialog opened by
+// its menu keys, then its button pressed by the keys (Tab as often as the
+// program's own dialog takes to bring the focus to it, found in this
+// process, then Space), with the program's document modified. Each is a
+// state of the end table with one end, SIGTERM, SIGINT, SIGHUP or the
+// display lost in turn from a turn that changes each day
+// (CORVANE_END_TABLE_TURN sets it); the ends' rules are those of the
+// tables above. What is not reached is listed with its reason.
+TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_NO_FATAL_FAILURE(start());
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+    // The data editor's tab only: in the program started without a data
+    // file the designer's menu keys do not bring up the first dialog under
+    // the title the inventory gives it (the walk's site differs), and the
+    // keys after it would go astray.
+    const QMap<QString, EndState> logStarts = {
+        {"main window, data editor tab", {"", kProgram, {data}, "KeptData", kTypeIntoCell}},
+    };
+    std::vector<InventoryDialog> all = DialogStatesOfInventory(
+        QStringLiteral(CORVANE_SOURCE_DIR "/tests/shell/data/command_inventory.txt"), kProgram,
+        {"shell", "designer", "dataeditor", "compiledlog", "compiler", "foundation"}, logStarts,
+        [this](const QString& top, const QString& path, const QString& dialog, const QString& button, QString& reason) {
+            return tabsToButton(top, path, dialog, button, reason);
+        });
+    std::vector<EndState> states;
+    std::vector<QByteArray> names; // the states' names live as long as the table
+    names.reserve(all.size());
+    QStringList exceptions;
+    for (InventoryDialog& d : all) {
+        if (!d.line.section(QStringLiteral(" | "), 0, 0).contains(QLatin1String(" // ")))
+            continue; // (the menus' own dialogs: the table above)
+        if (!d.reason.isEmpty()) {
+            exceptions << d.line + "  -- " + d.reason;
+            continue;
+        }
+        // (CORVANE_END_TABLE_ONLY: the states whose lines hold it, to run
+        // one again.)
+        if (qEnvironmentVariableIsSet("CORVANE_END_TABLE_ONLY") &&
+            !d.line.contains(qEnvironmentVariable("CORVANE_END_TABLE_ONLY")))
+            continue;
+        names.push_back(d.line.toUtf8());
+        d.state.what = names.back().constData();
+        states.push_back(d.state);
+    }
+    std::cout << states.size() << " states of dialogs opened from dialogs; not reached:\n";
+    for (const QString& e : std::as_const(exceptions))
+        std::cout << "  " << e.toStdString() << "\n";
+    for (const EndState& st : states)
+        std::cout << "  state: " << st.what << "\n    steps: " << st.steps.join(" ; ").toStdString() << "\n";
+    if (!qEnvironmentVariableIsSet("CORVANE_END_TABLE_ONLY"))
+        ASSERT_GE(states.size(), 4u) << "the dialogs' buttons are no longer reached";
+    // The program in this process is done with: the table starts its own.
+    test::DropPendingModalActions();
+    user.reset();
+
+    const int day = int(QDate::currentDate().toJulianDay() % 1000);
+    const int turn = qEnvironmentVariableIsSet("CORVANE_END_TABLE_TURN") ? qEnvironmentVariableIntValue("CORVANE_END_TABLE_TURN") : day;
+    std::cout << "turn " << turn << "\n";
+    std::vector<int> ends;
+    constexpr int kEnds[] = {SIGTERM, SIGINT, SIGHUP, 0};
+    for (std::size_t i = 0; i < states.size(); ++i)
+        ends.push_back(kEnds[(i + std::size_t(turn)) % 4]);
+    QStringList outcomes;
+    RunEndTable(states, f, {{data, dataBytes}}, outcomes, ends);
     PrintOutcomes(outcomes);
 }
 
