@@ -556,15 +556,15 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
 
 namespace {
 
-// xdotool on the test's own display: real key and focus events into the
-// started program. Each call has a limit of its own.
-QByteArray Xdo(const QString& display, const QStringList& arguments)
+// An X client (xdotool, xprop) run on the test's own display, within a
+// limit of its own; what it printed.
+QByteArray RunOnDisplay(const QString& display, const QString& client, const QStringList& arguments)
 {
     QProcess x;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     x.setProcessEnvironment(env);
-    x.start(QStringLiteral("/usr/bin/xdotool"), arguments);
+    x.start(client, arguments);
     if (!x.waitForStarted(10000))
         return {};
     if (!x.waitForFinished(10000)) {
@@ -573,6 +573,24 @@ QByteArray Xdo(const QString& display, const QStringList& arguments)
         return {};
     }
     return x.readAllStandardOutput();
+}
+
+// xdotool on the test's own display: real key and focus events into the
+// started program.
+QByteArray Xdo(const QString& display, const QStringList& arguments)
+{
+    return RunOnDisplay(display, QStringLiteral("/usr/bin/xdotool"), arguments);
+}
+
+// Whether the window `id` waits for the user's answer: a message box or a
+// dialog the program runs modally. The program's own status and progress
+// windows ("Processing", "Copying files ...") come and go by themselves
+// around a start or a load; they are no box to answer, and a key sent to
+// one of them answers nothing.
+bool AsksTheUser(const QString& display, const QByteArray& id)
+{
+    return RunOnDisplay(display, QStringLiteral("/usr/bin/xprop"), {"-id", QString::fromLatin1(id), "_NET_WM_STATE"})
+        .contains("_NET_WM_STATE_MODAL");
 }
 
 // The visible windows of the display: id and title (a message box may
@@ -602,6 +620,17 @@ bool WaitForWindows(QProcess& p, const QString& display, int limitMs,
         p.waitForFinished(100);
     }
     return false;
+}
+
+// A window of `windows` that asks the user (AsksTheUser) and is none of
+// `known`; empty when none.
+QByteArray NewAskingWindow(const QString& display, const QList<QPair<QByteArray, QByteArray>>& windows,
+                           const QList<QByteArray>& known)
+{
+    for (const auto& w : windows)
+        if (!known.contains(w.first) && !w.second.startsWith("Qt ") && AsksTheUser(display, w.first))
+            return w.first;
+    return {};
 }
 
 } // namespace
@@ -992,7 +1021,8 @@ EndTableFolders MakeEndTableFolders(const QTemporaryDir& root)
 
 bool EndTableToolsPresent()
 {
-    return QFile::exists(QStringLiteral("/usr/bin/xdotool")) && QFile::exists(QStringLiteral("/usr/bin/Xvfb"));
+    return QFile::exists(QStringLiteral("/usr/bin/xdotool")) && QFile::exists(QStringLiteral("/usr/bin/Xvfb")) &&
+           QFile::exists(QStringLiteral("/usr/bin/xprop"));
 }
 
 void PrintOutcomes(const QStringList& outcomes)
@@ -1025,7 +1055,7 @@ const QStringList kCompileAndShow{"key alt+l c", "window Top - Bottom", "key Ret
 TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -1062,7 +1092,7 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
 TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -1101,7 +1131,7 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
 TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
@@ -1179,7 +1209,7 @@ bool MakeLargeBitmap(const QString& file, int side)
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
@@ -1236,7 +1266,7 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -1418,7 +1448,7 @@ std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, c
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverDialogOfTheInventoryIsOpen)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
@@ -1515,7 +1545,7 @@ QStringList FilesUnder(const QString& folder)
 TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/xdotool")) || !QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
     EndTableFolders f = MakeEndTableFolders(root);
     const QString home = f.home;
@@ -1591,11 +1621,11 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             QFile::remove(executionLog);
             if (!StartOnOwnDisplay(p, display, kind.program, {}, home, site, tmp))
                 return false;
+            // The offer is the box that asks (a status window of the start
+            // or of a load is none).
             QByteArray box;
             const auto offered = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
-                for (const auto& w : windows)
-                    if (!w.second.startsWith(kind.title) && !w.second.startsWith("Qt "))
-                        box = w.first;
+                box = NewAskingWindow(display.name, windows, {});
                 return !box.isEmpty();
             };
             if (!WaitForWindows(p, display.name, 120000, offered))
@@ -1697,7 +1727,8 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             const bool asked = WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
                 for (const auto& w : windows)
                     if (w.first != main && !w.second.isEmpty() && w.second.startsWith(kind.dialog) &&
-                        !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") && !holdsWork(w.second))
+                        !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") && !holdsWork(w.second) &&
+                        AsksTheUser(display.name, w.first))
                         dialog = w.first;
                 return !dialog.isEmpty();
             });
@@ -1766,13 +1797,13 @@ bool StartAndOpenTheKeptCopy(QProcess& p, OwnDisplay& display, const QString& pr
     work.clear();
     if (!StartOnOwnDisplay(p, display, program, {}, f.home, f.site, f.tmp))
         return false;
+    // The offer is the box that asks (a status window of the start is none).
     QByteArray box;
     if (!WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
             for (const auto& w : windows)
                 if (w.second.startsWith(mainTitle))
                     main = w.first;
-                else if (!w.second.startsWith("Qt "))
-                    box = w.first;
+            box = NewAskingWindow(display.name, windows, {main});
             return !main.isEmpty() && !box.isEmpty();
         }))
         return false;
@@ -1821,7 +1852,7 @@ QString KeptKeywordList(const EndTableFolders& f, QByteArray& keywords)
 TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDiscardsIt)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
     const QString system = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/");
@@ -1913,7 +1944,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             Xdo(display.name, {"key", "Escape"});
             QByteArray question;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-                question = NewWindow(windows, {main, window});
+                question = NewAskingWindow(display.name, windows, {main, window});
                 return !question.isEmpty();
             });
             ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
@@ -1923,7 +1954,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             // A file dialog, or the list's window gone without one.
             QByteArray dialog;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-                dialog = NewWindow(windows, {main, window, question});
+                dialog = NewAskingWindow(display.name, windows, {main, window, question});
                 return !dialog.isEmpty() || !Shows(windows, window);
             });
             EXPECT_FALSE(dialog.isEmpty()) << "Save asked for no place";
@@ -1967,7 +1998,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             Xdo(display.name, {"key", "Escape"});
             QByteArray question;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-                question = NewWindow(windows, {main, window});
+                question = NewAskingWindow(display.name, windows, {main, window});
                 return !question.isEmpty();
             });
             ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
@@ -1994,7 +2025,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
 TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -2022,7 +2053,7 @@ TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
     changeAndSave();
     QByteArray dialog;
     WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-        dialog = NewWindow(windows, {main, editor});
+        dialog = NewAskingWindow(display.name, windows, {main, editor});
         return !dialog.isEmpty();
     });
     ASSERT_FALSE(dialog.isEmpty()) << "Save asked for no place";
@@ -2058,7 +2089,7 @@ TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
 TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
     const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
@@ -2113,18 +2144,19 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
         const QStringList copies = FilesUnder(c.recovery);
         ASSERT_FALSE(copies.isEmpty());
 
+        // The main window of this start is found again: the first start's
+        // was on a server of its own, whose window names mean nothing here.
+        main.clear();
         OwnDisplay display;
         QProcess p;
         ASSERT_TRUE(StartOnOwnDisplay(p, display, c.program, {}, f.home, f.site, f.tmp));
-        // A window that shows now and is none of `known` nor the main
-        // window, with a title (a menu opened on the way has none).
+        // A box or dialog that shows now, asks the user and is none of
+        // `known` (a menu opened on the way, the main window and a status
+        // window of the start or of a load ask nothing).
         const auto nextWindow = [&](const QList<QByteArray>& known) {
             QByteArray found;
             WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
-                for (const auto& w : windows)
-                    if (!known.contains(w.first) && !w.second.isEmpty() && !w.second.startsWith("Qt ") &&
-                        (main.isEmpty() ? !w.second.startsWith(c.mainTitle) : w.first != main))
-                        found = w.first;
+                found = NewAskingWindow(display.name, windows, known);
                 return !found.isEmpty();
             });
             return found;
@@ -2212,7 +2244,7 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
 TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -2235,13 +2267,11 @@ TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
         << p.readAllStandardError().toStdString();
     p.waitForFinished(2000);
     QList<QByteArray> known{main, editor};
-    // The next window that shows with a title (a menu has none).
+    // The next window that shows and asks the user (a menu asks nothing).
     const auto next = [&] {
         QByteArray found;
         WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-            for (const auto& w : windows)
-                if (!known.contains(w.first) && !w.second.isEmpty() && !w.second.startsWith("Qt "))
-                    found = w.first;
+            found = NewAskingWindow(display.name, windows, known);
             return !found.isEmpty();
         });
         known << found;
