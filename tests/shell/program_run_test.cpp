@@ -582,6 +582,15 @@ QByteArray Xdo(const QString& display, const QStringList& arguments)
     return RunOnDisplay(display, QStringLiteral("/usr/bin/xdotool"), arguments);
 }
 
+// Gives `key` to the window `window` alone: the window focused and the key
+// sent in one run of xdotool, which sends nothing once the window has gone
+// (focus on a window no longer shown fails). A key meant for a box that
+// took an earlier answer late so never answers the box shown after it.
+void KeyToWindow(const QString& display, const QByteArray& window, const QString& key)
+{
+    Xdo(display, {"windowfocus", "--sync", QString::fromLatin1(window), "key", key});
+}
+
 // Whether the window `id` waits for the user's answer: a message box or a
 // dialog the program runs modally. The program's own status and progress
 // windows ("Processing", "Copying files ...") come and go by themselves
@@ -618,6 +627,26 @@ bool WaitForWindows(QProcess& p, const QString& display, int limitMs,
         if (found(VisibleWindows(display)))
             return true;
         p.waitForFinished(100);
+    }
+    return false;
+}
+
+// Answers the box `box` with `key` once it has settled on the screen; a key
+// that came before the box took keys is given again, until the box has
+// gone (at most three times), and only to the box itself. False when the
+// box stayed.
+bool AnswerBox(QProcess& p, const QString& display, const QByteArray& box, const QString& key)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        p.waitForFinished(attempt == 0 ? 2000 : 1000);
+        KeyToWindow(display, box, key);
+        if (WaitForWindows(p, display, 10000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (w.first == box)
+                        return false;
+                return true;
+            }))
+            return true;
     }
     return false;
 }
@@ -1630,10 +1659,8 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             };
             if (!WaitForWindows(p, display.name, 120000, offered))
                 return false;
-            // The box takes keys once it has settled on the screen.
-            p.waitForFinished(2000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-            Xdo(display.name, {"key", "alt+y"});
+            if (!AnswerBox(p, display.name, box, "alt+y"))
+                return false;
             // The document holds the copy (a load may show windows of its
             // own after the box has gone), then the box gone and the window
             // of the work's own shown.
@@ -1807,10 +1834,8 @@ bool StartAndOpenTheKeptCopy(QProcess& p, OwnDisplay& display, const QString& pr
             return !main.isEmpty() && !box.isEmpty();
         }))
         return false;
-    // The box takes keys once it has settled on the screen.
-    p.waitForFinished(2000);
-    Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-    Xdo(display.name, {"key", "alt+y"});
+    if (!AnswerBox(p, display.name, box, "alt+y"))
+        return false;
     return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
         for (const auto& w : windows)
             if (w.second.startsWith(workTitle))
@@ -1949,8 +1974,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             });
             ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
             p.waitForFinished(1000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
-            Xdo(display.name, {"key", "alt+y"});
+            KeyToWindow(display.name, question, "alt+y");
             // A file dialog, or the list's window gone without one.
             QByteArray dialog;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
@@ -2003,8 +2027,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             });
             ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
             p.waitForFinished(1000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
-            Xdo(display.name, {"key", "alt+n"});
+            KeyToWindow(display.name, question, "alt+n");
             EXPECT_TRUE(windowGone(p, display.name)) << "the list's window stayed";
             EndByTerm(p);
             EXPECT_EQ(FilesUnder(recovery), QStringList());
@@ -2161,31 +2184,13 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
             });
             return found;
         };
-        // Answers the box `box` with `key` once it has settled on the screen;
-        // a key that came before the box took keys is given again, until the
-        // box has gone (at most three times).
-        const auto answer = [&](const QByteArray& box, const QString& key) {
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                p.waitForFinished(attempt == 0 ? 2000 : 1000);
-                Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-                Xdo(display.name, {"key", key});
-                if (WaitForWindows(p, display.name, 10000, [&](const auto& windows) {
-                        for (const auto& w : windows)
-                            if (w.first == box)
-                                return false;
-                        return true;
-                    }))
-                    return true;
-            }
-            return false;
-        };
         // Each copy is offered: Yes opens it.
         QList<QByteArray> known;
         for (int i = 0; i < copies.size(); ++i) {
             const QByteArray box = nextWindow(known);
             ASSERT_FALSE(box.isEmpty()) << "copy " << i + 1 << " was not offered: " << p.readAllStandardError().toStdString();
             known << box;
-            ASSERT_TRUE(answer(box, "alt+y")) << "the offer of copy " << i + 1 << " took no answer";
+            ASSERT_TRUE(AnswerBox(p, display.name, box, "alt+y")) << "the offer of copy " << i + 1 << " took no answer";
         }
         ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
             main.clear();
@@ -2204,7 +2209,7 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
             const QByteArray asked = nextWindow(known);
             ASSERT_FALSE(asked.isEmpty()) << "no question came for " << key.toStdString();
             known << asked;
-            ASSERT_TRUE(answer(asked, key)) << "the question took no " << key.toStdString();
+            ASSERT_TRUE(AnswerBox(p, display.name, asked, key)) << "the question took no " << key.toStdString();
         }
         // Back at the main window alone, the program running on.
         EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
