@@ -1573,7 +1573,7 @@ QStringList FilesUnder(const QString& folder)
 // events on a display of the test's own.
 TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/xdotool")) || !QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
+    if (!EndTableToolsPresent())
         GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
     EndTableFolders f = MakeEndTableFolders(root);
