@@ -10,7 +10,7 @@ PACKAGES=(
   mdbtools libmdb3 libmdbsql3 mdbtools-dev libxlsxwriter-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig locales
-  xvfb xauth xdotool imagemagick libtiff-tools pngcheck poppler-utils
+  xvfb xauth xdotool x11-utils imagemagick libtiff-tools pngcheck poppler-utils
   shapelib python3-openpyxl gdal-bin
 )
 

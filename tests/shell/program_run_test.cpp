@@ -562,15 +562,15 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
 
 namespace {
 
-// xdotool on the test's own display: real key and focus events into the
-// started program. Each call has a limit of its own.
-QByteArray Xdo(const QString& display, const QStringList& arguments)
+// An X client (xdotool, xprop) run on the test's own display, within a
+// limit of its own; what it printed.
+QByteArray RunOnDisplay(const QString& display, const QString& client, const QStringList& arguments)
 {
     QProcess x;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     x.setProcessEnvironment(env);
-    x.start(QStringLiteral("/usr/bin/xdotool"), arguments);
+    x.start(client, arguments);
     if (!x.waitForStarted(10000))
         return {};
     if (!x.waitForFinished(10000)) {
@@ -579,6 +579,33 @@ QByteArray Xdo(const QString& display, const QStringList& arguments)
         return {};
     }
     return x.readAllStandardOutput();
+}
+
+// xdotool on the test's own display: real key and focus events into the
+// started program.
+QByteArray Xdo(const QString& display, const QStringList& arguments)
+{
+    return RunOnDisplay(display, QStringLiteral("/usr/bin/xdotool"), arguments);
+}
+
+// Gives `key` to the window `window` alone: the window focused and the key
+// sent in one run of xdotool, which sends nothing once the window has gone
+// (focus on a window no longer shown fails). A key meant for a box that
+// took an earlier answer late so never answers the box shown after it.
+void KeyToWindow(const QString& display, const QByteArray& window, const QString& key)
+{
+    Xdo(display, {"windowfocus", "--sync", QString::fromLatin1(window), "key", key});
+}
+
+// Whether the window `id` waits for the user's answer: a message box or a
+// dialog the program runs modally. The program's own status and progress
+// windows ("Processing", "Copying files ...") come and go by themselves
+// around a start or a load; they are no box to answer, and a key sent to
+// one of them answers nothing.
+bool AsksTheUser(const QString& display, const QByteArray& id)
+{
+    return RunOnDisplay(display, QStringLiteral("/usr/bin/xprop"), {"-id", QString::fromLatin1(id), "_NET_WM_STATE"})
+        .contains("_NET_WM_STATE_MODAL");
 }
 
 // The visible windows of the display: id and title (a message box may
@@ -608,6 +635,37 @@ bool WaitForWindows(QProcess& p, const QString& display, int limitMs,
         p.waitForFinished(100);
     }
     return false;
+}
+
+// Answers the box `box` with `key` once it has settled on the screen; a key
+// that came before the box took keys is given again, until the box has
+// gone (at most three times), and only to the box itself. False when the
+// box stayed.
+bool AnswerBox(QProcess& p, const QString& display, const QByteArray& box, const QString& key)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        p.waitForFinished(attempt == 0 ? 2000 : 1000);
+        KeyToWindow(display, box, key);
+        if (WaitForWindows(p, display, 10000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (w.first == box)
+                        return false;
+                return true;
+            }))
+            return true;
+    }
+    return false;
+}
+
+// A window of `windows` that asks the user (AsksTheUser) and is none of
+// `known`; empty when none.
+QByteArray NewAskingWindow(const QString& display, const QList<QPair<QByteArray, QByteArray>>& windows,
+                           const QList<QByteArray>& known)
+{
+    for (const auto& w : windows)
+        if (!known.contains(w.first) && !w.second.startsWith("Qt ") && AsksTheUser(display, w.first))
+            return w.first;
+    return {};
 }
 
 } // namespace
@@ -1015,7 +1073,8 @@ EndTableFolders MakeEndTableFolders(const QTemporaryDir& root)
 
 bool EndTableToolsPresent()
 {
-    return QFile::exists(QStringLiteral("/usr/bin/xdotool")) && QFile::exists(QStringLiteral("/usr/bin/Xvfb"));
+    return QFile::exists(QStringLiteral("/usr/bin/xdotool")) && QFile::exists(QStringLiteral("/usr/bin/Xvfb")) &&
+           QFile::exists(QStringLiteral("/usr/bin/xprop"));
 }
 
 void PrintOutcomes(const QStringList& outcomes)
@@ -1048,7 +1107,7 @@ const QStringList kCompileAndShow{"key alt+l c", "window Top - Bottom", "key Ret
 TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -1085,7 +1144,7 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
 TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -1124,7 +1183,7 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
 TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverJobRuns)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
@@ -1203,7 +1262,7 @@ bool MakeLargeBitmap(const QString& file, int side)
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
@@ -1265,7 +1324,7 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -1498,7 +1557,7 @@ std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, c
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverDialogOfTheInventoryIsOpen)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     ASSERT_TRUE(QFile::exists(kPageProgram));
     QTemporaryDir root;
@@ -1769,8 +1828,8 @@ QStringList FilesUnder(const QString& folder)
 // events on a display of the test's own.
 TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/xdotool")) || !QFile::exists(QStringLiteral("/usr/bin/Xvfb")))
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
     EndTableFolders f = MakeEndTableFolders(root);
     const QString home = f.home;
@@ -1846,19 +1905,17 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             QFile::remove(executionLog);
             if (!StartOnOwnDisplay(p, display, kind.program, {}, home, site, tmp))
                 return false;
+            // The offer is the box that asks (a status window of the start
+            // or of a load is none).
             QByteArray box;
             const auto offered = [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
-                for (const auto& w : windows)
-                    if (!w.second.startsWith(kind.title) && !w.second.startsWith("Qt "))
-                        box = w.first;
+                box = NewAskingWindow(display.name, windows, {});
                 return !box.isEmpty();
             };
             if (!WaitForWindows(p, display.name, 120000, offered))
                 return false;
-            // The box takes keys once it has settled on the screen.
-            p.waitForFinished(2000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-            Xdo(display.name, {"key", "alt+y"});
+            if (!AnswerBox(p, display.name, box, "alt+y"))
+                return false;
             // The document holds the copy (a load may show windows of its
             // own after the box has gone), then the box gone and the window
             // of the work's own shown.
@@ -1952,7 +2009,8 @@ TEST(ProgramRun, ARecoveredDocumentStaysUnsavedWorkUntilTheUserSavesIt)
             const bool asked = WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
                 for (const auto& w : windows)
                     if (w.first != main && !w.second.isEmpty() && w.second.startsWith(kind.dialog) &&
-                        !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") && !holdsWork(w.second))
+                        !w.second.startsWith(kind.title) && !w.second.startsWith("Qt ") && !holdsWork(w.second) &&
+                        AsksTheUser(display.name, w.first))
                         dialog = w.first;
                 return !dialog.isEmpty();
             });
@@ -2021,20 +2079,18 @@ bool StartAndOpenTheKeptCopy(QProcess& p, OwnDisplay& display, const QString& pr
     work.clear();
     if (!StartOnOwnDisplay(p, display, program, {}, f.home, f.site, f.tmp))
         return false;
+    // The offer is the box that asks (a status window of the start is none).
     QByteArray box;
     if (!WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
             for (const auto& w : windows)
                 if (w.second.startsWith(mainTitle))
                     main = w.first;
-                else if (!w.second.startsWith("Qt "))
-                    box = w.first;
+            box = NewAskingWindow(display.name, windows, {main});
             return !main.isEmpty() && !box.isEmpty();
         }))
         return false;
-    // The box takes keys once it has settled on the screen.
-    p.waitForFinished(2000);
-    Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-    Xdo(display.name, {"key", "alt+y"});
+    if (!AnswerBox(p, display.name, box, "alt+y"))
+        return false;
     return WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
         for (const auto& w : windows)
             if (w.second.startsWith(workTitle))
@@ -2076,7 +2132,7 @@ QString KeptKeywordList(const EndTableFolders& f, QByteArray& keywords)
 TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDiscardsIt)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
     const QString system = QStringLiteral(CORVANE_BINARY_DIR "/bin/System/");
@@ -2168,17 +2224,16 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             Xdo(display.name, {"key", "Escape"});
             QByteArray question;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-                question = NewWindow(windows, {main, window});
+                question = NewAskingWindow(display.name, windows, {main, window});
                 return !question.isEmpty();
             });
             ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
             p.waitForFinished(1000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
-            Xdo(display.name, {"key", "alt+y"});
+            KeyToWindow(display.name, question, "alt+y");
             // A file dialog, or the list's window gone without one.
             QByteArray dialog;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-                dialog = NewWindow(windows, {main, window, question});
+                dialog = NewAskingWindow(display.name, windows, {main, window, question});
                 return !dialog.isEmpty() || !Shows(windows, window);
             });
             EXPECT_FALSE(dialog.isEmpty()) << "Save asked for no place";
@@ -2222,13 +2277,12 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
             Xdo(display.name, {"key", "Escape"});
             QByteArray question;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-                question = NewWindow(windows, {main, window});
+                question = NewAskingWindow(display.name, windows, {main, window});
                 return !question.isEmpty();
             });
             ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
             p.waitForFinished(1000);
-            Xdo(display.name, {"windowfocus", QString::fromLatin1(question)});
-            Xdo(display.name, {"key", "alt+n"});
+            KeyToWindow(display.name, question, "alt+n");
             EXPECT_TRUE(windowGone(p, display.name)) << "the list's window stayed";
             EndByTerm(p);
             EXPECT_EQ(FilesUnder(recovery), QStringList());
@@ -2249,7 +2303,7 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
 TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -2277,7 +2331,7 @@ TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
     changeAndSave();
     QByteArray dialog;
     WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-        dialog = NewWindow(windows, {main, editor});
+        dialog = NewAskingWindow(display.name, windows, {main, editor});
         return !dialog.isEmpty();
     });
     ASSERT_FALSE(dialog.isEmpty()) << "Save asked for no place";
@@ -2313,7 +2367,7 @@ TEST(ProgramRun, AKeywordListSavedFromItsEditorIsNoLongerUnsavedWork)
 TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
     const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
@@ -2368,39 +2422,22 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
         const QStringList copies = FilesUnder(c.recovery);
         ASSERT_FALSE(copies.isEmpty());
 
+        // The main window of this start is found again: the first start's
+        // was on a server of its own, whose window names mean nothing here.
+        main.clear();
         OwnDisplay display;
         QProcess p;
         ASSERT_TRUE(StartOnOwnDisplay(p, display, c.program, {}, f.home, f.site, f.tmp));
-        // A window that shows now and is none of `known` nor the main
-        // window, with a title (a menu opened on the way has none).
+        // A box or dialog that shows now, asks the user and is none of
+        // `known` (a menu opened on the way, the main window and a status
+        // window of the start or of a load ask nothing).
         const auto nextWindow = [&](const QList<QByteArray>& known) {
             QByteArray found;
             WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
-                for (const auto& w : windows)
-                    if (!known.contains(w.first) && !w.second.isEmpty() && !w.second.startsWith("Qt ") &&
-                        (main.isEmpty() ? !w.second.startsWith(c.mainTitle) : w.first != main))
-                        found = w.first;
+                found = NewAskingWindow(display.name, windows, known);
                 return !found.isEmpty();
             });
             return found;
-        };
-        // Answers the box `box` with `key` once it has settled on the screen;
-        // a key that came before the box took keys is given again, until the
-        // box has gone (at most three times).
-        const auto answer = [&](const QByteArray& box, const QString& key) {
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                p.waitForFinished(attempt == 0 ? 2000 : 1000);
-                Xdo(display.name, {"windowfocus", QString::fromLatin1(box)});
-                Xdo(display.name, {"key", key});
-                if (WaitForWindows(p, display.name, 10000, [&](const auto& windows) {
-                        for (const auto& w : windows)
-                            if (w.first == box)
-                                return false;
-                        return true;
-                    }))
-                    return true;
-            }
-            return false;
         };
         // Each copy is offered: Yes opens it.
         QList<QByteArray> known;
@@ -2408,7 +2445,7 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
             const QByteArray box = nextWindow(known);
             ASSERT_FALSE(box.isEmpty()) << "copy " << i + 1 << " was not offered: " << p.readAllStandardError().toStdString();
             known << box;
-            ASSERT_TRUE(answer(box, "alt+y")) << "the offer of copy " << i + 1 << " took no answer";
+            ASSERT_TRUE(AnswerBox(p, display.name, box, "alt+y")) << "the offer of copy " << i + 1 << " took no answer";
         }
         ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const auto& windows) {
             main.clear();
@@ -2427,7 +2464,7 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
             const QByteArray asked = nextWindow(known);
             ASSERT_FALSE(asked.isEmpty()) << "no question came for " << key.toStdString();
             known << asked;
-            ASSERT_TRUE(answer(asked, key)) << "the question took no " << key.toStdString();
+            ASSERT_TRUE(AnswerBox(p, display.name, asked, key)) << "the question took no " << key.toStdString();
         }
         // Back at the main window alone, the program running on.
         EXPECT_TRUE(WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
@@ -2467,7 +2504,7 @@ TEST(ProgramRun, AStepCalledOffAfterANoDiscardsNoRecoveredWork)
 TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
 {
     if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool and Xvfb are needed (tools/setup.sh installs them)";
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
     ASSERT_TRUE(QFile::exists(kProgram));
     QTemporaryDir root;
     const EndTableFolders f = MakeEndTableFolders(root);
@@ -2490,13 +2527,11 @@ TEST(ProgramRun, AKeywordImportThatWritesNothingDiscardsNoRecoveredList)
         << p.readAllStandardError().toStdString();
     p.waitForFinished(2000);
     QList<QByteArray> known{main, editor};
-    // The next window that shows with a title (a menu has none).
+    // The next window that shows and asks the user (a menu asks nothing).
     const auto next = [&] {
         QByteArray found;
         WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
-            for (const auto& w : windows)
-                if (!known.contains(w.first) && !w.second.isEmpty() && !w.second.startsWith("Qt "))
-                    found = w.first;
+            found = NewAskingWindow(display.name, windows, known);
             return !found.isEmpty();
         });
         known << found;
