@@ -372,6 +372,7 @@ void TTextToBinary::init()
     // The reader starts before the first line so that the first NextLine
     // lands on line 0.
     m_reader.LineIndex = -1;
+    m_reader.InPage = false;
 }
 
 TTextToBinary::~TTextToBinary()

@@ -43,8 +43,9 @@ public:
 
     // NextLine(true) reads the lines among a page's rows (else those
     // between sections): what it lands on and passes over follows the
-    // sections' rules (ClassifyDataFileLine).
-    bool InPage = false;
+    // sections' rules (ClassifyDataFileLine). A reader of rows alone reads
+    // as in a page; the conversion reads between sections outside them.
+    bool InPage = true;
     // The sections read: the page the reader is in or after, the lines
     // passed over (not understood) so far, where the file's end cut it.
     TDataSections Sections;
