@@ -104,7 +104,7 @@ QString TTextReader::take(const char* p, std::size_t n) const
                 if (!LettersOutside.back().text.contains(c))
                     LettersOutside.back().text += c;
         } else {
-            LettersOutside.push_back({line, Page, letters});
+            LettersOutside.push_back({line, Page(), letters});
         }
         break;
     }
@@ -142,28 +142,34 @@ void TTextReader::NextLine(bool skip)
     if (!skip)
         return;
     while (m_hasLine) {
-        bool onlyTabs = true;
-        for (std::size_t i = 0; i < m_len; ++i)
-            if (m_line[i] != '\t') {
-                onlyTabs = false;
-                break;
-            }
-        // Empty rows, comment lines and tag lines ("<COL_WIDTH>"), as the
-        // editor passes them (the editor's writer starts a row whose first
-        // cell starts with ':' or '<' with a blank); a line of TABs alone
-        // is landed on where it is a row that may hold text (KeepTabRows).
-        if ((onlyTabs && !(KeepTabRows && m_len > 0)) || (m_len > 0 && (m_line[0] == ':' || m_line[0] == '<'))) {
-            if (m_len > 0 && m_line[0] != ':' && m_line[0] != '<')
+        const TDataLineClass cls = ClassifyDataFileLine(m_line, m_len, InPage);
+        m_role = cls.role;
+        bool land = false;
+        switch (cls.role) {
+        case TDataLineRole::Row:
+            // An empty row is counted among the rows the editor shows and
+            // passed over, or landed on where it is a row that may hold
+            // text (KeepTabRows).
+            land = KeepTabRows || m_line[0] != '\t' || !IsEmptyDataRow(m_line, m_len);
+            if (!land)
                 ++RowLines;
-            // A tag no reader knows is named (the column-width line is the
-            // editor's).
-            if (m_len > 0 && m_line[0] == '<' && !IsColumnWidthLine(m_line, m_len))
-                PassOver(LineIndex + 1, decode(m_line, std::min<std::size_t>(m_len, 4096)));
-            ++LineIndex;
-            advance();
-            continue;
+            break;
+        case TDataLineRole::Keyword:
+        case TDataLineRole::EndData:
+            land = true;
+            break;
+        case TDataLineRole::Passed:
+            PassOver(LineIndex + 1, decode(m_line, std::min<std::size_t>(m_len, 4096)));
+            break;
+        case TDataLineRole::Quiet:
+        case TDataLineRole::Comment:
+        case TDataLineRole::ColumnWidths:
+            break;
         }
-        break;
+        if (land)
+            break;
+        ++LineIndex;
+        advance();
     }
     if (m_hasLine)
         ++RowLines;
@@ -298,47 +304,50 @@ QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
 
 TDataKeywordMatch TTextReader::TakeKeyword()
 {
-    const TDataKeywordMatch m = MatchDataKeyword(m_line + m_pos, m_len - m_pos);
-    if (m.kind != kNotAKeyword)
-        m_pos += m.restStart;
-    return m;
+    const TDataLineClass cls = ClassifyDataFileLine(m_line + m_pos, m_len - m_pos, false);
+    if (cls.role != TDataLineRole::Keyword)
+        return {};
+    m_pos += cls.key.restStart;
+    return cls.key;
 }
 
 void TTextReader::PassOver(int lineNumber, QStringView text)
 {
-    Passed.push_back({lineNumber, Page, QuoteLineStart(text)});
+    Sections.PassOver(lineNumber, text);
     // A line passed over puts nothing into the log.
     if (!LettersOutside.empty() && LettersOutside.back().line == lineNumber)
         LettersOutside.pop_back();
 }
 
-bool TTextReader::EndsInMidLine() const
+void TTextReader::NoteFileEnd()
 {
-    return m_src->lines.endsWithoutLineEnd() && LastLineIsCut(m_src->lines.lastLine());
+    if (m_src->lines.endsWithoutLineEnd())
+        Sections.LastLineWithoutEnd(m_src->lines.lastLine());
+}
+
+TDataTextLine TTextReader::TextLineRest() const
+{
+    return m_pos >= m_len ? TDataTextLine::Text : ClassifyDataTextLine(m_line + m_pos, m_len - m_pos);
 }
 
 int TTextReader::ClassifyRest() const
 {
-    // A row is looked up as a keyword only when it can be one.
-    if (m_pos >= m_len || !CanStartDataKeyword(m_line[m_pos]))
-        return 0;
-    return ClassifyDataLine(m_line + m_pos, m_len - m_pos);
+    const TDataTextLine t = TextLineRest();
+    return t == TDataTextLine::EndData ? 1 : t == TDataTextLine::Keyword ? 3 : 0;
 }
 
 bool TTextReader::NextEndsANote() const
 {
-    if (!m_hasLine || !m_hasNext)
+    if (!m_hasLine || !m_hasNext || !DataLineMayEndANote(m_nextLine, m_nextLen))
         return false;
-    if (!IsColumnWidthLine(m_nextLine, m_nextLen) && ClassifyDataLine(m_nextLine, m_nextLen) == 0)
-        return false;
-    return EndsANote(PeekLine());
+    return DataLineEndsANote(PeekLine());
 }
 
-int TTextReader::ClassifyNext() const
+TDataTextLine TTextReader::TextLineNext() const
 {
-    if (!m_hasLine || !m_hasNext || m_nextLen == 0 || !CanStartDataKeyword(m_nextLine[0]))
-        return 0;
-    return ClassifyDataLine(m_nextLine, m_nextLen);
+    if (!m_hasLine || !m_hasNext)
+        return TDataTextLine::Text;
+    return ClassifyDataTextLine(m_nextLine, m_nextLen);
 }
 
 // -------------------------------------------------------------- TTextToBinary
@@ -363,6 +372,7 @@ void TTextToBinary::init()
     // The reader starts before the first line so that the first NextLine
     // lands on line 0.
     m_reader.LineIndex = -1;
+    m_reader.InPage = false;
 }
 
 TTextToBinary::~TTextToBinary()
@@ -370,8 +380,6 @@ TTextToBinary::~TTextToBinary()
     StatusMessage(QStringLiteral("Closing data file."));
     HideStatus();
 }
-
-int TTextToBinary::ClassifyLine(const QString& text) { return ClassifyDataLine(text); }
 
 QStringList TTextToBinary::ReadNames()
 {
@@ -440,18 +448,17 @@ void TTextToBinary::Convert()
             m_reader.NextLine(true);
         if (m_reader.AtEnd())
             break;
-        SectionText = m_reader.CurrentLine();
-        const TDataKeywordMatch key = m_reader.TakeKeyword();
-        Keyword = key.kind == kNotAKeyword ? QString() : QLatin1String(key.word);
-        // A line of blanks, or the column-width line after a note.
-        if (key.kind == kNotAKeyword && (SectionText.isEmpty() || IsColumnWidthLine(SectionText)))
-            continue;
-        if (key.kind == kNotAKeyword || key.kind == kKeyEndData) {
-            // A line that is no keyword, or an END-DATA: outside a page: not
-            // understood, named, and the reading goes on.
-            m_reader.PassOver(m_reader.LineIndex + 1, SectionText);
+        // The line ending a note or an edit text may be no keyword line (the
+        // column-width line, text passed over and named).
+        if (const TDataLineRole role = m_reader.LineClass(false).role; role != TDataLineRole::Keyword) {
+            Keyword.clear();
+            if (role == TDataLineRole::Passed)
+                m_reader.PassOver(m_reader.LineIndex + 1, m_reader.RestOfLine());
             continue;
         }
+        SectionText = m_reader.CurrentLine();
+        const TDataKeywordMatch key = m_reader.TakeKeyword();
+        Keyword = QLatin1String(key.word);
         StatusMessage(QStringLiteral("  Processing: ") + Keyword);
         IgnoreSwapped = m_settings.ignoreSwapped;
 
@@ -470,12 +477,10 @@ void TTextToBinary::Convert()
         case kKeyEndLog:
             break;
         default:
-            m_reader.Page = SectionText.mid(qsizetype(key.restStart - key.keywordStart)).trimmed();
-            if (m_reader.Page.isEmpty())
-                m_reader.Page = Keyword;
+            m_reader.Sections.StartPage(SectionText, key);
             // The page's own line names the page it starts.
             if (!m_reader.LettersOutside.empty() && m_reader.LettersOutside.back().line == m_reader.LineIndex + 1)
-                m_reader.LettersOutside.back().page = m_reader.Page;
+                m_reader.LettersOutside.back().page = m_reader.Page();
             parseRows(key.kind);
             break;
         }
@@ -495,10 +500,11 @@ void TTextToBinary::Convert()
         ErrorCode = 41;
     // A file cut short is refused as such (an error in its cut line is the
     // cut's): what was read of it is not the borehole.
-    if (!endLog && m_reader.EndsInMidLine())
-        throw std::runtime_error(DataFileCutInLine(m_reader.FileName).toStdString());
-    if (ErrorCode == 0 && !m_cutInPage.isNull())
-        throw std::runtime_error(DataFileCutInPage(m_reader.FileName, m_cutInPage).toStdString());
+    if (endLog)
+        m_reader.Sections.EndLogRead();
+    m_reader.NoteFileEnd();
+    if (const QString cut = m_reader.Sections.CutRefusal(m_reader.FileName, ErrorCode == 0); !cut.isEmpty())
+        throw std::runtime_error(cut.toStdString());
 }
 
 void TTextToBinary::parseSetup()
@@ -524,15 +530,15 @@ void TTextToBinary::parseEditText()
     rec.name = m_data->KeepText(m_reader.CurrentLine(), kMaxEntityNameLength, SectionText.trimmed(), 0, 1,
                                 m_reader.LineIndex + 1);
     m_reader.NextLine(false);
-    int cls = m_reader.AtEnd() ? 0 : m_reader.ClassifyRest();
-    if (!m_reader.AtEnd() && cls == 0) {
+    const TDataTextLine cls = m_reader.AtEnd() ? TDataTextLine::Text : m_reader.TextLineRest();
+    if (!m_reader.AtEnd() && cls == TDataTextLine::Text) {
         rec.text = m_data->KeepText(m_reader.CurrentLine(), kMaxEditTextLength, SectionText.trimmed(), 0, 2,
                                     m_reader.LineIndex + 1);
         if (!rec.name.isEmpty() && !rec.text.isEmpty())
             m_data->AppendEditText(rec.encode());
     }
     ErrorLine = m_reader.LineIndex;
-    PendingKeyword = !m_reader.AtEnd() && cls == 3;
+    PendingKeyword = !m_reader.AtEnd() && cls == TDataTextLine::Keyword;
 }
 
 void TTextToBinary::parseNoteText()
@@ -544,7 +550,7 @@ void TTextToBinary::parseNoteText()
     m_reader.NextLine(false);
     // A note ends before a line that ends a note (EndsANote), which is read
     // as usual.
-    const bool ends = m_reader.AtEnd() || EndsANote(m_reader.RestOfLine());
+    const bool ends = m_reader.AtEnd() || DataLineEndsANote(m_reader.RestOfLine());
     if (!ends) {
         // The note's lines as they stand, blanks and all, as the editor
         // reads them.
@@ -573,6 +579,17 @@ void TTextToBinary::parseRows(int kind)
 {
     QString name;
     QStringList names;
+    // The lines from here to the rows' end are read by the rules of a
+    // page's rows.
+    struct InPage {
+        TTextReader& reader;
+        ~InPage()
+        {
+            reader.KeepTabRows = false;
+            reader.InPage = false;
+        }
+    } inPage{m_reader};
+    m_reader.InPage = true;
 
     if (kind == 17 || kind == 18) {
         m_reader.NextLine(false);
@@ -655,19 +672,15 @@ void TTextToBinary::parseRows(int kind)
 
     // The page every row of the section names in its messages.
     m_rowPage = page;
-    int endClass = 0;
-    struct TabRows {
-        TTextReader& reader;
-        ~TabRows() { reader.KeepTabRows = false; }
-    } tabRows{m_reader};
+    TDataLineRole endRole = TDataLineRole::Row;
     m_reader.KeepTabRows = kind == 5;
     const int keyColumns = GridRowKeyColumns(kind);
     for (;;) {
         m_reader.NextLine(true);
         if (m_reader.AtEnd())
             break;
-        endClass = m_reader.ClassifyRest();
-        if (endClass != 0)
+        endRole = m_reader.Role();
+        if (endRole != TDataLineRole::Row)
             break;
         // An empty row of a page whose rows end their text with the
         // terminator (a TEXT-COLUMN or lithology page writes it as "\t^" or
@@ -937,8 +950,8 @@ void TTextToBinary::parseRows(int kind)
 
     // Rows that end with the file, without END-DATA: or a keyword after
     // them: the file was cut at a line end.
-    if (m_reader.AtEnd() && endClass == 0 && ErrorCode == 0)
-        m_cutInPage = page;
+    if (m_reader.AtEnd() && endRole == TDataLineRole::Row && ErrorCode == 0)
+        m_reader.Sections.RowsEndWithFile();
     if (kind == 8 && ErrorCode != 0)
         w->truncate(curveStart); // a curve with a bad row keeps none
     else if (curve && curveCount >= 2 && lastDepth > firstDepth)
@@ -948,7 +961,7 @@ void TTextToBinary::parseRows(int kind)
         ErrorLine = m_reader.LineIndex;
     else if (ErrorCode == 0)
         ErrorLine = m_reader.LineIndex;
-    PendingKeyword = !m_reader.AtEnd() && endClass == 3 && ErrorCode == 0;
+    PendingKeyword = !m_reader.AtEnd() && endRole == TDataLineRole::Keyword && ErrorCode == 0;
 }
 
 QString TTextToBinary::keep(const QString& text, int limit, int column)
@@ -1003,7 +1016,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         // characters was cut inside a word and joins the next without a blank.
         // The lines as they stand (a blank at a line's end is the text's);
         // empty lines are passed over, as the editor passes them.
-        while (!description.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
+        while (!description.contains(term) && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
             m_reader.NextLine(false);
             const bool hardCut = isHardCutLine(lastLine);
             if (m_reader.IsEmptyLine())
@@ -1054,7 +1067,7 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
     // The text's lines as they stand, joined as the editor joins them.
     QString text = m_reader.RestOfLine();
     bool hardCut = isHardCutLine(text);
-    while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.ClassifyNext() != 1) {
+    while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
         m_reader.NextLine(false);
         if (m_reader.IsEmptyLine())
             continue;

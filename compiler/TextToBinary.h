@@ -6,6 +6,7 @@
 #include "compiler/BinaryData.h"
 #include "compiler/CompileSettings.h"
 #include "foundation/DataFileLines.h"
+#include "foundation/DataFileSections.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,17 +41,31 @@ public:
     bool KeepTabRows = false;
     QString FileName;
 
-    // Lines passed over (not understood) so far, and the page the reader
-    // is in or after, which names them.
-    std::vector<TPassedLine> Passed;
-    QString Page;
+    // NextLine(true) reads the lines among a page's rows (else those
+    // between sections): what it lands on and passes over follows the
+    // sections' rules (ClassifyDataFileLine). A reader of rows alone reads
+    // as in a page; the conversion reads between sections outside them.
+    bool InPage = true;
+    // The sections read: the page the reader is in or after, the lines
+    // passed over (not understood) so far, where the file's end cut it.
+    TDataSections Sections;
+    const QString& Page() const { return Sections.Page(); }
     void PassOver(int lineNumber, QStringView text);
+    // The role of the line NextLine(true) landed on: a keyword line between
+    // sections; a row, END-DATA: or another keyword line among rows.
+    TDataLineRole Role() const { return m_role; }
+    // What is left of the current line is, among a page's rows or between
+    // sections.
+    TDataLineClass LineClass(bool inPage) const { return ClassifyDataFileLine(m_line + m_pos, m_len - m_pos, inPage); }
     // Lines whose texts, taken as texts, hold letters without a
     // Windows-1252 code (the letters in `text`), by line number and page.
     mutable std::vector<TPassedLine> LettersOutside;
     // The file holds no line but blank ones (read to its end).
     bool HoldsOnlyBlankLines() const;
 
+    // The next line; with skip, the next that NextLine(true) lands on (see
+    // InPage), the lines between passed over, and named where the rules
+    // name them.
     void NextLine(bool skip);
     // The keyword at the start of what is left of the current line (see
     // MatchDataKeyword); the line is consumed up to the rest after it.
@@ -78,15 +93,18 @@ public:
     // first cell is empty).
     bool StartsBlank() const { return m_pos < m_len && (m_line[m_pos] == '\t' || m_line[m_pos] == ' '); }
     static bool HasTab(const QString& text) { return text.contains(QLatin1Char('\t')); }
-    // ClassifyLine of what is left of the current line (and of the next
-    // line), without decoding a line of plain numbers.
+    // What is left of the current line (and the next line) as a line of a
+    // keyword's text (ClassifyDataTextLine), without decoding a line of
+    // plain numbers.
+    TDataTextLine TextLineRest() const;
+    TDataTextLine TextLineNext() const;
+    // The same as 1: END-DATA:, 3: another keyword line, 0: text.
     int ClassifyRest() const;
-    int ClassifyNext() const;
     // The line after the current one ends a note (EndsANote).
     bool NextEndsANote() const;
-    // The file's last line has no line end and is no END-DATA: or END-LOG:
-    // line: the file was cut short in the middle of a line.
-    bool EndsInMidLine() const;
+    // At the file's end: its last line, when it has no line end, is given
+    // to the sections, which tell whether it cut the file.
+    void NoteFileEnd();
 
 private:
     struct Source;
@@ -104,6 +122,7 @@ private:
     bool readPlainCell(double& value);
 
     std::unique_ptr<Source> m_src;
+    TDataLineRole m_role = TDataLineRole::Quiet;
     bool m_hasLine = false;
     bool m_hasNext = false;
     const char* m_line = nullptr; // the current line, possibly rewritten with TABs
@@ -136,10 +155,8 @@ public:
     int ErrorRow = 0;
     QString SectionText;
     // The lines the conversion passed over, by line number and page.
-    const std::vector<TPassedLine>& PassedLines() const { return m_reader.Passed; }
+    const std::vector<TPassedLine>& PassedLines() const { return m_reader.Sections.Passed(); }
 
-    // 1: END-DATA:, 3: another keyword line, 0: data (ClassifyDataLine).
-    static int ClassifyLine(const QString& text);
     QStringList ReadNames();
 
 private:
@@ -167,7 +184,6 @@ private:
     bool fail(int code, int col);
 
     TTextReader m_reader;
-    QString m_cutInPage; // the page whose rows the file's end cut (null: none)
     TBinaryData* m_data;
     TCompileSettings m_settings;
     double m_progress = 0;

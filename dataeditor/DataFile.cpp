@@ -3,6 +3,7 @@
 #include "platform/Numeric.h"
 
 #include "foundation/DataFileLines.h"
+#include "foundation/DataFileSections.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
@@ -88,7 +89,9 @@ public:
     {
     }
 
-    TDataFileReadResult run();
+    // Reads the lines; `fileName` names the file in the refusal of a file
+    // cut short, `cutInLine` tells that its last line was cut.
+    TDataFileReadResult run(const QString& fileName = QString(), bool cutInLine = false);
 
 private:
     TDataDocument& m_doc;
@@ -106,15 +109,16 @@ private:
         line = m_lines[m_next++];
         return true;
     }
-    // The next line that is neither empty nor a comment or tag line (the
-    // compiler passes them over as well).
-    bool nextDataLine(QString& line)
+    // The next line among a page's rows that is a row or a keyword line
+    // (its role in `role`); the lines between are passed over as the
+    // compiler passes them over, a tag no reader knows named.
+    bool nextDataLine(QString& line, TDataLineRole& role)
     {
         while (nextLine(line)) {
-            // A tag no reader knows is named.
-            if (line.startsWith(QLatin1Char('<')) && !IsColumnWidthLine(line))
+            role = ClassifyDataFileLine(line, true).role;
+            if (role == TDataLineRole::Passed)
                 passOver(line);
-            if (!line.isEmpty() && !line.startsWith(QLatin1Char(':')) && !line.startsWith(QLatin1Char('<')))
+            else if (role != TDataLineRole::Quiet)
                 return true;
         }
         return false;
@@ -123,13 +127,12 @@ private:
     void passOver(const QString& line)
     {
         m_result.informationLost = true;
-        const TPassedLine passed{int(m_next), m_page, QuoteLineStart(line)};
-        m_result.passedLines.push_back(passed);
-        const QString err = PassedLineEntry(passed);
+        const QString err = PassedLineEntry(m_sections.PassOver(int(m_next), line));
         m_result.errorLines.append(err);
         StatusMessage(err);
     }
-    QString m_page; // the page being read, or the last one read
+    TDataSections m_sections; // the page being read, the lines passed over
+    void readLines();
     void applyWidths(const QString& line);
     void readSection(int type, const QString& header, const TDataKeywordMatch& keyword);
     // Collects a text that ends at the terminator, from `first` on; the part
@@ -180,7 +183,7 @@ QString TDataFileReader::collectText(const QString& first, QString& after)
             if (m_next >= m_lines.size())
                 return text;
             const QString& peek = m_lines[m_next];
-            if (ClassifyDataLine(peek) == 1)
+            if (ClassifyDataTextLine(peek) == TDataTextLine::EndData)
                 return text;
             ++m_next;
             if (peek.isEmpty())
@@ -194,7 +197,7 @@ QString TDataFileReader::collectText(const QString& first, QString& after)
 void TDataFileReader::readSection(int type, const QString& header, const TDataKeywordMatch& keyword)
 {
     const QString name = header.mid(qsizetype(keyword.restStart)).trimmed();
-    m_page = name.isEmpty() ? QLatin1String(keyword.word) : name;
+    m_sections.StartPage(header, keyword);
     TDataPage* page = (type == 17 || type == 18) ? m_doc.CreateDataPage(type, QString())
                                                  : m_doc.CreateDataPage(type, name);
     if (!page)
@@ -202,9 +205,10 @@ void TDataFileReader::readSection(int type, const QString& header, const TDataKe
     m_grid = page;
     int row = page->LastUsedRow() + 1;
     QString line;
+    TDataLineRole role = TDataLineRole::Row;
     if (type == 17 || type == 18 || type == 12) {
         const int afterHeader = m_next;
-        if (!nextDataLine(line))
+        if (!nextDataLine(line, role))
             return;
         QStringList titles = type == 17 ? QStringList{QStringLiteral("Depth")}
                                         : QStringList{QStringLiteral("Top"), QStringLiteral("Base")};
@@ -216,9 +220,9 @@ void TDataFileReader::readSection(int type, const QString& header, const TDataKe
         if (emptyTitles) {
             m_next = afterHeader + 1;
             line.clear();
-        } else if (const int cls = ClassifyDataLine(line); cls != 0) {
+        } else if (role != TDataLineRole::Row) {
             // A keyword line is read as such.
-            if (cls == 3)
+            if (role == TDataLineRole::Keyword)
                 --m_next;
             return;
         }
@@ -235,16 +239,15 @@ void TDataFileReader::readSection(int type, const QString& header, const TDataKe
     }
     const int cols = page->ColCount();
     for (;;) {
-        if (!nextDataLine(line)) {
+        if (!nextDataLine(line, role)) {
             // The rows end with the file: it was cut at a line end.
-            if (m_result.cutInPage.isNull())
-                m_result.cutInPage = m_page;
+            m_sections.RowsEndWithFile();
             return;
         }
         // END-DATA: ends the rows; another keyword line ends them and is
         // read as such.
-        if (const int cls = ClassifyDataLine(line); cls != 0) {
-            if (cls == 3)
+        if (role != TDataLineRole::Row) {
+            if (role == TDataLineRole::Keyword)
                 --m_next;
             return;
         }
@@ -269,7 +272,7 @@ void TDataFileReader::readSection(int type, const QString& header, const TDataKe
                 // it may start with ':' like any line of the text.
                 while (m_next < m_lines.size()) {
                     const QString& peek = m_lines[m_next];
-                    if (ClassifyDataLine(peek) == 1)
+                    if (ClassifyDataTextLine(peek) == TDataTextLine::EndData)
                         break;
                     ++m_next;
                     if (peek.isEmpty())
@@ -321,21 +324,41 @@ void TDataFileReader::readSection(int type, const QString& header, const TDataKe
     }
 }
 
-TDataFileReadResult TDataFileReader::run()
+TDataFileReadResult TDataFileReader::run(const QString& fileName, bool cutInLine)
+{
+    if (cutInLine)
+        m_sections.LastLineCut();
+    readLines();
+    m_result.passedLines = m_sections.Passed();
+    m_result.cutInPage = m_sections.CutInPage();
+    m_result.cutRefusal = m_sections.CutRefusal(fileName);
+    return m_result;
+}
+
+void TDataFileReader::readLines()
 {
     QString line;
     QString group = QStringLiteral("Default");
     while (nextLine(line)) {
-        if (line.startsWith(QLatin1Char(':'))) {
+        const TDataLineClass cls = ClassifyDataFileLine(line, false);
+        if (cls.role == TDataLineRole::Comment) {
             m_doc.Comments.append(line.mid(1));
             continue;
         }
-        if (IsColumnWidthLine(line)) {
+        if (cls.role == TDataLineRole::ColumnWidths) {
             applyWidths(line);
             continue;
         }
-        const TDataKeywordMatch key = MatchDataKeyword(line);
-        const QString rest = key.kind == kNotAKeyword ? QString() : line.mid(qsizetype(key.restStart));
+        if (cls.role != TDataLineRole::Keyword) {
+            m_grid = nullptr;
+            // A line that is no keyword, or an END-DATA: outside a page: not
+            // understood, and named.
+            if (cls.role == TDataLineRole::Passed)
+                passOver(line);
+            continue;
+        }
+        const TDataKeywordMatch& key = cls.key;
+        const QString rest = line.mid(qsizetype(key.restStart));
         switch (key.kind) {
         case kKeySetup: {
             TFieldReader f(rest, m_blank);
@@ -358,10 +381,10 @@ TDataFileReadResult TDataFileReader::run()
             QString text;
             // The text is the next line, unless that is a keyword line.
             if (m_next < m_lines.size()) {
-                const int cls = ClassifyDataLine(m_lines[m_next]);
-                if (cls == 0)
+                const TDataTextLine next = ClassifyDataTextLine(m_lines[m_next]);
+                if (next == TDataTextLine::Text)
                     nextLine(text);
-                else if (cls == 1)
+                else if (next == TDataTextLine::EndData)
                     ++m_next;
             }
             m_grid = m_doc.AddEditText(name + QLatin1Char('\n') + text.trimmed(), group);
@@ -373,7 +396,7 @@ TDataFileReadResult TDataFileReader::run()
             bool first = true;
             // A note without its terminator ends before the next keyword
             // line, which is read as usual.
-            while (m_next < m_lines.size() && !EndsANote(m_lines[m_next])) {
+            while (m_next < m_lines.size() && !DataLineEndsANote(m_lines[m_next])) {
                 nextLine(piece);
                 const qsizetype t = piece.indexOf(m_term);
                 if (!first)
@@ -389,22 +412,14 @@ TDataFileReadResult TDataFileReader::run()
             continue;
         }
         case kKeyEndLog:
-            return m_result;
-        case kNotAKeyword:
-        case kKeyEndData:
-            m_grid = nullptr;
-            // A line that is no keyword, or an END-DATA: outside a page: not
-            // understood, and named.
-            if (!line.trimmed().isEmpty())
-                passOver(line);
-            continue;
+            m_sections.EndLogRead();
+            return;
         default:
             StatusMessage(QStringLiteral("   Reading ") + QuoteLineStart(line) + QStringLiteral("..."));
             readSection(key.kind, line, key);
             continue;
         }
     }
-    return m_result;
 }
 
 // ------------------------------------------------------------ writing
@@ -424,12 +439,14 @@ QString kept(const TDataPage* p, int row, int col, TFileTextKind kind)
     return DataFileText(kind, p->Cell(row, col));
 }
 
-// A row line: one that would be empty or start with ':' or '<' (which the
-// readers skip between rows) starts with a blank, which the field reader
-// drops: a depth typed as "<5" stays a row, and the compile refuses it.
+// A row line: one that the readers would pass over among rows (an empty
+// line, one that starts with ':' or '<') starts with a blank, which the
+// field reader drops: a depth typed as "<5" stays a row, and the compile
+// refuses it.
 QString rowLine(const QString& line)
 {
-    if (line.isEmpty() || line.startsWith(QLatin1Char(':')) || line.startsWith(QLatin1Char('<')))
+    const TDataLineRole role = ClassifyDataFileLine(line, true).role;
+    if (role == TDataLineRole::Quiet || role == TDataLineRole::Passed)
         return QLatin1Char(' ') + line;
     return RowLineText(line);
 }
@@ -666,7 +683,7 @@ QString DataFileKindProblem(const QString& fileName, const QStringList& lines)
     if (blank)
         return QString(); // an empty file opens as an empty document
     for (const QString& line : lines)
-        if (IsColumnWidthLine(line.trimmed()) || MatchDataKeyword(line).kind != kNotAKeyword)
+        if (IsDataFileMarkLine(line))
             return QString();
     return QStringLiteral("%1 is not a Corvane data file: it holds no data-file keyword (SETUP:, LITH:, CURVE:, "
                           "EDIT-TEXT: ...).")
@@ -683,18 +700,16 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
         throw std::runtime_error((error.isEmpty() ? QStringLiteral("Unable to read ") + fileName : error).toStdString());
     if (const QString refused = DataFileKindProblem(fileName, lines); !refused.isEmpty())
         throw std::runtime_error(refused.toStdString());
-    // A file cut short is refused as the compiler refuses it: opened as if
-    // whole, a Save would make the cut permanent.
-    if (cutInLine)
-        throw std::runtime_error(DataFileCutInLine(fileName).toStdString());
     // The file is read into a document of its own, which takes the place of
     // the given one only once it is read whole: a refusal at any point
-    // leaves the given document as it was.
+    // leaves the given document as it was. A file cut short is refused as
+    // the compiler refuses it: opened as if whole, a Save would make the cut
+    // permanent.
     TDataDocument read;
     read.Metrics = doc.Metrics;
-    const TDataFileReadResult result = TDataFileReader(read, lines, blankSeparated).run();
-    if (!result.cutInPage.isNull())
-        throw std::runtime_error(DataFileCutInPage(fileName, result.cutInPage).toStdString());
+    const TDataFileReadResult result = TDataFileReader(read, lines, blankSeparated).run(fileName, cutInLine);
+    if (!result.cutRefusal.isEmpty())
+        throw std::runtime_error(result.cutRefusal.toStdString());
     doc.Swap(read);
     return result;
 }

@@ -17,6 +17,9 @@ struct TDataFileReadResult {
     // The page whose rows the end of the lines cut (no END-DATA:, END-LOG:
     // or keyword after them); null when none. ReadDataFile refuses such a file.
     QString cutInPage;
+    // The refusal of the file cut short (in a line, or among a page's rows),
+    // empty when it is whole.
+    QString cutRefusal;
 };
 
 // Empty when the lines read from fileName may be a data file; else the

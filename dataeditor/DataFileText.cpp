@@ -1,6 +1,7 @@
 #include "dataeditor/DataFileText.h"
 
 #include "foundation/DataFileLines.h"
+#include "foundation/DataFileSections.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
 #include "foundation/NumberText.h"
@@ -377,7 +378,9 @@ QString DataFileCellText(const TDataPage& page, int row, int col, bool* changed)
 QString RowLineText(const QString& line)
 {
     QString s = line;
-    if (ClassifyDataLine(s) != 0)
+    // A row line that a reader would take for a keyword line.
+    const TDataLineRole role = ClassifyDataFileLine(s, true).role;
+    if (role == TDataLineRole::Keyword || role == TDataLineRole::EndData)
         noKeywordAtTheStart(s);
     return s;
 }

@@ -679,28 +679,3 @@ bool DataFileHoldsOnlyBlankLines(const QString& path)
     }
     return source.holdsOnlyBlankLines();
 }
-
-bool ReadDataFileSetupFields(const QString& path, QStringList& fields)
-{
-    fields.clear();
-    TDataLineSource source(path);
-    QString line;
-    while (source.nextLine(line)) {
-        if (IsCommentLine(line))
-            continue;
-        const TDataKeywordMatch k = MatchDataKeyword(line);
-        if (k.kind == kKeyEndLog)
-            return false;
-        if (k.kind != kKeySetup)
-            continue;
-        const QString rest = line.mid(qsizetype(k.restStart));
-        if (line.contains(QLatin1Char('\t'))) {
-            for (const QString& f : rest.split(QLatin1Char('\t')))
-                fields.append(f.trimmed());
-        } else {
-            fields = rest.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        }
-        return true;
-    }
-    return false;
-}

@@ -181,7 +181,3 @@ bool ReadDataFileLines(const QString& path, QStringList& lines, bool& endsWithou
 // first line with another character. Throws as TDataLineSource does.
 bool DataFileHoldsOnlyBlankLines(const QString& path);
 
-// The fields of the first SETUP: line of a data file (the values after the
-// keyword, split at TABs, or at runs of blanks in a line without a TAB);
-// false when the file has none. Throws as TDataLineSource does.
-bool ReadDataFileSetupFields(const QString& path, QStringList& fields);

@@ -1,6 +1,6 @@
 #include "shell/BatchList.h"
 
-#include "foundation/DataFileLines.h"
+#include "foundation/DataFileSections.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
 #include "foundation/Settings.h"

@@ -6,7 +6,7 @@
 #include "compiler/CompileDataFile.h"
 #include "compiler/CompileErrors.h"
 #include "compiler/CompileSettings.h"
-#include "foundation/DataFileLines.h"
+#include "foundation/DataFileSections.h"
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
 

@@ -12,10 +12,12 @@
 #include "support/FileScanChecks.h"
 #include "support/SourceScan.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -178,17 +180,43 @@ const QRegularExpression kMatchCall(QStringLiteral(
     R"(startsWith|endsWith|contains|indexOf|compare|==|!=|StartsWithDataKeyword|IndexOfDataKeyword|strncmp|memcmp)"));
 const QRegularExpression kLineSplit(
     QStringLiteral(R"(SplitLines|ReadTextLines|readLine\s*\(|split\(\s*(QLatin1Char\()?\s*'\\n')"));
+// The line rules beneath the sections' ones: a reader that calls them tells
+// keyword, comment and tag lines apart itself, beside the sections' home.
+const QRegularExpression kLineRuleCall(QStringLiteral(
+    R"(\b(MatchDataKeyword|ClassifyDataLine|CanStartDataKeyword|IsCommentLine|IsColumnWidthLine|EndsANote|)"
+    R"(LastLineIsCut)\s*\()"));
+// A comment or tag line told by its first character, by hand.
+const QRegularExpression kLineKindByHand(QStringLiteral(
+    R"(startsWith\(\s*(QLatin1Char\(\s*|QChar\(\s*|u)?'[:<]'|\[\s*0\s*\]\s*[!=]=\s*'[:<]'|)"
+    R"('[:<]'\s*[!=]=\s*\w+(\.|->)?(front\(\)|\[\s*0\s*\]|at\(0\)|first\(\))|front\(\)\s*[!=]=\s*'[:<]')"));
+// A file that reads data files: it includes one of their readers.
+const QRegularExpression kDataFileInclude(QStringLiteral(
+    R"re(#include\s*"(foundation/DataFileLines\.h|foundation/DataFileSections\.h|dataeditor/DataFile\.h|)re"
+    R"re(compiler/TextToBinary\.h)")re"));
+
+// The one home of the data file's lines and sections: what the scan does
+// not look into.
+const QStringList kHome = {QStringLiteral("foundation/DataFileLines.cpp"), QStringLiteral("foundation/DataFileLines.h"),
+                           QStringLiteral("foundation/DataFileSections.cpp"),
+                           QStringLiteral("foundation/DataFileSections.h")};
 
 sourcescan::Scan DataFileReadingScan(const QStringList& folders)
 {
     sourcescan::Scan scan;
     scan.folders = folders;
-    scan.skip = {QStringLiteral("foundation/DataFileLines.cpp"), QStringLiteral("foundation/DataFileLines.h")};
+    scan.skip = kHome;
     scan.finder = [](const sourcescan::SourceFile& f) {
         std::vector<sourcescan::Finding> out;
         bool keywords = false;
+        const bool readsDataFiles = f.code.contains(kDataFileInclude);
         for (qsizetype i = 0; i < f.codeLines.size(); ++i) {
             const QString& code = f.codeLines[i];
+            if (code.contains(kLineRuleCall))
+                out.push_back({f.rel, int(i + 1), f.lines[i].trimmed(),
+                               QStringLiteral("tells a data file's lines apart beside the sections' rules")});
+            else if (readsDataFiles && code.contains(kLineKindByHand))
+                out.push_back({f.rel, int(i + 1), f.lines[i].trimmed(),
+                               QStringLiteral("tells a comment or tag line by its first character")});
             qsizetype n = 0;
             for (auto it = kKeywordLiteral.globalMatch(code); it.hasNext(); it.next())
                 ++n;
@@ -231,9 +259,53 @@ sourcescan::Scan DataFileReadingScan(const QStringList& folders)
 TEST(DataFileLines, NoOtherCodeMatchesADataFilesKeywordsOrSplitsOneIntoLines)
 {
     testsupport::ExpectEverySiteExcused(DataFileReadingScan(testsupport::ProgramSourceFolders()),
-                                        "read the data file through foundation/DataFileLines (MatchDataKeyword, "
-                                        "ClassifyDataLine, TDataLineSource) instead",
+                                        "read the data file through foundation/DataFileSections "
+                                        "(ClassifyDataFileLine, ClassifyDataTextLine, TDataSections) over "
+                                        "foundation/DataFileLines (TDataLineSource) instead",
                                         true);
+}
+
+// What the scan does not see, said with every run: the home it leaves out
+// (checked to hold the rules, so a rule moved out of it is looked at), the
+// sites it excuses, the folders it does not look into, and the kinds of
+// matching no pattern of it finds.
+TEST(DataFileLines, TheScanSaysWhatItDoesNotCover)
+{
+    const sourcescan::Scan scan = DataFileReadingScan(testsupport::ProgramSourceFolders());
+    QStringList notCovered;
+    for (const QString& home : scan.skip)
+        notCovered << QStringLiteral("the home, left out: ") + home;
+    // The home holds the rules the readers call.
+    QFile sections(sourcescan::SourceRoot() + QStringLiteral("/foundation/DataFileSections.cpp"));
+    ASSERT_TRUE(sections.open(QIODevice::ReadOnly));
+    const QString home = QString::fromUtf8(sections.readAll());
+    for (const char* rule : {"TDataLineClass ClassifyDataFileLineSlow(", "TDataTextLine ClassifyDataTextLine(",
+                             "QString TDataSections::CutRefusal(", "void TDataSections::StartPage("})
+        EXPECT_TRUE(home.contains(QLatin1String(rule))) << rule;
+    for (const sourcescan::Exception& e : scan.exceptions)
+        notCovered << QStringLiteral("excused: %1: %2 (%3)").arg(e.file, e.lineContains, e.reason);
+    QStringList all = {QStringLiteral("apps"),    QStringLiteral("bench"),     QStringLiteral("compiledlog"),
+                       QStringLiteral("compiler"), QStringLiteral("dataeditor"), QStringLiteral("design"),
+                       QStringLiteral("designer"), QStringLiteral("foundation"), QStringLiteral("pagelayout"),
+                       QStringLiteral("platform"), QStringLiteral("plotfile"),  QStringLiteral("shell"),
+                       QStringLiteral("tests"),    QStringLiteral("tools")};
+    for (const QString& folder : all)
+        if (!scan.folders.contains(folder))
+            notCovered << QStringLiteral("not scanned: %1/ (no product code)").arg(folder);
+    notCovered << QStringLiteral("not seen: a keyword put together at run time, or compared through a function "
+                                 "of another name than those the scan lists")
+               << QStringLiteral("not seen: a comment or tag told by its first character in a file that "
+                                 "includes none of the data-file readers' headers")
+               << QStringLiteral("not seen: a keyword matched inside a string literal split across lines");
+    std::cout << "The data-file scan does not cover:\n  " << notCovered.join(QStringLiteral("\n  ")).toStdString()
+              << std::endl;
+    RecordProperty("not_covered", notCovered.join(QStringLiteral("; ")).toStdString());
+    // The scan's folders hold the product: the compiler and the editor among
+    // them.
+    EXPECT_TRUE(scan.folders.contains(QStringLiteral("compiler")));
+    EXPECT_TRUE(scan.folders.contains(QStringLiteral("dataeditor")));
+    EXPECT_TRUE(scan.folders.contains(QStringLiteral("shell")));
+    EXPECT_FALSE(notCovered.isEmpty());
 }
 
 TEST(DataFileLines, TheScanFindsAReaderOfItsOwn)
@@ -246,6 +318,19 @@ TEST(DataFileLines, TheScanFindsAReaderOfItsOwn)
         "QStringList g(const QString& t) { return t.split(QLatin1Char('\\n')); } // flagged\n"
         "QString h() { return QStringLiteral(\"END-LOG:\"); }\n");
     testsupport::ExpectMarkedLinesFound(DataFileReadingScan, {{QStringLiteral("reader.cpp"), own}}, 3);
+    // A section parser of its own over the shared line rules: it calls the
+    // keyword matcher, and tells comment and tag lines by hand.
+    const QString sections = QStringLiteral(
+        "#include \"foundation/DataFileLines.h\"\n"
+        "int kind(const char* p, std::size_t n) { return MatchDataKeyword(p, n).kind; } // flagged\n"
+        "bool skip(const QString& l) { return l.startsWith(QLatin1Char(':')); } // flagged\n"
+        "bool tag(const char* p) { return p[0] == '<'; } // flagged\n"
+        "bool ends(const QString& l) { return ClassifyDataLine(l) == 1; } // flagged\n"
+        "bool quiet(const QString& l) { return ClassifyDataFileLine(l, true).role == TDataLineRole::Quiet; }\n");
+    testsupport::ExpectMarkedLinesFound(DataFileReadingScan, {{QStringLiteral("sections.cpp"), sections}}, 4);
+    // A file that reads no data file may tell its own comment lines.
+    const QString other = QStringLiteral("bool skip(const QString& l) { return l.startsWith(QLatin1Char(':')); }\n");
+    EXPECT_TRUE(testsupport::FindInTree(DataFileReadingScan, {{QStringLiteral("commands.cpp"), other}}).empty());
 }
 
 namespace {

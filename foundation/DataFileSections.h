@@ -1,0 +1,125 @@
+#pragma once
+// The sections of a data file, read over its one line reader: what a line
+// is where it stands (between sections or among a page's rows), the page
+// the lines belong to, the lines passed over (by number and page), and the
+// refusal of a file cut short. The data editor's Open and the compiler read
+// a data file's sections through it; each fills its own document (grid pages
+// or the column store) from the rows and keyword lines it is given, and the
+// lines that follow a keyword as its text (a note, an edit text, a
+// description) are told apart by the rules here as well.
+//
+// Between sections a line is a keyword line, a comment (':' first), the
+// column-width line, or empty (blanks and TABs alone); anything else (text,
+// a tag no reader knows, an END-DATA: outside a page) is passed over and
+// named. Among a page's rows a line is a row (a line of TABs alone is an
+// empty row), END-DATA: (the rows end), another keyword line (the rows end
+// and it is read as a keyword line), or a line passed over: without a word
+// when empty, a comment or the column-width line, named when it is a tag no
+// reader knows.
+
+#include "foundation/DataFileLines.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstddef>
+#include <vector>
+
+// What a line is to a reader of sections, where it stands.
+enum class TDataLineRole {
+    Quiet,        // passed over without a word
+    Comment,      // between sections: a line of the file's comment (':' first)
+    ColumnWidths, // between sections: the column-width line of the page before
+    Keyword,      // a keyword line other than END-DATA: (it ends a page's rows)
+    EndData,      // among a page's rows: END-DATA:, the rows end
+    Row,          // among a page's rows: a row
+    Passed,       // passed over and named
+};
+
+struct TDataLineClass {
+    TDataLineRole role = TDataLineRole::Quiet;
+    TDataKeywordMatch key; // for Keyword and EndData
+};
+
+// What the line is, among a page's rows (inPage) or between sections. A row
+// that starts with a digit, a sign or a point is told at its first byte.
+TDataLineClass ClassifyDataFileLineSlow(const char* p, std::size_t n, bool inPage);
+inline TDataLineClass ClassifyDataFileLine(const char* p, std::size_t n, bool inPage)
+{
+    if (inPage && n > 0) {
+        const char c = p[0];
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')
+            return {TDataLineRole::Row, {}};
+    }
+    return ClassifyDataFileLineSlow(p, n, inPage);
+}
+TDataLineClass ClassifyDataFileLine(QStringView line, bool inPage);
+
+// Whether a row holds TABs alone (at least one): an empty row, which the
+// editor shows and the compile passes over (a lithology page's such row
+// starts a description).
+bool IsEmptyDataRow(const char* p, std::size_t n);
+
+// How a line that follows a keyword line as its text (an edit text, a
+// description, a column's text) stands: text of the keyword's, END-DATA:
+// (the page's rows end there, the text before it ends), or another keyword
+// line (the text ends, and the line is read as a keyword line).
+enum class TDataTextLine { Text, EndData, Keyword };
+TDataTextLine ClassifyDataTextLine(const char* p, std::size_t n);
+TDataTextLine ClassifyDataTextLine(QStringView line);
+// Whether the line ends a note that lacks its terminator (EndsANote): the
+// note's lines end before it and it is read as usual.
+bool DataLineEndsANote(QStringView line);
+// Whether the line's bytes may end a note (a keyword line or the
+// column-width line): only such a line need be decoded for the rule above.
+bool DataLineMayEndANote(const char* p, std::size_t n);
+
+// Whether a line of a file makes it a data file: a keyword line, or the
+// column-width line (a file of another kind holds neither).
+bool IsDataFileMarkLine(QStringView line);
+
+// The fields of the first SETUP: line of a data file (the values after the
+// keyword, split at TABs, or at runs of blanks in a line without a TAB);
+// false when the file has none (END-LOG: comes first). Throws as
+// TDataLineSource does.
+bool ReadDataFileSetupFields(const QString& path, QStringList& fields);
+
+// The sections read so far: the page, the lines passed over, where the
+// file's end cut it.
+class TDataSections {
+public:
+    // A page starts at its keyword line (decoded, as it stands): it is
+    // named by the rest of the line, or by its keyword when that is empty.
+    void StartPage(QStringView keywordLine, const TDataKeywordMatch& key);
+    // The page read, or the last one read (empty before the first).
+    const QString& Page() const { return m_page; }
+    // The line (numbered from 1) is passed over: named with the page.
+    const TPassedLine& PassOver(int lineNumber, QStringView text);
+    const std::vector<TPassedLine>& Passed() const { return m_passed; }
+    // An END-LOG: line was read: the file ends there, whatever follows.
+    void EndLogRead() { m_endLog = true; }
+    bool EndLogWasRead() const { return m_endLog; }
+    // The page's rows ended with the file, without END-DATA:, END-LOG: or
+    // another keyword after them.
+    void RowsEndWithFile();
+    const QString& CutInPage() const { return m_cutInPage; }
+    // The file's last line had no line end; its start (LastLineIsCut tells
+    // whether that cut the file).
+    void LastLineWithoutEnd(const QByteArray& lastLine);
+    // The file's last line was found to cut it (by LastLineIsCut).
+    void LastLineCut() { m_cutInLine = true; }
+    bool CutInLine() const { return m_cutInLine && !m_endLog; }
+    // The refusal of the file cut short, empty when it is whole: cut in a
+    // line (unless END-LOG: was read before it), or, when `pageCut`, at a
+    // line end among a page's rows.
+    QString CutRefusal(const QString& path, bool pageCut = true) const;
+
+private:
+    QString m_page;
+    std::vector<TPassedLine> m_passed;
+    QString m_cutInPage;
+    bool m_cutInLine = false;
+    bool m_endLog = false;
+};

@@ -1,0 +1,192 @@
+// The data editor's Open and the compiler read a data file's sections by one
+// rule: an odd line (a mistyped keyword written with a blank or a TAB, a tag,
+// the column-width line after a blank, control characters, END-DATA: where
+// no page is open, stray text), put among a page's rows or between pages,
+// is named by both with the same line number, page and text, or by neither;
+// a file whose last line lacks its end after END-LOG: is whole to both. The
+// same files through the tools a user runs: the compile tool and the
+// workbook export (the editor's reader) name the line as written, or both
+// take the file.
+#include <gtest/gtest.h>
+
+#include "compiler/BinaryData.h"
+#include "compiler/TextToBinary.h"
+#include "dataeditor/DataFile.h"
+#include "foundation/Settings.h"
+#include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
+#include "support/ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+struct Reading {
+    QString refusal;
+    QStringList passed; // "line [page] text"
+};
+
+QStringList describe(const std::vector<TPassedLine>& lines)
+{
+    QStringList out;
+    for (const TPassedLine& l : lines)
+        out << QStringLiteral("%1 [%2] %3").arg(l.line).arg(l.page, l.text);
+    return out;
+}
+
+Reading byEditor(const QString& path)
+{
+    Reading r;
+    TDataDocument doc;
+    try {
+        r.passed = describe(ReadDataFile(doc, path).passedLines);
+    } catch (const std::exception& e) {
+        r.refusal = QString::fromStdString(e.what());
+    }
+    return r;
+}
+
+Reading byCompiler(const QString& path)
+{
+    Reading r;
+    TBinaryData store(true, 0, 0, 0, 0, 0);
+    try {
+        TTextToBinary parser(path, &store);
+        parser.Convert();
+        r.passed = describe(parser.PassedLines());
+    } catch (const std::exception& e) {
+        r.refusal = QString::fromStdString(e.what());
+    }
+    return r;
+}
+
+// A data file of a curve page and a text page, with `among` among the
+// curve's rows and `between` between the two pages (each left out when
+// null), and `tail` after END-LOG:.
+QByteArray dataFile(const char* among, const char* between, const QByteArray& tail = QByteArray("\r\n"))
+{
+    QByteArray b = "SETUP:\t0\t-100\r\nCURVE:\tGAMMA\r\n0\t10\r\n";
+    if (among)
+        b += QByteArray(among) + "\r\n";
+    b += "-50\t80\r\nEND-DATA:\r\n";
+    if (between)
+        b += QByteArray(between) + "\r\n";
+    b += "TEXT-COLUMN:\tNOTES\r\n-10\tfirst^\r\nEND-DATA:\r\nEND-LOG:" + tail;
+    return b;
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Lines a reader may meet that are neither rows nor keywords as the writer
+// writes them.
+const char* const kOddLines[] = {
+    "CURVES: RESISTIVITY", "CURVES:\tRESISTIVITY", "<FOO>",  " <COL_WIDTH>\t40\t</COL_WIDTH>",
+    "\x01\x02",            "END-DATA:",            "  stray   text  ", ":a comment", "\t\t",
+    "\xA0",                "<COL_WIDTH>\t40",      "curve:\tLATE",
+};
+
+} // namespace
+
+TEST(DataSectionsAlike, TheEditorAndTheCompilerNameAndRefuseTheSameLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    const QString path = dir.filePath(QStringLiteral("odd.dat"));
+    int named = 0, files = 0;
+    for (const char* odd : kOddLines) {
+        for (const bool amongRows : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 \"%2\"")
+                             .arg(amongRows ? QStringLiteral("among rows") : QStringLiteral("between pages"),
+                                  QString::fromLatin1(odd))
+                             .toStdString());
+            write(path, dataFile(amongRows ? odd : nullptr, amongRows ? nullptr : odd));
+            const Reading editor = byEditor(path), compiler = byCompiler(path);
+            EXPECT_EQ(editor.refusal.toStdString(), compiler.refusal.toStdString());
+            EXPECT_EQ(editor.passed.join(QLatin1Char('|')).toStdString(),
+                      compiler.passed.join(QLatin1Char('|')).toStdString());
+            named += int(editor.passed.size());
+            ++files;
+        }
+    }
+    // The table holds lines of both kinds: named, and taken without a word.
+    EXPECT_GT(named, 6);
+    EXPECT_LT(named, files);
+
+    // Ends of the file: after END-LOG: nothing is read, whether or not the
+    // last line has its end; a last line cut before END-LOG: is refused by
+    // both.
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool refused;
+    } ends[] = {
+        {"a note after END-LOG: without a line end", dataFile(nullptr, nullptr, "\r\nwritten after the log"), false},
+        {"END-LOG: without a line end", dataFile(nullptr, nullptr, ""), false},
+        {"cut in the last page's row", dataFile(nullptr, nullptr).left(dataFile(nullptr, nullptr).indexOf("first^") + 3),
+         true},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.what);
+        write(path, e.bytes);
+        const Reading editor = byEditor(path), compiler = byCompiler(path);
+        EXPECT_EQ(editor.refusal.toStdString(), compiler.refusal.toStdString());
+        EXPECT_EQ(!editor.refusal.isEmpty(), e.refused) << editor.refusal.toStdString();
+    }
+}
+
+// The same rule through the tools a user runs on a data file: the compile
+// tool (corvane_logrender) and the workbook export (corvane_import --xlsx,
+// which reads through the data editor's Open) name a mistyped keyword line as
+// it is written, with the same line number, and take a file whose last line
+// after END-LOG: lacks its end.
+TEST(DataSectionsAlike, TheCompileToolAndTheWorkbookExportNameTheLineAsWritten)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("Well.dat"));
+    const QProcessEnvironment env = test::ToolEnvironment(dir.filePath(QStringLiteral("home")));
+    const auto runBoth = [&](const QByteArray& bytes) {
+        write(data, bytes);
+        const QString out = dir.filePath(QStringLiteral("Out"));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const test::ToolRun compile = test::RunTool(
+            QStringLiteral("corvane_logrender"), {data, out, QString(), QStringLiteral("40")}, env, 180000);
+        const test::ToolRun exported = test::RunTool(
+            QStringLiteral("corvane_import"), {data, QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("w.xlsx"))},
+            env, 180000);
+        EXPECT_TRUE(compile.finished) << compile.errors.toStdString();
+        EXPECT_TRUE(exported.finished) << exported.errors.toStdString();
+        return std::make_pair(compile, exported);
+    };
+    {
+        SCOPED_TRACE("a mistyped keyword written with a blank");
+        const QByteArray bytes = dataFile(nullptr, "CURVES: RESISTIVITY");
+        const int line = int(bytes.left(bytes.indexOf("CURVES:")).count('\n')) + 1;
+        const auto [compile, exported] = runBoth(bytes);
+        EXPECT_EQ(compile.exitCode, 3) << compile.errors.toStdString();
+        EXPECT_TRUE(compile.errors.contains(QStringLiteral("Line %1 (page [GAMMA]): \"CURVES: RESISTIVITY\"").arg(line)))
+            << compile.errors.toStdString();
+        EXPECT_NE(exported.exitCode, 0) << exported.errors.toStdString();
+        EXPECT_TRUE(exported.errors.contains(QStringLiteral("ERROR: Line %1 - CURVES: RESISTIVITY").arg(line)))
+            << exported.errors.toStdString();
+    }
+    {
+        SCOPED_TRACE("a note after END-LOG: without a line end");
+        const auto [compile, exported] = runBoth(dataFile(nullptr, nullptr, "\r\nwritten after the log"));
+        EXPECT_EQ(compile.exitCode, 0) << compile.errors.toStdString();
+        EXPECT_EQ(exported.exitCode, 0) << exported.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("w.xlsx"))));
+    }
+}
