@@ -1427,6 +1427,14 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
     // (A modal dialog's buttons are walked with the dialogs.)
     const bool isDialog = window->isModal();
     const QSet<QString> twins = TwinKeys(window);
+    // The parts' keys come after every other route: a key that moves what
+    // is chosen or scrolls the view leaves the other gestures' points as
+    // they were.
+    QList<ActionRoute> keys;
+    const auto keyRoute = [&](const NamedTarget& t, const QStringList& items, const QString& path) {
+        route(t, kKey.trimmed(), items, path);
+        keys << out.takeLast();
+    };
     for (const NamedTarget& t : TargetsOf(window)) {
         QWidget* w = t.widget;
         if (!w || (takes && !takes(w)))
@@ -1466,10 +1474,10 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
                 if (twins.contains(key))
                     continue;
                 if (columns.isEmpty())
-                    route(t, kKey.trimmed(), {key}, kKey + key + kOn + t.name);
+                    keyRoute(t, {key}, kKey + key + kOn + t.name);
                 else
                     for (const QString& c : columns)
-                        route(t, kKey.trimmed(), {key, c}, kKey + key + kOn + t.name + kThen + c);
+                        keyRoute(t, {key, c}, kKey + key + kOn + t.name + kThen + c);
             }
         // Every tab a bar shows.
         if (auto* bar = qobject_cast<QTabBar*>(w))
@@ -1490,6 +1498,7 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
                 route(t, kClick, {}, kClick + kOn + t.name);
         }
     }
+    out << keys;
     return out;
 }
 
