@@ -1248,6 +1248,17 @@ QList<NamedTarget> TargetsOf(QWidget* window)
     return out;
 }
 
+// The target whose name is the longest that starts `rest` (a name may hold
+// " > "); null when none does.
+const NamedTarget* LongestTargetStarting(const QList<NamedTarget>& targets, const QString& rest)
+{
+    const NamedTarget* best = nullptr;
+    for (const NamedTarget& t : targets)
+        if ((rest == t.name || rest.startsWith(t.name + kThen)) && (!best || t.name.size() > best->name.size()))
+            best = &t;
+    return best;
+}
+
 // Catches the menu a context-menu event shows: notes its items and closes
 // it (a probe), or chooses an item with the mouse.
 class MenuCatcher : public QObject {
@@ -1603,11 +1614,8 @@ ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
         const qsizetype on = path.indexOf(kOn);
         const QString key = path.mid(kKey.size(), on - kKey.size());
         const QString rest = path.mid(on + kOn.size());
-        const NamedTarget* best = nullptr;
         const QList<NamedTarget> targets = TargetsOf(window);
-        for (const NamedTarget& t : targets)
-            if ((rest == t.name || rest.startsWith(t.name + kThen)) && (!best || t.name.size() > best->name.size()))
-                best = &t;
+        const NamedTarget* best = LongestTargetStarting(targets, rest);
         if (!best)
             return r;
         r.where = ActionRoute::Where::Widget;
@@ -1633,12 +1641,8 @@ ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
         if (!path.startsWith(gesture + kOn))
             continue;
         const QString rest = path.mid(gesture.size() + kOn.size());
-        QList<NamedTarget> targets = TargetsOf(window);
-        // The longest name that starts the rest (a name may hold " > ").
-        const NamedTarget* best = nullptr;
-        for (const NamedTarget& t : targets)
-            if ((rest == t.name || rest.startsWith(t.name + kThen)) && (!best || t.name.size() > best->name.size()))
-                best = &t;
+        const QList<NamedTarget> targets = TargetsOf(window);
+        const NamedTarget* best = LongestTargetStarting(targets, rest);
         if (!best)
             return r;
         r.where = ActionRoute::Where::Widget;
