@@ -11,7 +11,6 @@
 #include "platform/Gdi.h"
 
 #include <QScrollArea>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -119,8 +118,6 @@ private:
 
 class TScrollTrack : public QScrollArea {
     Q_OBJECT
-    // The keys HandleKey takes, as QKeySequence's portable texts.
-    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
 public:
     explicit TScrollTrack(QWidget* parent = nullptr);
 
@@ -142,7 +139,6 @@ public:
     // The key handling (Page Up/Down, Home, End, arrows); true when the key
     // was taken.
     bool HandleKey(int key);
-    static QStringList OwnKeys();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
