@@ -4,6 +4,7 @@
 #include "compiler/ColumnFiles.h"
 #include "compiler/CompileSettings.h"
 #include "compiler/GridPage.h"
+#include "TextGridPage.h"
 #include "platform/Bytes.h"
 
 #include <QStringList>
@@ -11,17 +12,7 @@
 
 namespace {
 
-// A page of text cells; the first row holds the titles.
-class Grid : public TGridPageSource {
-public:
-    explicit Grid(std::vector<QStringList> rows) : m_rows(std::move(rows)) {}
-    int RowCount() const override { return int(m_rows.size()); }
-    int ColCount() const override { return m_rows.empty() ? 0 : int(m_rows[0].size()); }
-    QString CellText(int row, int col) const override { return m_rows[size_t(row)].value(col); }
-
-private:
-    std::vector<QStringList> m_rows;
-};
+using Grid = compilertest::TextGridPage;
 
 struct Settings {
     explicit Settings(bool positive, bool ignoreSwapped = false)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TextGridPage.h"
 #include "column_harness.h"
 
 #include "compiledlog/CorvObject.h"
@@ -579,23 +580,6 @@ TEST(LithologyColumn, ProfileCurveCutsThePatternsInWhite)
     EXPECT_NEAR(maxX, left + 0.8 * (2 - left), 1e-6);
 }
 
-namespace {
-
-// A grid of text cells for the editor's compile of a page; row 0 holds the
-// titles (a PERCENT page's heading keywords from its third column on).
-class PercentGrid : public TGridPageSource {
-public:
-    explicit PercentGrid(std::vector<QStringList> rows) : m_rows(std::move(rows)) {}
-    int RowCount() const override { return int(m_rows.size()); }
-    int ColCount() const override { return m_rows.empty() ? 0 : int(m_rows[0].size()); }
-    QString CellText(int row, int col) const override { return m_rows[size_t(row)].value(col); }
-
-private:
-    std::vector<QStringList> m_rows;
-};
-
-} // namespace
-
 // A PERCENT page whose heading keyword the keyword file lacks, or whose
 // heading has no keyword over a column that holds a share, is named (page,
 // column, and the line of the data file) when the column is drawn, on both
@@ -616,7 +600,7 @@ TEST(PatternPercentColumn, AHeadingKeywordTheKeywordFileLacksIsNamed)
             ASSERT_EQ(conv.ErrorCode, 0);
         } else {
             ASSERT_TRUE(AddGridPage(h.store, QStringLiteral("PCT"), 12,
-                                    PercentGrid({{"Top", "Base", "sand", "unobtainium", "", "clay"},
+                                    compilertest::TextGridPage({{"Top", "Base", "sand", "unobtainium", "", "clay"},
                                                  {"0", "-10", "30", "20", "10", "40"},
                                                  {"-10", "-20", "50", "0", "0", "50"}})));
         }
