@@ -614,7 +614,6 @@ bool TQWRaster::DrawPartOnDevice(TDraw& draw, QSize own, long long W, long long 
     // a band of rows at a time; the picture's rows under none of it are
     // passed over.
     const int rows = int(std::clamp<qint64>(draw.PictureBandPixels / part.width(), 1, part.height()));
-    const bool forPrinter = IsPrinter(draw);
     QSize full;
     NoteLoad(WorkingFile, false); // failed until read, as the whole reading
     int made = -1;
@@ -625,7 +624,7 @@ bool TQWRaster::DrawPartOnDevice(TDraw& draw, QSize own, long long W, long long 
                 draw.Canvas->stretchDraw(TRect{at.x + part.left(), at.y + part.top() + first,
                                                at.x + part.left() + band.width(),
                                                at.y + part.top() + first + band.height()},
-                                         SettledBand(band, forPrinter));
+                                         SettledBand(band, false));
             },
             full, PictureName.isEmpty() ? WorkingFile : PictureName, [&] { draw.StopIfAsked(); });
     } catch (const EDrawStopped&) {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <memory>
 #include <unordered_map>
 
 #include <cctype>
@@ -26,7 +25,6 @@
 #include <new>
 #include <sys/stat.h>
 #include <xlsxwriter.h>
-#include <libdeflate.h>
 #include <minizip/unzip.h>
 
 namespace plat {
@@ -576,38 +574,11 @@ struct Budget {
     std::int64_t text = 0;
 };
 
-// A part's bytes as the zip's directory declares them.
-struct PartSize {
-    std::int64_t size = 0; // unpacked
-    std::uint32_t crc = 0;
-    int method = 0; // 0 stored, 8 deflated
-};
-
 // One part of the zip as a stream: the bytes are inflated as the XML reader
-// asks for them and counted against the workbook's unpacked bytes. The zip
-// gives the part's packed bytes; they are inflated here, no further than the
-// size the directory declares, and a part read to that size must match its
-// check sum (checked()).
+// asks for them and counted against the workbook's unpacked bytes.
 class PartDevice : public QIODevice {
 public:
-    PartDevice(unzFile f, Budget& budget, const PartSize& part) : m_f(f), m_budget(budget), m_part(part)
-    {
-        m_left = std::max<std::int64_t>(part.size, 0);
-        if (part.method == Z_DEFLATED) {
-            m_inflating = inflateInit2(&m_z, -MAX_WBITS) == Z_OK;
-            damaged = !m_inflating;
-        } else if (part.method != 0) {
-            damaged = true;
-        }
-    }
-    ~PartDevice() override
-    {
-        if (m_inflating)
-            inflateEnd(&m_z);
-    }
-    // False where the part was read to its declared size and its bytes do
-    // not match the check sum the directory gives.
-    bool checked() const { return m_left != 0 || m_crc == m_part.crc; }
+    PartDevice(unzFile f, Budget& budget) : m_f(f), m_budget(budget) {}
     bool overBudget = false;
     bool damaged = false;
     // More bytes unpacked than the parser has taken (a part of blanks).
@@ -629,13 +600,11 @@ protected:
     {
         if (overBudget || damaged)
             return 0;
-        const qint64 n = unpack(data, std::min<qint64>({max, 1 << 20, m_left}));
+        const int n = unzReadCurrentFile(m_f, data, unsigned(std::min<qint64>(max, 1 << 20)));
         if (n < 0) {
             damaged = true;
             return 0;
         }
-        m_crc = libdeflate_crc32(m_crc, data, std::size_t(n));
-        m_left -= n;
         if (m_budget.unpacked + n > m_budget.limits.unpackedBytes) {
             overBudget = true;
             return 0;
@@ -651,44 +620,8 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    // Up to `max` bytes of the part into `data`: the bytes unpacked, 0 at
-    // its end, -1 when its packed bytes are damaged or cut short.
-    qint64 unpack(char* data, qint64 max)
-    {
-        if (max <= 0 || m_ended)
-            return 0;
-        if (!m_inflating)
-            return unzReadCurrentFile(m_f, data, unsigned(max));
-        m_z.next_out = reinterpret_cast<Bytef*>(data);
-        m_z.avail_out = uInt(max);
-        while (m_z.avail_out > 0) {
-            if (m_z.avail_in == 0) {
-                const int got = unzReadCurrentFile(m_f, m_in.get(), kPackedChunk);
-                if (got <= 0)
-                    return -1; // the packed bytes end before the part does
-                m_z.next_in = reinterpret_cast<Bytef*>(m_in.get());
-                m_z.avail_in = uInt(got);
-            }
-            const int r = inflate(&m_z, Z_SYNC_FLUSH);
-            if (r == Z_STREAM_END) {
-                m_ended = true;
-                break;
-            }
-            if (r != Z_OK)
-                return -1;
-        }
-        return max - qint64(m_z.avail_out);
-    }
-
     unzFile m_f;
     Budget& m_budget;
-    PartSize m_part;
-    z_stream m_z{};
-    bool m_inflating = false, m_ended = false;
-    std::int64_t m_left = 0;
-    std::uint32_t m_crc = 0;
-    static constexpr unsigned kPackedChunk = 1u << 16;
-    std::unique_ptr<char[]> m_in{new char[kPackedChunk]};
     std::int64_t m_read = 0;
     std::int64_t m_allowed = 0;
 };
@@ -714,7 +647,6 @@ struct Zip {
     struct Part {
         unz64_file_pos pos{};
         std::int64_t size = 0;
-        PartSize packed;
     };
     std::unordered_map<std::string, Part> parts;
     QHash<QString, Part> foldedParts;
@@ -755,9 +687,6 @@ struct Zip {
                 return false;
             }
             part.size = info.uncompressed_size > quint64(INT64_MAX) ? INT64_MAX : std::int64_t(info.uncompressed_size);
-            part.packed.size = part.size;
-            part.packed.crc = std::uint32_t(info.crc);
-            part.packed.method = int(info.compression_method);
             const std::string key(name, info.size_filename);
             parts.emplace(key, part);
             const QString folded = QString::fromUtf8(key.data(), qsizetype(key.size())).toCaseFolded();
@@ -802,13 +731,11 @@ struct Zip {
             return false;
         }
         unz64_file_pos pos = p->pos;
-        int method = 0, level = 0;
-        if (unzGoToFilePos64(f, &pos) != UNZ_OK || unzOpenCurrentFile2(f, &method, &level, 1) != UNZ_OK ||
-            (method != 0 && method != Z_DEFLATED)) {
+        if (unzGoToFilePos64(f, &pos) != UNZ_OK || unzOpenCurrentFile(f) != UNZ_OK) {
             why = part + QStringLiteral(" cannot be read");
             return false;
         }
-        PartDevice dev(f, *budget, p->packed);
+        PartDevice dev(f, *budget);
         dev.open(QIODevice::ReadOnly);
         QString parseWhy;
         const bool parsed = parse(dev, parseWhy);
@@ -830,7 +757,7 @@ struct Zip {
             return false;
         }
         // A part cut short or failing its check sum.
-        if (closed != UNZ_OK || !dev.checked()) {
+        if (closed != UNZ_OK) {
             why = part + QStringLiteral(" is damaged");
             return false;
         }

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libminizip-dev libdeflate-dev
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libminizip-dev
   mdbtools libmdb3 libmdbsql3 mdbtools-dev libxlsxwriter-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig locales
