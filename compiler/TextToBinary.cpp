@@ -227,6 +227,27 @@ inline bool TTextReader::readPlainCell(double& value)
     return true;
 }
 
+bool TTextReader::ReadPlainRow(double* values, std::size_t count)
+{
+    const char* p = m_line + m_pos;
+    const char* const end = m_line + m_len;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* stop = nullptr;
+        if (!plat::ScanPlainDecimal(p, end, stop, values[i], m_line))
+            return false;
+        if (i + 1 == count) {
+            if (stop != end)
+                return false;
+            m_pos = m_len;
+            return true;
+        }
+        if (stop == end || *stop != '\t')
+            return false;
+        p = stop + 1;
+    }
+    return false;
+}
+
 bool TTextReader::ReadFloat(double& value)
 {
     if (readPlainCell(value))
@@ -749,15 +770,19 @@ void TTextToBinary::parseRows(int kind)
         case 8:
         case 17: {
             double depth;
-            if (!readDepth(depth, 0)) {
-                ok = false;
-                break;
+            if (m_reader.ReadPlainRow(row.data(), row.size())) {
+                depth = row[0] * DepthSign;
+            } else {
+                if (!readDepth(depth, 0)) {
+                    ok = false;
+                    break;
+                }
+                for (int i = 1; i < width; ++i) {
+                    double v;
+                    row[std::size_t(i)] = optionalNumber(v, i + 1) ? v : colfile::kNoValue;
+                }
             }
             row[0] = depth;
-            for (int i = 1; i < width; ++i) {
-                double v;
-                row[std::size_t(i)] = optionalNumber(v, i + 1) ? v : colfile::kNoValue;
-            }
             if (curveCount == 0)
                 firstDepth = depth;
             lastDepth = depth;

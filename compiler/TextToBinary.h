@@ -77,6 +77,12 @@ public:
     // As ReadFloat; a token that holds text but no number comes back in
     // `unread` (a blank one leaves it empty: a missing value).
     bool ReadFloat(double& value, QString& unread);
+    // The rest of the current line as `count` cells of plain numbers (the
+    // form ScanPlainDecimal reads), one TAB between two and none after the
+    // last, read in one pass: the row a curve page mostly holds. False
+    // leaves the line unread, for ReadFloat to read cell by cell, which
+    // gives the same values for such a row.
+    bool ReadPlainRow(double* values, std::size_t count);
     bool ReadInt(int& value);
     QString ReadQuotedName();
     // What is left of the current line, trimmed of characters 0 to 32.

@@ -406,6 +406,34 @@ struct TDataLineSource::Impl {
                                      .toStdString());
     }
 
+    // The common case of fetch, kept small: a line that ends inside the
+    // chunk, read from a file, with no LF of a CR before it left to pass.
+    // False leaves everything as it was, for fetch.
+    bool fetchWithin(const char*& p, std::size_t& n, int lineNumber)
+    {
+        if (fromLines || skipLf)
+            return false;
+        const char* const s = wpos;
+        const std::size_t avail = std::size_t(wend - s);
+        const std::size_t at = firstOf(s, avail, '\n', '\r');
+        if (at >= avail)
+            return false;
+        const char* after = s + at + 1;
+        if (s[at] == '\r') {
+            if (after >= wend)
+                return false;
+            if (*after == '\n')
+                ++after;
+        }
+        wpos = after;
+        chunkLine = lineNumber;
+        p = s;
+        n = at;
+        lastInCarry = false;
+        lastEnd = s + at;
+        return true;
+    }
+
     bool fetch(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved, int lineNumber)
     {
         moved = 0;
@@ -600,7 +628,9 @@ TDataLineSource::~TDataLineSource() = default;
 
 bool TDataLineSource::next(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved)
 {
-    if (!m->fetch(keep, p, n, moved, m_lineNumber + 1))
+    if (m->fetchWithin(p, n, m_lineNumber + 1))
+        moved = 0;
+    else if (!m->fetch(keep, p, n, moved, m_lineNumber + 1))
         return false;
     ++m_lineNumber;
     if (m_onlyBlank)

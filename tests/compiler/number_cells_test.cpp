@@ -3,9 +3,12 @@
 #include "compiler/GridPage.h"
 #include "compiler/TextToBinary.h"
 #include "foundation/NumberText.h"
+#include "platform/PlainDecimal.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,4 +110,94 @@ TEST(NumberCells, ACellsBytesReadAsItsTextReads)
     EXPECT_TRUE(GridCellReads(kPicture, 0, std::string_view("-12.25")));
     EXPECT_FALSE(GridCellReads(kPicture, 0, std::string_view("12.25m")));
     EXPECT_FALSE(GridCellReads(kPicture, 2, std::string_view("1.5")));
+}
+
+// A row of a curve page is read in one pass when every cell is a plain
+// number, one TAB between two and nothing after the last; the values are
+// those the cell-by-cell reading gives, bit for bit. Any other row is left
+// unread by the pass, and the cell-by-cell reading then reads it as before.
+// The rows are the cells of the table above joined in pairs and threes, and
+// the rows the curve files of the benchmarks write; each is read with
+// every width from one to four cells.
+TEST(NumberCells, ARowOfPlainCellsReadsInOnePassAsCellByCell)
+{
+    const std::vector<std::string> cells = {"0",      "-0",      "7",        "-7",      ".5",       "5.",   "-.25",
+                                            "12.5",   "-1234.56", "50.123",   "1234567", "-1234567.8", "12345678",
+                                            "1234567890123456789", "12345678901234567890", "0.30000000000000004",
+                                            "1e3",    "1,5",     " 7",       "7 ",      "-",        ".",    "1.5x",
+                                            "abc"};
+    std::vector<std::string> lines;
+    for (const std::string& a : cells)
+        for (const std::string& b : cells) {
+            lines.push_back(a + "\t" + b);
+            lines.push_back(a + "\t" + b + "\t-2.5");
+        }
+    char buf[64];
+    for (long i = 0; i < 2000; i += 37) {
+        std::snprintf(buf, sizeof buf, "%.2f\t%.3f", -double(i) * 0.01, 50 + 40 * std::sin(double(i) * 0.001));
+        lines.push_back(buf);
+        std::snprintf(buf, sizeof buf, "%.2f\t%.3f\t%.4f\t%.3f", double(i) * 0.01, 50.0 + i, 2.2 + 0.3 * i, i * 0.125);
+        lines.push_back(buf);
+    }
+    lines.push_back("1\t2\t");
+    lines.push_back("1\t\t2");
+    lines.push_back("\t5");
+    QStringList text;
+    for (const std::string& l : lines)
+        text.append(QString::fromStdString(l));
+    const auto plain = [](const std::string& cell) {
+        const char* stop = nullptr;
+        double v = 0;
+        return !cell.empty() && plat::ScanPlainDecimal(cell.data(), cell.data() + cell.size(), stop, v) &&
+               stop == cell.data() + cell.size();
+    };
+    int onePass = 0, cellByCell = 0;
+    for (std::size_t width = 1; width <= 4; ++width) {
+        TTextReader pass(text, QStringLiteral("rows.dat"));
+        TTextReader byCell(text, QStringLiteral("rows.dat"));
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(std::to_string(width) + ": " + line);
+            pass.NextLine(true);
+            byCell.NextLine(true);
+            ASSERT_FALSE(pass.AtEnd());
+            ASSERT_EQ(pass.RestOfLine(), QString::fromStdString(line));
+            // Whether the row is one of plain cells, exactly `width` of them.
+            std::vector<std::string> parts;
+            for (std::size_t from = 0;;) {
+                const std::size_t tab = line.find('\t', from);
+                parts.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+                if (tab == std::string::npos)
+                    break;
+                from = tab + 1;
+            }
+            bool allPlain = parts.size() == width;
+            for (const std::string& p : parts)
+                allPlain = allPlain && plain(p);
+
+            std::vector<double> row(width, -9.0);
+            const bool read = pass.ReadPlainRow(row.data(), width);
+            EXPECT_EQ(read, allPlain);
+            (read ? onePass : cellByCell) += 1;
+            for (std::size_t i = 0; i < width; ++i) {
+                double want = -7, got = -7;
+                QString unreadWant, unreadGot;
+                const bool number = byCell.ReadFloat(want, unreadWant);
+                if (read) {
+                    EXPECT_TRUE(number);
+                    EXPECT_EQ(std::memcmp(&row[i], &want, sizeof want), 0) << row[i] << " against " << want;
+                } else {
+                    // Left unread: the cells read as they read cell by cell.
+                    EXPECT_EQ(pass.ReadFloat(got, unreadGot), number);
+                    EXPECT_EQ(unreadGot, unreadWant);
+                    if (number)
+                        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " against " << want;
+                }
+            }
+            // Both are at the same place: what is left of the line is the same.
+            EXPECT_EQ(pass.RestOfLine(), byCell.RestOfLine());
+        }
+    }
+    // Both ways were taken, many times each.
+    EXPECT_GT(onePass, 100);
+    EXPECT_GT(cellByCell, 100);
 }
