@@ -178,6 +178,7 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
     }
     char buf[qnt::kMaxFixedPayload];
     int len = kind->length;
+    const char* payload = buf;
     if (tag == qnt::tagSectionTextBox) {
         // Read with the record's own length: a shorter payload leaves zeros,
         // a longer one is skipped past.
@@ -185,10 +186,15 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
         const int n = std::min<int>(length, len);
         ReadBlock(buf, std::uint16_t(n));
         SkipBytes(length - n);
+    } else if (const char* inPlace = PeekInPlace(len)) {
+        // A payload held in memory is read where it stands (its fields are
+        // all taken before the record is drawn).
+        payload = inPlace;
+        SkipPeeked(len);
     } else {
         ReadBlock(buf, std::uint16_t(len));
     }
-    const PayloadIn p(buf, len);
+    const PayloadIn p(payload, len);
     auto image = [&p](int off) {
         TSymbolImage img;
         std::memcpy(img.data(), p.at(off, qnt::kRasterImageBytes), img.size());

@@ -72,14 +72,14 @@ private:
 class PayloadIn {
 public:
     PayloadIn(const char* data, int length) : m_data(data), m_len(length) {}
-    std::uint8_t u8(int off) const { return std::uint8_t(getLE(off, 1)); }
-    std::uint16_t u16(int off) const { return std::uint16_t(getLE(off, 2)); }
-    std::int32_t i32(int off) const { return std::int32_t(std::uint32_t(getLE(off, 4))); }
-    std::uint32_t u32(int off) const { return std::uint32_t(getLE(off, 4)); }
-    std::int64_t i64(int off) const { return std::int64_t(getLE(off, 8)); }
+    std::uint8_t u8(int off) const { return std::uint8_t(getLE<1>(off)); }
+    std::uint16_t u16(int off) const { return std::uint16_t(getLE<2>(off)); }
+    std::int32_t i32(int off) const { return std::int32_t(std::uint32_t(getLE<4>(off))); }
+    std::uint32_t u32(int off) const { return std::uint32_t(getLE<4>(off)); }
+    std::int64_t i64(int off) const { return std::int64_t(getLE<8>(off)); }
     double f64(int off) const
     {
-        std::uint64_t u = getLE(off, 8);
+        std::uint64_t u = getLE<8>(off);
         double d;
         std::memcpy(&d, &u, 8);
         return d;
@@ -101,15 +101,18 @@ private:
         if (off < 0 || n < 0 || off + n > m_len)
             throw std::logic_error("payload field outside the record");
     }
-    std::uint64_t getLE(int off, int n) const
+    // A field of N bytes: its size known where it is read, the read is a
+    // load or two, not a call.
+    template <int N>
+    std::uint64_t getLE(int off) const
     {
-        check(off, n);
+        check(off, N);
         std::uint64_t v = 0;
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, m_data + off, std::size_t(n));
+            std::memcpy(&v, m_data + off, N);
             return v;
         }
-        for (int i = n - 1; i >= 0; --i)
+        for (int i = N - 1; i >= 0; --i)
             v = (v << 8) | std::uint8_t(m_data[off + i]);
         return v;
     }
