@@ -213,6 +213,12 @@ void file_object::writeBytes(const char* data, std::int64_t count)
         if (count == 0)
             return;
     }
+    std::memcpy(roomAtPosition(count), data, std::size_t(count));
+    wroteAtPosition(count);
+}
+
+char* file_object::roomAtPosition(std::int64_t count)
+{
     const std::int64_t end = m_pos - m_base + count;
     if (end > m_stream.size()) {
         // A spooled stream holds a block at most: its room is taken once.
@@ -220,7 +226,11 @@ void file_object::writeBytes(const char* data, std::int64_t count)
             m_stream.reserve(qsizetype(kSpoolChunk + (64 << 10)));
         m_stream.resize(qsizetype(end));
     }
-    std::memcpy(m_stream.data() + (m_pos - m_base), data, std::size_t(count));
+    return m_stream.data() + (m_pos - m_base);
+}
+
+void file_object::wroteAtPosition(std::int64_t count)
+{
     m_pos += count;
     m_reader.reset();
     m_savePending = true;
@@ -239,6 +249,24 @@ void file_object::WriteRecord(std::uint16_t tag, const void* buffer, std::uint16
     // A record of fixed payload goes into the stream in one write: its tag,
     // its count and its payload.
     constexpr std::uint16_t kOneWrite = 600;
+    const auto from = reinterpret_cast<std::uintptr_t>(buffer);
+    const auto image = reinterpret_cast<std::uintptr_t>(m_stream.constData());
+    const bool fromImage = from >= image && from < image + std::uintptr_t(m_stream.capacity());
+    if (m_wordWidth == 2 && m_pos >= m_base && !fromImage) {
+        // In the memory image: written where it goes, without a copy
+        // between (a payload taken from the image itself is copied first,
+        // below, as growing the image may move it).
+        ++m_generation;
+        char* to = roomAtPosition(4 + count);
+        to[0] = char(tag & 0xFF);
+        to[1] = char(tag >> 8);
+        to[2] = char(count & 0xFF);
+        to[3] = char(count >> 8);
+        if (count > 0)
+            std::memcpy(to + 4, buffer, count);
+        wroteAtPosition(4 + count);
+        return;
+    }
     if (count <= kOneWrite && m_wordWidth == 2) {
         char b[4 + kOneWrite];
         b[0] = char(tag & 0xFF);

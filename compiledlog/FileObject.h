@@ -178,6 +178,11 @@ private:
     plat::ByteReader& reader();
     void readBlockChecked(void* buffer, std::uint16_t count);
     void writeBytes(const char* data, std::int64_t count);
+    // Room for `count` bytes at the position, in the memory image (the
+    // position is not in the spool file), the stream grown to hold them;
+    // then the position moved past the bytes written there.
+    char* roomAtPosition(std::int64_t count);
+    void wroteAtPosition(std::int64_t count);
 
     mutable QByteArray m_stream;
     std::uint64_t m_generation = 0;

@@ -360,7 +360,7 @@ bool TColumnReader::fillBuffer(std::size_t size)
 
 bool TColumnReader::atEnd() const { return m_pos >= m_end && (m_eof || m_file->atEnd()); }
 
-const char* TColumnReader::nextRecord(int size)
+const char* TColumnReader::nextRecordFilled(int size)
 {
     if (size <= 0)
         return nullptr;

@@ -138,7 +138,17 @@ public:
     bool readRecord(int size, QByteArray& out);
     // The next record's bytes in the reader's own buffer (valid until the
     // next read); null at the end of the file.
-    const char* nextRecord(int size);
+    const char* nextRecord(int size)
+    {
+        // A record the buffer holds whole is given where it stands.
+        if (size > 0 && m_end - m_pos >= std::size_t(size)) {
+            const char* p = m_buf.data() + m_pos;
+            m_pos += std::size_t(size);
+            ++m_records;
+            return p;
+        }
+        return nextRecordFilled(size);
+    }
     // Reads the next companion line; false at its end.
     bool readTextLine(QString& line);
     qint64 recordIndex() const { return m_records; }
@@ -153,6 +163,8 @@ private:
     friend class TBinaryData;
     // Makes `size` bytes available at m_pos when the file has them.
     bool fillBuffer(std::size_t size);
+    // nextRecord once the buffer is filled from the file.
+    const char* nextRecordFilled(int size);
     // "column "X"" and, for a column in files, "in file "path"".
     QString where() const;
     std::unique_ptr<QIODevice> m_file;
