@@ -191,8 +191,22 @@ void file_object::failRead(const QString& why) const
     r.fail(why);
 }
 
+bool file_object::inImage(const void* data) const
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const auto image = reinterpret_cast<std::uintptr_t>(m_stream.constData());
+    return at >= image && at < image + std::uintptr_t(std::max<qsizetype>(m_stream.capacity(), m_stream.size()));
+}
+
 void file_object::writeBytes(const char* data, std::int64_t count)
 {
+    if (count > 0 && inImage(data)) {
+        // Bytes taken from the stream itself: copied first, as growing the
+        // stream may move them.
+        const QByteArray copy(data, qsizetype(count));
+        writeBytes(copy.constData(), count);
+        return;
+    }
     ++m_generation;
     if (count <= 0) {
         m_savePending = true;
@@ -249,13 +263,15 @@ void file_object::WriteRecord(std::uint16_t tag, const void* buffer, std::uint16
     // A record of fixed payload goes into the stream in one write: its tag,
     // its count and its payload.
     constexpr std::uint16_t kOneWrite = 600;
-    const auto from = reinterpret_cast<std::uintptr_t>(buffer);
-    const auto image = reinterpret_cast<std::uintptr_t>(m_stream.constData());
-    const bool fromImage = from >= image && from < image + std::uintptr_t(m_stream.capacity());
-    if (m_wordWidth == 2 && m_pos >= m_base && !fromImage) {
-        // In the memory image: written where it goes, without a copy
-        // between (a payload taken from the image itself is copied first,
-        // below, as growing the image may move it).
+    if (count > 0 && inImage(buffer)) {
+        // A payload taken from the stream itself: copied first, as growing
+        // the stream may move it.
+        const QByteArray copy(static_cast<const char*>(buffer), count);
+        WriteRecord(tag, copy.constData(), count);
+        return;
+    }
+    if (m_wordWidth == 2 && m_pos >= m_base) {
+        // In the memory image: written where it goes, without a copy between.
         ++m_generation;
         char* to = roomAtPosition(4 + count);
         to[0] = char(tag & 0xFF);

@@ -182,6 +182,8 @@ private:
     // position is not in the spool file), the stream grown to hold them;
     // then the position moved past the bytes written there.
     char* roomAtPosition(std::int64_t count);
+    // Whether `data` points into the stream's memory image.
+    bool inImage(const void* data) const;
     void wroteAtPosition(std::int64_t count);
 
     mutable QByteArray m_stream;

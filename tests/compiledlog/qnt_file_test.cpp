@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstring>
+#include <vector>
 
 #include "platform/SafeFile.h"
 
@@ -46,6 +47,46 @@ TEST(QntRecordFile, RecordsWordsAndEnd)
     }
     f.SaveIfChanged();
     EXPECT_EQ(ReadAll(f.FileName).size(), 11);
+}
+
+// Records are written straight into the stream held in memory: at its end
+// as it grows (a payload taken from the stream itself included, which the
+// growth may move), and over records already written, each as its bytes.
+TEST(QntRecordFile, RecordsWrittenIntoTheStreamKeepTheirBytes)
+{
+    QTemporaryDir dir;
+    file_object f;
+    f.FileName = dir.filePath(QStringLiteral("r.bin"));
+    f.NewFile();
+    for (const int size : {5, 600, 601, 4000}) {
+        SCOPED_TRACE(size);
+        f.NewFile();
+        std::vector<char> payload(static_cast<std::size_t>(size));
+        for (int i = 0; i < size; ++i)
+            payload[std::size_t(i)] = char(i * 7 + size);
+        f.WriteRecord(9, payload.data(), std::uint16_t(size));
+        // Each copy is taken from the stream's first record; the stream
+        // grows many times over.
+        constexpr int kCopies = 300;
+        for (int k = 0; k < kCopies; ++k)
+            f.WriteRecord(std::uint16_t(10 + k), f.Stream().constData() + 4, std::uint16_t(size));
+        EXPECT_EQ(f.Size(), std::int64_t(kCopies + 1) * (4 + size));
+        // The second record written over with other bytes: the size stays.
+        std::vector<char> other(static_cast<std::size_t>(size), 'x');
+        f.SeekTo(4 + size);
+        f.WriteRecord(77, other.data(), std::uint16_t(size));
+        EXPECT_EQ(f.Size(), std::int64_t(kCopies + 1) * (4 + size));
+        f.SeekTo(0);
+        for (int k = 0; k <= kCopies; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(f.ReadWord(), k == 0 ? 9 : k == 1 ? 77 : 10 + k - 1);
+            ASSERT_EQ(f.ReadWord(), size);
+            std::vector<char> back(static_cast<std::size_t>(size));
+            f.ReadBlock(back.data(), std::uint16_t(size));
+            ASSERT_EQ(back, k == 1 ? other : payload);
+        }
+        EXPECT_TRUE(f.AtEnd());
+    }
 }
 
 TEST(QntRecordFile, NewFileSavesEmptyAndLoadingMarksNothing)
