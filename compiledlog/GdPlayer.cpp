@@ -178,7 +178,6 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
     }
     char buf[qnt::kMaxFixedPayload];
     int len = kind->length;
-    const char* payload = buf;
     if (tag == qnt::tagSectionTextBox) {
         // Read with the record's own length: a shorter payload leaves zeros,
         // a longer one is skipped past.
@@ -186,15 +185,12 @@ void gd_object::playRecord(std::uint16_t tag, std::uint16_t length, std::int64_t
         const int n = std::min<int>(length, len);
         ReadBlock(buf, std::uint16_t(n));
         SkipBytes(length - n);
-    } else if (const char* inPlace = PeekInPlace(len)) {
-        // A payload held in memory is read where it stands (its fields are
-        // all taken before the record is drawn).
-        payload = inPlace;
-        SkipPeeked(len);
     } else {
+        // Copied: a device may write to its own stream while it draws a
+        // record (a recording device), which can move the bytes played.
         ReadBlock(buf, std::uint16_t(len));
     }
-    const PayloadIn p(payload, len);
+    const PayloadIn p(buf, len);
     auto image = [&p](int off) {
         TSymbolImage img;
         std::memcpy(img.data(), p.at(off, qnt::kRasterImageBytes), img.size());

@@ -27,15 +27,15 @@ public:
         std::memset(m_buf.data(), 0, std::size_t(length));
     }
     void u8(int off, std::uint8_t v) { put(off, &v, 1); }
-    void u16(int off, std::uint16_t v) { putLE(off, v, 2); }
-    void i32(int off, std::int32_t v) { putLE(off, std::uint64_t(std::uint32_t(v)), 4); }
-    void u32(int off, std::uint32_t v) { putLE(off, v, 4); }
-    void i64(int off, std::int64_t v) { putLE(off, std::uint64_t(v), 8); }
+    void u16(int off, std::uint16_t v) { putLE<2>(off, v); }
+    void i32(int off, std::int32_t v) { putLE<4>(off, std::uint64_t(std::uint32_t(v))); }
+    void u32(int off, std::uint32_t v) { putLE<4>(off, v); }
+    void i64(int off, std::int64_t v) { putLE<8>(off, std::uint64_t(v)); }
     void f64(int off, double v)
     {
         std::uint64_t u;
         std::memcpy(&u, &v, 8);
-        putLE(off, u, 8);
+        putLE<8>(off, u);
     }
     void raw(int off, const void* data, int n) { put(off, data, n); }
     // string[room]: the text cut to `room` characters.
@@ -56,10 +56,16 @@ private:
         check(off, n);
         std::memcpy(m_buf.data() + off, data, std::size_t(n));
     }
-    void putLE(int off, std::uint64_t v, int n)
+    // A field of N bytes, stored as one store where the order allows.
+    template <int N>
+    void putLE(int off, std::uint64_t v)
     {
-        check(off, n);
-        for (int i = 0; i < n; ++i)
+        check(off, N);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(m_buf.data() + off, &v, N);
+            return;
+        }
+        for (int i = 0; i < N; ++i)
             m_buf[std::size_t(off + i)] = char((v >> (8 * i)) & 0xFF);
     }
 
