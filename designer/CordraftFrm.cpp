@@ -1551,7 +1551,7 @@ bool TCordraftFrm::DesignerKey(int key, Qt::KeyboardModifiers mods, const QStrin
         case Qt::Key_N: New1Click(); break;
         case Qt::Key_G: SetShowGrid(!ShowGrid()); break;
         case Qt::Key_S: SetSnap(!SnapOn()); break;
-        default: break;
+        default: return false;
         }
         return true;
     }
@@ -1581,6 +1581,15 @@ bool TCordraftFrm::DesignerKey(int key, Qt::KeyboardModifiers mods, const QStrin
         return true;
     }
     return false;
+}
+
+QStringList TCordraftFrm::OwnKeys()
+{
+    return {QStringLiteral("Ctrl+C"), QStringLiteral("Ctrl+V"), QStringLiteral("Ctrl+X"), QStringLiteral("Ctrl+Z"),
+            QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+G"), QStringLiteral("Ctrl+S"), QStringLiteral("Del"),
+            QStringLiteral("Esc"),    QStringLiteral("Return"), QStringLiteral("Enter"),  QStringLiteral("Left"),
+            QStringLiteral("Right"),  QStringLiteral("Up"),     QStringLiteral("Down"),   QStringLiteral(">"),
+            QStringLiteral("]"),      QStringLiteral("<"),      QStringLiteral("[")};
 }
 
 void TCordraftFrm::keyPressEvent(QKeyEvent* e)

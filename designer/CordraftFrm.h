@@ -66,6 +66,9 @@ private:
 
 class TCordraftFrm : public QWidget, public TTabForm {
     Q_OBJECT
+    // The keys the designer takes itself (DesignerKey), as QKeySequence's
+    // portable texts: what a user can press in it.
+    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
 public:
     explicit TCordraftFrm(QWidget* parent = nullptr);
     ~TCordraftFrm() override;
@@ -184,6 +187,8 @@ public:
     // FormKeyUp and FormKeyPress: the keys the designer acts on; true when
     // taken.
     bool DesignerKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+    // The keys DesignerKey acts on.
+    static QStringList OwnKeys();
 
     // The toolbar's dock side; moving it there writes CORDRAFT "Program
     // Menu" (the alignment: 1 top, 2 bottom, 3 left, 4 right).

@@ -1,0 +1,42 @@
+// The keys the designer takes itself (DesignerKey) are the keys it lists in
+// its "ownKeys" property, which the walk of everything a user reaches
+// presses: found by offering it every key a user presses.
+#include <gtest/gtest.h>
+
+#include "design/DesignList.h"
+#include "design/TldBase.h"
+#include "designer/CordraftFrm.h"
+#include "designer/DesignerTools.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Settings.h"
+#include "support/KeysTaken.h"
+#include "support/RecordingResponder.h"
+#include "support/TestSettings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+TEST(DesignerOwnKeys, TheDesignerListsTheKeysItTakes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("files"))));
+    QDir().mkpath(gSystemFolder);
+    gLogSettings.FilesFormat.clear();
+    test::ScopedRecordingResponder responder;
+    RegisterDesignerForms();
+    for (int t = 0; t < kEntityTypeCount; ++t)
+        RegisterEntitySetup(TEntityType(t), [](TldBase&) { return false; });
+    auto form = std::make_unique<TCordraftFrm>();
+    form->resize(1000, 700);
+    // Ctrl+N asks where the new design goes: the user cancels.
+    form->SaveDialog = [](const QString&) { return QString(); };
+    form->OpenDialog = [] { return QString(); };
+    // A key it does not act on is left to the widgets under it (a Ctrl key
+    // to the window's shortcuts), not swallowed.
+    const QStringList taken = testsupport::KeysTaken(
+        [&](const testsupport::OfferedKey& k) { return form->DesignerKey(k.key, k.mods, k.text); });
+    EXPECT_EQ(taken, testsupport::Portable(form->property("ownKeys").toStringList()));
+    form.reset();
+}
