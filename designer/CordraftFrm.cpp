@@ -1551,8 +1551,10 @@ bool TCordraftFrm::DesignerKey(int key, Qt::KeyboardModifiers mods, const QStrin
         case Qt::Key_N: New1Click(); break;
         case Qt::Key_G: SetShowGrid(!ShowGrid()); break;
         case Qt::Key_S: SetSnap(!SnapOn()); break;
-        default: return false;
+        default: break;
         }
+        // Every other Ctrl key is taken too and does nothing (see
+        // TakesEveryCtrlKey).
         return true;
     }
     switch (key) {
@@ -1590,6 +1592,12 @@ QStringList TCordraftFrm::OwnKeys()
             QStringLiteral("Esc"),    QStringLiteral("Return"), QStringLiteral("Enter"),  QStringLiteral("Left"),
             QStringLiteral("Right"),  QStringLiteral("Up"),     QStringLiteral("Down"),   QStringLiteral(">"),
             QStringLiteral("]"),      QStringLiteral("<"),      QStringLiteral("[")};
+}
+
+QString TCordraftFrm::TakesEveryCtrlKey()
+{
+    return QStringLiteral("a Ctrl key pressed on the design is the design's: one it has no use for is dropped "
+                          "there, not passed on to the window around it");
 }
 
 void TCordraftFrm::keyPressEvent(QKeyEvent* e)

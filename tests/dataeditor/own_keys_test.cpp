@@ -36,7 +36,7 @@ TEST(OwnKeys, ThePageTabsListTheKeysTheyTake)
         EXPECT_EQ(taken, bar.currentIndex() != 1) << k.Portable().toStdString();
         return taken;
     });
-    EXPECT_EQ(barKeys, testsupport::Portable(bar.property("ownKeys").toStringList()));
+    EXPECT_EQ(barKeys, testsupport::KeysDeclared(&bar));
     const QStringList widget = testsupport::KeysTaken([&](const testsupport::OfferedKey& k) {
         tabs.setCurrentIndex(1);
         const bool taken = testsupport::Accepted(&tabs, k);
@@ -44,7 +44,7 @@ TEST(OwnKeys, ThePageTabsListTheKeysTheyTake)
         EXPECT_EQ(taken, tabs.currentIndex() != 1) << k.Portable().toStdString();
         return taken;
     });
-    EXPECT_EQ(widget, testsupport::Portable(tabs.property("ownKeys").toStringList()));
+    EXPECT_EQ(widget, testsupport::KeysDeclared(&tabs));
     EXPECT_FALSE(widget.isEmpty());
 }
 
@@ -60,5 +60,5 @@ TEST(OwnKeys, TheRulersScrollBoxListsTheKeysItTakes)
     const QStringList taken = testsupport::KeysTaken([&](const testsupport::OfferedKey& k) {
         return k.mods == Qt::NoModifier && track.HandleKey(k.key);
     });
-    EXPECT_EQ(taken, testsupport::Portable(track.property("ownKeys").toStringList()));
+    EXPECT_EQ(taken, testsupport::KeysDeclared(&track));
 }

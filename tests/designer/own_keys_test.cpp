@@ -33,10 +33,16 @@ TEST(DesignerOwnKeys, TheDesignerListsTheKeysItTakes)
     // Ctrl+N asks where the new design goes: the user cancels.
     form->SaveDialog = [](const QString&) { return QString(); };
     form->OpenDialog = [] { return QString(); };
-    // A key it does not act on is left to the widgets under it (a Ctrl key
-    // to the window's shortcuts), not swallowed.
+    // A key without Ctrl it does not act on is left to the widgets under
+    // it; every Ctrl key is the designer's, also one it does nothing with,
+    // which it declares with its reason ("ownKeys" lists the keys that act).
+    EXPECT_FALSE(testsupport::TakesEveryCtrlKey(form.get()).isEmpty());
     const QStringList taken = testsupport::KeysTaken(
         [&](const testsupport::OfferedKey& k) { return form->DesignerKey(k.key, k.mods, k.text); });
-    EXPECT_EQ(taken, testsupport::Portable(form->property("ownKeys").toStringList()));
+    EXPECT_EQ(taken, testsupport::KeysDeclared(form.get()));
+    // The keys that act are the Ctrl keys it lists, not every one it takes.
+    const QStringList listed = testsupport::Portable(form->property("ownKeys").toStringList());
+    EXPECT_FALSE(listed.contains(QStringLiteral("Ctrl+Q")));
+    EXPECT_LT(listed.size(), taken.size());
     form.reset();
 }

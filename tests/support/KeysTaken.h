@@ -3,7 +3,10 @@
 // (letters, digits, function keys, the keys that move and edit, the signs
 // that draw "<" or "]"), alone and with Ctrl (Backtab comes with Shift, as
 // Tab pressed with Shift gives it): the keys a class lists in its "ownKeys"
-// property must be the keys it takes.
+// property must be the keys it takes. A class that takes every Ctrl key,
+// also those it does nothing with, says so with its reason in its
+// "takesEveryCtrlKey" property; "ownKeys" then still lists only the keys
+// that act.
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -70,6 +73,26 @@ inline QStringList Portable(const QStringList& keys)
     QStringList out;
     for (const QString& k : keys)
         out << QKeySequence::fromString(k, QKeySequence::PortableText).toString(QKeySequence::PortableText);
+    out.sort();
+    out.removeDuplicates();
+    return out;
+}
+
+// The reason an object gives for taking every Ctrl key, or empty.
+inline QString TakesEveryCtrlKey(const QObject* o)
+{
+    return o->property("takesEveryCtrlKey").toString();
+}
+
+// The keys an object says it takes, sorted: those it lists in "ownKeys",
+// and every Ctrl key a user presses when it declares it takes them all.
+inline QStringList KeysDeclared(const QObject* o)
+{
+    QStringList out = Portable(o->property("ownKeys").toStringList());
+    if (!TakesEveryCtrlKey(o).isEmpty())
+        for (const OfferedKey& k : KeysAUserPresses())
+            if (k.mods & Qt::ControlModifier)
+                out << k.Portable();
     out.sort();
     out.removeDuplicates();
     return out;
