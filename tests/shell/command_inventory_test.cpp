@@ -739,11 +739,10 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             mine.push_back(d);
     ASSERT_FALSE(mine.empty()) << "no dialog of " << top.toStdString() << " in " << kDialogs.toStdString();
     dialogChecks.exempt = [](const test::KeptDialog& d) {
-        // Routes through a point of a widget whose item there is the one the
-        // walk's earlier commands left: a program started afresh has another
-        // entity under the canvas's point and no current keyword.
-        if (d.from.path.startsWith(QLatin1String("context menu on TSectionCanvas")))
-            return QStringLiteral("the entity under the canvas's point is the one the walk's earlier commands left there");
+        // Routes through the current item of a list the walk's earlier
+        // commands left: a program started afresh has no current keyword.
+        // (A route through a point of the designer's canvas is followed: the
+        // check looks for the entity on the canvas, see RunUntilTaken.)
         if (d.from.path == QLatin1String("double click on ListBox1"))
             return QStringLiteral("the keyword the double click lands on is the one the walk's earlier commands made current");
         if (d.dialog.startsWith(QLatin1String("dialog QDialog \"Pattern #")) &&

@@ -1182,6 +1182,23 @@ QList<QPoint> PointsOf(QWidget* w)
     return points;
 }
 
+// The points a search for an item on a canvas tries: the walk's points
+// first, then the canvas in a grid of 16 columns by 8 rows.
+QList<QPoint> SearchPointsOf(QWidget* w)
+{
+    QList<QPoint> points = PointsOf(w);
+    if (qobject_cast<QAbstractItemView*>(w))
+        return points;
+    const QRect r = EventTarget(w)->rect();
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 16; ++col) {
+            const QPoint p((2 * col + 1) * r.width() / 32, (2 * row + 1) * r.height() / 16);
+            if (!points.contains(p))
+                points << p;
+        }
+    return points;
+}
+
 // The columns of a table a user sees, by their headers' texts, when it has
 // more than one: the cells a gesture may go to in the row ItemOf gives.
 QStringList ColumnsOf(QWidget* w)
@@ -1513,8 +1530,39 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
     return out;
 }
 
+bool ActionWalk::AtACanvasPoint(const ActionRoute& route)
+{
+    return route.where == ActionRoute::Where::Widget && route.target &&
+           (route.gesture == kContextMenu || route.gesture == kDoubleClick) && IsCanvas(route.target);
+}
+
+QStringList ActionWalk::RunUntilTaken(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
+{
+    if (!AtACanvasPoint(route) || !onOpen)
+        return Run(route, onOpen);
+    ActionRoute at = route;
+    at.fromPoint = 0;
+    for (;;) {
+        bool taken = false;
+        const QStringList opened = Run(at, [&](QWidget* w) {
+            const bool t = onOpen(w);
+            taken = taken || t;
+            return t;
+        });
+        // What it opened was taken, or the canvas has no point left (or
+        // went): as far as the search goes. A point where nothing opened
+        // holds no item, or one without that command.
+        if (taken || m_lastPoint < 0 || !at.target || !at.target->isVisible())
+            return opened;
+        at.fromPoint = m_lastPoint + 1;
+    }
+}
+
 QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
 {
+    // (Noted as the run ends: a run inside it, from onOpen, notes its own.)
+    int used = -1;
+    const auto noteThePoint = qScopeGuard([&] { m_lastPoint = used; });
     QWidget* w = route.target;
     if (!w || !route.window || !w->isVisible())
         return {QStringLiteral("(gone before it ran)")};
@@ -1525,23 +1573,28 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
     const auto done = qScopeGuard([this] { --m_depth; });
     route.window->window()->activateWindow();
     QWidget* target = EventTarget(w);
-    const QList<QPoint> points = PointsOf(w);
+    const QList<QPoint> points = route.fromPoint < 0 ? PointsOf(w) : SearchPointsOf(w);
+    const int first = std::max(route.fromPoint, 0);
     auto* view = qobject_cast<QAbstractItemView*>(w);
     if (route.gesture == kContextMenu) {
         bool chosen = false;
-        for (const QPoint& p : points) {
+        for (int i = first; i < points.size(); ++i) {
             MenuCatcher c(route.items);
-            SendContextMenu(w, p);
+            SendContextMenu(w, points.at(i));
             RunUntil([] { return !QApplication::activePopupWidget(); }, 5000);
             if (!c.shown)
                 continue;
+            used = i;
             chosen = c.chosen && c.handler == w;
             break;
         }
         if (!chosen)
             return {QStringLiteral("(could not be reached)")};
     } else if (route.gesture == kDoubleClick) {
-        QPoint at = points.front();
+        if (first >= points.size())
+            return {QStringLiteral("(could not be reached)")};
+        QPoint at = points.at(first);
+        used = first;
         if (auto* table = qobject_cast<QTableView*>(w); table && !route.items.isEmpty()) {
             // The column's cell, scrolled into view as a user scrolls to it.
             const QModelIndex cell = CellOf(table, route.items.front());
@@ -1997,10 +2050,15 @@ bool ActionWalk::Reach(QWidget* w, QStringList levels, const std::function<void(
         return false;
     bool reached = false, ok = false;
     // The dialog is known by its kind; its title may name a file a check
-    // gave it.
+    // gave it. One that a gesture at a point of a canvas opens is known by
+    // its title too: the item there may be another than the walk's (its
+    // setup another dialog of the same kind), and the canvas's other points
+    // are tried for the walk's.
     const auto kind = [](const QString& d) { return d.section(QStringLiteral(" \""), 0, 0); };
-    Run(r, [&](QWidget* opened) {
-        if (reached || kind(normalise(Opened(opened))) != kind(dialog))
+    const bool exact = AtACanvasPoint(r);
+    RunUntilTaken(r, [&](QWidget* opened) {
+        const QString d = normalise(Opened(opened));
+        if (reached || (exact ? d != dialog : kind(d) != kind(dialog)))
             return false;
         reached = true;
         ok = Reach(opened, levels, act);

@@ -1049,7 +1049,9 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
             bool reached = false;
             QStringList openedNow;
             const bool ran = m_commands.RunIn(kept.from, [&](QWidget*, const ActionRoute& route) {
-                openedNow = m_walk.Run(route, [&](QWidget* w) {
+                // (A route through a point of a canvas looks for the item
+                // whose dialog it is: see RunUntilTaken.)
+                openedNow = m_walk.RunUntilTaken(route, [&](QWidget* w) {
                     if (reached || !IsOwnDialog(w) || m_walk.normalise(m_walk.Describe(w)) != kept.dialog)
                         return false;
                     reached = true;
