@@ -340,6 +340,8 @@ TPatPercFrm::TPatPercFrm(const QStringList& names, QWidget* parent) : QDialog(pa
     PercentLb->addItems(names);
     PercentLb->setDragDropMode(QAbstractItemView::InternalMove);
     PercentLb->installEventFilter(this);
+    // Delete in the list removes the chosen rows (eventFilter).
+    PercentLb->setProperty("ownKeys", QStringList{QStringLiteral("Del")});
     lay->addWidget(PercentLb);
     AddBtn = new QPushButton(QStringLiteral("&Add Keywords"), this);
     AddBtn->setToolTip(QStringLiteral("Add additional keywords."));

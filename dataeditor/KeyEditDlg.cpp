@@ -51,6 +51,8 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     m_list->setObjectName(QStringLiteral("ListBox1"));
     // Delete in the list deletes the current keyword.
     m_list->installEventFilter(this);
+    // Delete in the list is the Delete button (eventFilter).
+    m_list->setProperty("ownKeys", QStringList{QStringLiteral("Del")});
     lay->addWidget(m_list, 1);
     auto* right = new QVBoxLayout;
     m_picture = new QLabel(this);

@@ -152,6 +152,17 @@ public:
 
 QString prefixOf(const TDataPage* p) { return p ? p->GridName.left(3) : QString(); }
 
+// The cells whose value is chosen in their dialog, not typed: a contact's
+// line, a symbol of the library, a picture's file (read, checked and
+// calibrated as it is chosen). A character typed into one opens the dialog
+// the cell's double click opens.
+bool TypingOpensCellDialog(const TDataPage& page, int col)
+{
+    const QString prefix = prefixOf(&page);
+    return (prefix == QLatin1String("LTH") && col == 3) || (prefix == QLatin1String("SYM") && col == 2) ||
+           (prefix == QLatin1String("BMP") && col == 4);
+}
+
 void notAvailable(const QString& what) { ShowInfo(what + QStringLiteral(" is not available yet.")); }
 
 } // namespace
@@ -212,6 +223,12 @@ void TDataGrid::setCurrentCell(int pageRow, int col)
     scrollTo(i);
 }
 
+QStringList TDataGrid::OwnKeys()
+{
+    return {QStringLiteral("A"), QStringLiteral("Return"), QStringLiteral("Enter"), QStringLiteral("F2"),
+            QStringLiteral("Del")};
+}
+
 void TDataGrid::keyPressEvent(QKeyEvent* e)
 {
     if (isEditing()) {
@@ -233,13 +250,10 @@ void TDataGrid::keyPressEvent(QKeyEvent* e)
         break;
     }
     const QString t = e->text();
-    if (!t.isEmpty() && t[0].unicode() >= 32 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const int type = m_page->Type;
-        const int col = currentColumn();
-        if (((type == 5 || type == 6) && col == 3) || (type == 13 && col == 2)) {
-            m_editor->EditCellByDialog();
-            return;
-        }
+    if (!t.isEmpty() && t[0].unicode() >= 32 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        TypingOpensCellDialog(*m_page, currentColumn())) {
+        m_editor->EditCellByDialog();
+        return;
     }
     QTableView::keyPressEvent(e);
 }

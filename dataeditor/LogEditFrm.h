@@ -41,7 +41,11 @@ bool HasLongUnbrokenRun(const QStringList& lines, int limit);
 // The grid of one page.
 class TDataGrid : public QTableView {
     Q_OBJECT
+    // The keys the grid takes itself (keyPressEvent), as QKeySequence's
+    // portable texts; "A" stands for a character typed into a cell.
+    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
 public:
+    static QStringList OwnKeys();
     TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent);
     TDataPage* page() const { return m_page; }
     TDataPageModel* pageModel() const { return m_model; }

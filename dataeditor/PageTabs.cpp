@@ -702,6 +702,11 @@ void TPageTabBar::wheelEvent(QWheelEvent* e)
     e->accept();
 }
 
+QStringList TPageTabBar::OwnKeys()
+{
+    return {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Home"), QStringLiteral("End")};
+}
+
 void TPageTabBar::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -898,6 +903,12 @@ void TPageTabWidget::resizeEvent(QResizeEvent* e)
 {
     m_bar->setHeightLimit(e->size().height() / 3);
     QWidget::resizeEvent(e);
+}
+
+QStringList TPageTabWidget::OwnKeys()
+{
+    return {QStringLiteral("Ctrl+Tab"), QStringLiteral("Ctrl+PgDown"), QStringLiteral("Ctrl+Shift+Backtab"),
+            QStringLiteral("Ctrl+PgUp")};
 }
 
 void TPageTabWidget::keyPressEvent(QKeyEvent* e)

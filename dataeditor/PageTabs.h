@@ -14,6 +14,7 @@
 // widget gives a third of its own height): rows beyond it scroll up and down.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -23,7 +24,11 @@ class QStyleOptionTab;
 
 class TPageTabBar : public QWidget {
     Q_OBJECT
+    // The keys the bar takes itself (keyPressEvent), as QKeySequence's
+    // portable texts.
+    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
 public:
+    static QStringList OwnKeys();
     explicit TPageTabBar(QWidget* parent = nullptr);
 
     int count() const { return int(m_tabs.size()); }
@@ -152,7 +157,10 @@ private:
 
 class TPageTabWidget : public QWidget {
     Q_OBJECT
+    // The keys that go to the next or the previous page (keyPressEvent).
+    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
 public:
+    static QStringList OwnKeys();
     explicit TPageTabWidget(QWidget* parent = nullptr);
     ~TPageTabWidget() override;
 

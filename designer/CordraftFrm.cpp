@@ -1553,6 +1553,8 @@ bool TCordraftFrm::DesignerKey(int key, Qt::KeyboardModifiers mods, const QStrin
         case Qt::Key_S: SetSnap(!SnapOn()); break;
         default: break;
         }
+        // Every other Ctrl key is taken too and does nothing (see
+        // TakesEveryCtrlKey).
         return true;
     }
     switch (key) {
@@ -1581,6 +1583,21 @@ bool TCordraftFrm::DesignerKey(int key, Qt::KeyboardModifiers mods, const QStrin
         return true;
     }
     return false;
+}
+
+QStringList TCordraftFrm::OwnKeys()
+{
+    return {QStringLiteral("Ctrl+C"), QStringLiteral("Ctrl+V"), QStringLiteral("Ctrl+X"), QStringLiteral("Ctrl+Z"),
+            QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+G"), QStringLiteral("Ctrl+S"), QStringLiteral("Del"),
+            QStringLiteral("Esc"),    QStringLiteral("Return"), QStringLiteral("Enter"),  QStringLiteral("Left"),
+            QStringLiteral("Right"),  QStringLiteral("Up"),     QStringLiteral("Down"),   QStringLiteral(">"),
+            QStringLiteral("]"),      QStringLiteral("<"),      QStringLiteral("[")};
+}
+
+QString TCordraftFrm::TakesEveryCtrlKey()
+{
+    return QStringLiteral("a Ctrl key pressed on the design is the design's: one it has no use for is dropped "
+                          "there, not passed on to the window around it");
 }
 
 void TCordraftFrm::keyPressEvent(QKeyEvent* e)

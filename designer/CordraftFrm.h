@@ -66,6 +66,11 @@ private:
 
 class TCordraftFrm : public QWidget, public TTabForm {
     Q_OBJECT
+    // The keys the designer takes itself (DesignerKey), as QKeySequence's
+    // portable texts: what a user can press in it.
+    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
+    // It takes every Ctrl key besides, also those it does nothing with: why.
+    Q_PROPERTY(QString takesEveryCtrlKey READ TakesEveryCtrlKey CONSTANT)
 public:
     explicit TCordraftFrm(QWidget* parent = nullptr);
     ~TCordraftFrm() override;
@@ -184,6 +189,11 @@ public:
     // FormKeyUp and FormKeyPress: the keys the designer acts on; true when
     // taken.
     bool DesignerKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+    // The keys DesignerKey acts on.
+    static QStringList OwnKeys();
+    // DesignerKey takes every Ctrl key, also one it does not act on (it does
+    // nothing with it): the reason.
+    static QString TakesEveryCtrlKey();
 
     // The toolbar's dock side; moving it there writes CORDRAFT "Program
     // Menu" (the alignment: 1 top, 2 bottom, 3 left, 4 right).

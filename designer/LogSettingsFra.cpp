@@ -403,6 +403,9 @@ TDepthDLG::TDepthDLG(QWidget* parent) : QDialog(parent)
     connect(LogSettings->FitBtn, &QPushButton::clicked, this, [this] { LogSettingsFitBtnClick(); });
     TopRe->installEventFilter(this);
     BottomRe->installEventFilter(this);
+    // Page Down, Return and Enter in a depth field are OK (eventFilter).
+    for (QWidget* field : {static_cast<QWidget*>(TopRe), static_cast<QWidget*>(BottomRe)})
+        field->setProperty("ownKeys", QStringList{QStringLiteral("PgDown"), QStringLiteral("Return"), QStringLiteral("Enter")});
 }
 
 bool TDepthDLG::eventFilter(QObject* watched, QEvent* e)

@@ -275,6 +275,8 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     // Enter ends the rename and goes no further (the dialog's default
     // button would close it); see eventFilter.
     RenameEd->installEventFilter(this);
+    // Return and Enter in the name field end the rename (eventFilter).
+    RenameEd->setProperty("ownKeys", QStringList{QStringLiteral("Return"), QStringLiteral("Enter")});
     connect(RenameEd, &QLineEdit::editingFinished, this, [this] { RenameEnd(); });
     connect(Pages, &QTabWidget::currentChanged, this, [this] { UpdateCaption(); });
 

@@ -38,6 +38,8 @@ TLayerTreeView::TLayerTreeView(QWidget* parent) : QTreeWidget(parent)
     // Dragging is the tree's own: layers are never nested.
     setDragEnabled(false);
     setDragDropMode(QAbstractItemView::NoDragDrop);
+    // F2 renames the current layer (event): the key the tree takes itself.
+    setProperty("ownKeys", QStringList{QStringLiteral("F2")});
 }
 
 QTreeWidgetItem* TLayerTreeView::MakeNode(const QString& text, bool checked)

@@ -522,7 +522,14 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     BuildStatusBar();
     ToolChanged();
     UpdateTitle();
+    setProperty("ownKeys", OwnKeys());
     qApp->installEventFilter(this);
+}
+
+QStringList TQWReportFrm::OwnKeys()
+{
+    return {QStringLiteral("F2"), QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Up"),
+            QStringLiteral("Down"), QStringLiteral("Esc")};
 }
 
 TQWReportFrm::~TQWReportFrm()

@@ -130,6 +130,11 @@ public:
     void ActionClick(int action);
     void ToolChanged();
     void FormKeyDown(int key, bool autoRepeat = false);
+    // The keys the window takes itself (its key filter: F2 and the arrows
+    // that move the chosen objects; Escape ends a drawing tool), as
+    // QKeySequence's portable texts. The window lists them in its "ownKeys"
+    // property: what a user can press in it.
+    static QStringList OwnKeys();
     void FormKeyUp(int key);
     void FormMouseWheel(bool down);
     void SnapOnBtnClick();

@@ -297,6 +297,12 @@ bool TScrollTrack::HandleKey(int key)
     }
 }
 
+QStringList TScrollTrack::OwnKeys()
+{
+    return {QStringLiteral("PgUp"), QStringLiteral("PgDown"), QStringLiteral("Home"), QStringLiteral("End"),
+            QStringLiteral("Left"), QStringLiteral("Right"),  QStringLiteral("Up"),   QStringLiteral("Down")};
+}
+
 void TScrollTrack::keyPressEvent(QKeyEvent* e)
 {
     if (!HandleKey(e->key()))

@@ -11,6 +11,7 @@
 #include "platform/Gdi.h"
 
 #include <QScrollArea>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -118,6 +119,8 @@ private:
 
 class TScrollTrack : public QScrollArea {
     Q_OBJECT
+    // The keys HandleKey takes, as QKeySequence's portable texts.
+    Q_PROPERTY(QStringList ownKeys READ OwnKeys CONSTANT)
 public:
     explicit TScrollTrack(QWidget* parent = nullptr);
 
@@ -139,6 +142,7 @@ public:
     // The key handling (Page Up/Down, Home, End, arrows); true when the key
     // was taken.
     bool HandleKey(int key);
+    static QStringList OwnKeys();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

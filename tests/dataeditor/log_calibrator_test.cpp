@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <deque>
 
 namespace {
@@ -351,6 +352,43 @@ TEST_F(CalibratorWindow, ABitmapRowTakesThePictureTheDepthsAndTheClipRows)
     EXPECT_EQ(page->Cell(1, 0), "-5");
     ASSERT_FALSE(responder.messages.empty());
     EXPECT_TRUE(responder.messages.back().text.contains(QStringLiteral("broken.png")));
+}
+
+// A character typed into a Bitmap row's picture cell opens the picture's
+// file dialog, as a double click does: the cell names a file to read, which
+// is checked, read and calibrated as it is chosen, never taken as typed.
+// A number cell beside it takes the typing in the cell.
+TEST_F(CalibratorWindow, TypingIntoThePictureCellOpensThePicturesFileDialog)
+{
+    TLogEditFrm ed;
+    TDataPage* bitmap = ed.CreateDataPage(15, QStringLiteral("Scan"));
+    ASSERT_NE(bitmap, nullptr);
+    ed.ActivatePage(bitmap);
+    ed.resize(900, 600);
+    ed.show();
+    TDataGrid* g = ed.CurrentGrid();
+    ASSERT_NE(g, nullptr);
+    TDataPage* page = g->page();
+    page->SetCell(1, 4, QStringLiteral("kept.bmp"));
+    ed.SetModified(false);
+    int asked = 0;
+    DataEditorDialogHooks().fileName = [&asked](const QString&, const QString&, const QString& filter, bool save) {
+        EXPECT_FALSE(save);
+        EXPECT_TRUE(filter.contains(QStringLiteral("*.bmp")));
+        ++asked;
+        return QString(); // Cancel
+    };
+    g->setCurrentCell(1, 4);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_A);
+    EXPECT_EQ(asked, 1) << "typing into the picture cell did not open the picture's file dialog";
+    EXPECT_FALSE(g->isEditing());
+    EXPECT_EQ(page->Cell(1, 4), "kept.bmp");
+    EXPECT_FALSE(ed.Modified());
+    g->setCurrentCell(1, 0);
+    QTest::keyClick(g, Qt::Key_5);
+    EXPECT_TRUE(g->isEditing());
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(CalibratorWindow, TheCalibratedBitmapRowCompilesIntoALogThatShowsThePicture)

@@ -448,16 +448,21 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
         TLogEditFrm* ed = borehole();
         return w->window() != window.get() || (ed && ed->isAncestorOf(w));
     };
-    // (The cells of the grids are double-clicked page by page below.)
+    // (The cells of the grids are double-clicked, and given the grid's own
+    // keys, page by page below.)
     walk.takesRoute = [](const test::ActionRoute& r) {
-        return !(r.gesture == QLatin1String("double click") && r.target && r.target->inherits("TDataGrid"));
+        return !((r.gesture == QLatin1String("double click") || r.gesture == QLatin1String("key")) && r.target &&
+                 r.target->inherits("TDataGrid"));
     };
     ASSERT_NO_FATAL_FAILURE(walkFrom(kEditorTab, mainWindowsOwn()));
     // Every page of the data file, in front by its tab: each column's cell
-    // of its grid double-clicked (the commands and the grid's popup are the
-    // editor's, walked above).
+    // of its grid double-clicked and given the grid's own keys (a character
+    // typed into it, Return, F2, Delete); the commands and the grid's popup
+    // are the editor's, walked above.
     walk.takesWidget = [](const QWidget* w) { return w->inherits("TDataGrid"); };
-    walk.takesRoute = [](const test::ActionRoute& r) { return r.gesture == QLatin1String("double click"); };
+    walk.takesRoute = [](const test::ActionRoute& r) {
+        return r.gesture == QLatin1String("double click") || r.gesture == QLatin1String("key");
+    };
     // A command of the editor that was off above (one for a kind of page
     // the page in front was not) is walked on the first page where it is on.
     walk.walkKeys = false;
@@ -734,11 +739,10 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             mine.push_back(d);
     ASSERT_FALSE(mine.empty()) << "no dialog of " << top.toStdString() << " in " << kDialogs.toStdString();
     dialogChecks.exempt = [](const test::KeptDialog& d) {
-        // Routes through a point of a widget whose item there is the one the
-        // walk's earlier commands left: a program started afresh has another
-        // entity under the canvas's point and no current keyword.
-        if (d.from.path.startsWith(QLatin1String("context menu on TSectionCanvas")))
-            return QStringLiteral("the entity under the canvas's point is the one the walk's earlier commands left there");
+        // Routes through the current item of a list the walk's earlier
+        // commands left: a program started afresh has no current keyword.
+        // (A route through a point of the designer's canvas is followed: the
+        // check looks for the entity on the canvas, see RunUntilTaken.)
         if (d.from.path == QLatin1String("double click on ListBox1"))
             return QStringLiteral("the keyword the double click lands on is the one the walk's earlier commands made current");
         if (d.dialog.startsWith(QLatin1String("dialog QDialog \"Pattern #")) &&

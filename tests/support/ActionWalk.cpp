@@ -703,6 +703,33 @@ const QString kTick = QStringLiteral("tick ");
 const QString kChoose = QStringLiteral("choose ");
 const QString kPress = QStringLiteral("press ");
 
+// The keys a widget lists as its own in its "ownKeys" property, as
+// QKeySequence's portable texts of one key each.
+QStringList OwnKeysOf(const QWidget* w)
+{
+    QStringList out;
+    for (const QString& text : w->property("ownKeys").toStringList())
+        if (const QKeySequence k = QKeySequence::fromString(text, QKeySequence::PortableText); k.count() == 1) {
+            const QString portable = k.toString(QKeySequence::PortableText);
+            if (!out.contains(portable))
+                out << portable;
+        }
+    return out;
+}
+
+// The keys the visible commands of a window's menus and tool bars take
+// (portable texts): pressed, they run that command, walked with it.
+QSet<QString> TwinKeys(const QWidget* window)
+{
+    QSet<QString> twins;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->isVisible())
+            for (const QKeySequence& k : a->shortcuts())
+                twins << k.toString(QKeySequence::PortableText);
+    return twins;
+}
+
+
 // A panel that takes a point where it is clicked: the cross shows over it.
 bool TakesAPoint(const QWidget* w)
 {
@@ -829,6 +856,15 @@ QList<DialogStep> DialogSteps(QWidget* dialog)
     // ("press <key>").
     for (const QString& key : dialog->property("ownKeys").toStringList())
         add(DialogStep{DialogStep::Kind::Key, dialog, -1, {}, kPress + key});
+    // And the keys a part of it lists ("press <key> on <part>"), pressed
+    // with the part in focus.
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled() || w->window() != dialog || OnAnotherWizardPage(w, dialog))
+            continue;
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        for (const QString& key : OwnKeysOf(w))
+            add(DialogStep{DialogStep::Kind::Key, w, -1, {}, kPress + key + QStringLiteral(" on ") + name});
+    }
     return out;
 }
 
@@ -871,12 +907,21 @@ bool ClickStep(const DialogStep& s, int point = 0)
     }
     case DialogStep::Kind::Key: {
         // The key goes to the widget that has the focus in the window.
-        const QKeySequence seq = QKeySequence::fromString(s.name.mid(kPress.size()), QKeySequence::PortableText);
+        const QKeySequence seq = QKeySequence::fromString(s.name.mid(kPress.size()).section(QStringLiteral(" on "), 0, 0),
+                                                          QKeySequence::PortableText);
         if (seq.isEmpty())
             return false;
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != s.widget->window())
+        if (!s.widget->isWindow()) {
+            // A part's key: the part in focus, as a click or Tab puts it.
+            if (s.widget->focusPolicy() != Qt::NoFocus)
+                s.widget->setFocus(Qt::TabFocusReason);
+            focus = QApplication::focusWidget();
+            if (!focus || (focus != s.widget && !s.widget->isAncestorOf(focus)))
+                focus = s.widget;
+        } else if (!focus || focus->window() != s.widget->window()) {
             focus = s.widget;
+        }
         QTest::keyClick(focus, seq[0].key(), seq[0].keyboardModifiers());
         return true;
     }
@@ -1137,6 +1182,23 @@ QList<QPoint> PointsOf(QWidget* w)
     return points;
 }
 
+// The points a search for an item on a canvas tries: the walk's points
+// first, then the canvas in a grid of 16 columns by 8 rows.
+QList<QPoint> SearchPointsOf(QWidget* w)
+{
+    QList<QPoint> points = PointsOf(w);
+    if (qobject_cast<QAbstractItemView*>(w))
+        return points;
+    const QRect r = EventTarget(w)->rect();
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 16; ++col) {
+            const QPoint p((2 * col + 1) * r.width() / 32, (2 * row + 1) * r.height() / 16);
+            if (!points.contains(p))
+                points << p;
+        }
+    return points;
+}
+
 // The columns of a table a user sees, by their headers' texts, when it has
 // more than one: the cells a gesture may go to in the row ItemOf gives.
 QStringList ColumnsOf(QWidget* w)
@@ -1201,6 +1263,17 @@ QList<NamedTarget> TargetsOf(QWidget* window)
         out << NamedTarget{w, name};
     }
     return out;
+}
+
+// The target whose name is the longest that starts `rest` (a name may hold
+// " > "); null when none does.
+const NamedTarget* LongestTargetStarting(const QList<NamedTarget>& targets, const QString& rest)
+{
+    const NamedTarget* best = nullptr;
+    for (const NamedTarget& t : targets)
+        if ((rest == t.name || rest.startsWith(t.name + kThen)) && (!best || t.name.size() > best->name.size()))
+            best = &t;
+    return best;
 }
 
 // Catches the menu a context-menu event shows: notes its items and closes
@@ -1381,6 +1454,15 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
     };
     // (A modal dialog's buttons are walked with the dialogs.)
     const bool isDialog = window->isModal();
+    const QSet<QString> twins = TwinKeys(window);
+    // The parts' keys come after every other route: a key that moves what
+    // is chosen or scrolls the view leaves the other gestures' points as
+    // they were.
+    QList<ActionRoute> keys;
+    const auto keyRoute = [&](const NamedTarget& t, const QStringList& items, const QString& path) {
+        route(t, kKey.trimmed(), items, path);
+        keys << out.takeLast();
+    };
     for (const NamedTarget& t : TargetsOf(window)) {
         QWidget* w = t.widget;
         if (!w || (takes && !takes(w)))
@@ -1411,6 +1493,20 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
         if (view && ItemOf(view).isValid())
             for (const char* key : {"Return", "F2"})
                 route(t, QString::fromLatin1(key), {}, QString::fromLatin1(key) + kOn + t.name);
+        // The keys a part lists as its own ("ownKeys"), pressed with the
+        // part in focus: a table's on each column's cell of the row. (The
+        // window's own are walked with the window's keys; a key a command
+        // of the window's menus or tool bars takes is that command's.)
+        if (w != window && w->isEnabled())
+            for (const QString& key : OwnKeysOf(w)) {
+                if (twins.contains(key))
+                    continue;
+                if (columns.isEmpty())
+                    keyRoute(t, {key}, kKey + key + kOn + t.name);
+                else
+                    for (const QString& c : columns)
+                        keyRoute(t, {key, c}, kKey + key + kOn + t.name + kThen + c);
+            }
         // Every tab a bar shows.
         if (auto* bar = qobject_cast<QTabBar*>(w))
             for (int i = 0; i < bar->count(); ++i)
@@ -1430,11 +1526,43 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
                 route(t, kClick, {}, kClick + kOn + t.name);
         }
     }
+    out << keys;
     return out;
+}
+
+bool ActionWalk::AtACanvasPoint(const ActionRoute& route)
+{
+    return route.where == ActionRoute::Where::Widget && route.target &&
+           (route.gesture == kContextMenu || route.gesture == kDoubleClick) && IsCanvas(route.target);
+}
+
+QStringList ActionWalk::RunUntilTaken(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
+{
+    if (!AtACanvasPoint(route) || !onOpen)
+        return Run(route, onOpen);
+    ActionRoute at = route;
+    at.fromPoint = 0;
+    for (;;) {
+        bool taken = false;
+        const QStringList opened = Run(at, [&](QWidget* w) {
+            const bool t = onOpen(w);
+            taken = taken || t;
+            return t;
+        });
+        // What it opened was taken, or the canvas has no point left (or
+        // went): as far as the search goes. A point where nothing opened
+        // holds no item, or one without that command.
+        if (taken || m_lastPoint < 0 || !at.target || !at.target->isVisible())
+            return opened;
+        at.fromPoint = m_lastPoint + 1;
+    }
 }
 
 QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
 {
+    // (Noted as the run ends: a run inside it, from onOpen, notes its own.)
+    int used = -1;
+    const auto noteThePoint = qScopeGuard([&] { m_lastPoint = used; });
     QWidget* w = route.target;
     if (!w || !route.window || !w->isVisible())
         return {QStringLiteral("(gone before it ran)")};
@@ -1445,23 +1573,28 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
     const auto done = qScopeGuard([this] { --m_depth; });
     route.window->window()->activateWindow();
     QWidget* target = EventTarget(w);
-    const QList<QPoint> points = PointsOf(w);
+    const QList<QPoint> points = route.fromPoint < 0 ? PointsOf(w) : SearchPointsOf(w);
+    const int first = std::max(route.fromPoint, 0);
     auto* view = qobject_cast<QAbstractItemView*>(w);
     if (route.gesture == kContextMenu) {
         bool chosen = false;
-        for (const QPoint& p : points) {
+        for (int i = first; i < points.size(); ++i) {
             MenuCatcher c(route.items);
-            SendContextMenu(w, p);
+            SendContextMenu(w, points.at(i));
             RunUntil([] { return !QApplication::activePopupWidget(); }, 5000);
             if (!c.shown)
                 continue;
+            used = i;
             chosen = c.chosen && c.handler == w;
             break;
         }
         if (!chosen)
             return {QStringLiteral("(could not be reached)")};
     } else if (route.gesture == kDoubleClick) {
-        QPoint at = points.front();
+        if (first >= points.size())
+            return {QStringLiteral("(could not be reached)")};
+        QPoint at = points.at(first);
+        used = first;
         if (auto* table = qobject_cast<QTableView*>(w); table && !route.items.isEmpty()) {
             // The column's cell, scrolled into view as a user scrolls to it.
             const QModelIndex cell = CellOf(table, route.items.front());
@@ -1490,8 +1623,25 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
         if (seq.isEmpty())
             return {QStringLiteral("(could not be reached)")};
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != w->window())
+        if (w != route.window) {
+            // A part's own key goes to the part, in focus as a click or Tab
+            // puts it; a table's to the column's cell, clicked first.
+            if (auto* table = qobject_cast<QTableView*>(w); table && route.items.size() > 1) {
+                const QModelIndex cell = CellOf(table, route.items.at(1));
+                if (!cell.isValid())
+                    return {QStringLiteral("(could not be reached)")};
+                table->scrollTo(cell);
+                QTest::mouseClick(target, Qt::LeftButton, {},
+                                  table->visualRect(cell).intersected(table->viewport()->rect()).center());
+            } else if (w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus(Qt::TabFocusReason);
+            }
+            focus = QApplication::focusWidget();
+            if (!focus || (focus != w && !w->isAncestorOf(focus)))
+                focus = w;
+        } else if (!focus || focus->window() != w->window()) {
             focus = w;
+        }
         QTest::keyClick(focus, seq[0].key(), seq[0].keyboardModifiers());
     } else if (route.gesture == kClick) {
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -1512,6 +1662,25 @@ namespace {
 ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
 {
     ActionRoute r;
+    if (path.startsWith(kKey) && path.indexOf(kOn) > 0) {
+        // A part's key: "key <key> on <part>[ > <column>]".
+        const qsizetype on = path.indexOf(kOn);
+        const QString key = path.mid(kKey.size(), on - kKey.size());
+        const QString rest = path.mid(on + kOn.size());
+        const QList<NamedTarget> targets = TargetsOf(window);
+        const NamedTarget* best = LongestTargetStarting(targets, rest);
+        if (!best)
+            return r;
+        r.where = ActionRoute::Where::Widget;
+        r.window = window;
+        r.target = best->widget;
+        r.gesture = kKey.trimmed();
+        r.items = {key};
+        if (rest.size() > best->name.size())
+            r.items << rest.mid(best->name.size() + kThen.size());
+        r.path = path;
+        return r;
+    }
     if (path.startsWith(kKey)) {
         r.where = ActionRoute::Where::Widget;
         r.window = window;
@@ -1525,12 +1694,8 @@ ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
         if (!path.startsWith(gesture + kOn))
             continue;
         const QString rest = path.mid(gesture.size() + kOn.size());
-        QList<NamedTarget> targets = TargetsOf(window);
-        // The longest name that starts the rest (a name may hold " > ").
-        const NamedTarget* best = nullptr;
-        for (const NamedTarget& t : targets)
-            if ((rest == t.name || rest.startsWith(t.name + kThen)) && (!best || t.name.size() > best->name.size()))
-                best = &t;
+        const QList<NamedTarget> targets = TargetsOf(window);
+        const NamedTarget* best = LongestTargetStarting(targets, rest);
         if (!best)
             return r;
         r.where = ActionRoute::Where::Widget;
@@ -1826,21 +1991,15 @@ QList<QKeySequence> ActionWalk::KeysWithoutATwin(QWidget* window)
             for (const QKeySequence& k : s->keys())
                 if (k.count() == 1 && !keys.contains(k))
                     keys << k;
-    // And the keys the window and its parts list as their own ("ownKeys").
-    QList<QWidget*> parts = window->findChildren<QWidget*>();
-    parts.prepend(window);
-    for (const QWidget* w : std::as_const(parts))
-        for (const QString& text : w->property("ownKeys").toStringList())
-            if (const QKeySequence k = QKeySequence::fromString(text, QKeySequence::PortableText);
-                k.count() == 1 && !keys.contains(k))
-                keys << k;
+    // And the keys the window lists as its own ("ownKeys"); those of its
+    // parts are routes of the parts (CollectWidgetRoutes), pressed with the
+    // part in focus.
+    for (const QString& text : OwnKeysOf(window))
+        if (const QKeySequence k = QKeySequence::fromString(text, QKeySequence::PortableText); !keys.contains(k))
+            keys << k;
     // A key a command of the window's menus or tool bars takes is that
     // command's, walked with it.
-    QSet<QString> twins;
-    for (QAction* a : window->findChildren<QAction*>())
-        if (a->isVisible())
-            for (const QKeySequence& k : a->shortcuts())
-                twins << k.toString(QKeySequence::PortableText);
+    const QSet<QString> twins = TwinKeys(window);
     QList<QKeySequence> out;
     for (const QKeySequence& k : keys)
         if (!twins.contains(k.toString(QKeySequence::PortableText)))
@@ -1891,10 +2050,15 @@ bool ActionWalk::Reach(QWidget* w, QStringList levels, const std::function<void(
         return false;
     bool reached = false, ok = false;
     // The dialog is known by its kind; its title may name a file a check
-    // gave it.
+    // gave it. One that a gesture at a point of a canvas opens is known by
+    // its title too: the item there may be another than the walk's (its
+    // setup another dialog of the same kind), and the canvas's other points
+    // are tried for the walk's.
     const auto kind = [](const QString& d) { return d.section(QStringLiteral(" \""), 0, 0); };
-    Run(r, [&](QWidget* opened) {
-        if (reached || kind(normalise(Opened(opened))) != kind(dialog))
+    const bool exact = AtACanvasPoint(r);
+    RunUntilTaken(r, [&](QWidget* opened) {
+        const QString d = normalise(Opened(opened));
+        if (reached || (exact ? d != dialog : kind(d) != kind(dialog)))
             return false;
         reached = true;
         ok = Reach(opened, levels, act);

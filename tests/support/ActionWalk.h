@@ -78,6 +78,11 @@ struct ActionRoute {
     QString gesture;
     QPointer<QWidget> target;
     QStringList items;
+    // Widget, a context menu or a double click on a canvas: -1 as the walk
+    // runs it (at the canvas's first point that takes it); else the index,
+    // among the points a search tries (ActionWalk::RunUntilTaken), of the
+    // first point to try.
+    int fromPoint = -1;
     bool Found() const
     {
         return where == Where::Buttons ? !buttons.isEmpty() : where == Where::Widget ? !target.isNull() : !chain.isEmpty();
@@ -222,6 +227,17 @@ public:
     // watch: it returns true when it took care of it (a test that types a
     // file's name into the file dialog).
     QStringList Run(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen = {});
+    // Runs a route until `onOpen` takes a window it opened. A context menu
+    // or a double click on a canvas lands on what lies at the canvas's point
+    // now, which may be another item than the walk found there (a check's
+    // own commands move the items of a design): while something opened and
+    // `onOpen` took none of it, the gesture is given at the canvas's next
+    // point, as a user looks for the item, until the canvas has no point
+    // left. Any other route runs once, as Run runs it.
+    QStringList RunUntilTaken(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
+    // Whether the route's gesture goes to a point of a canvas, so that what
+    // it opens depends on what lies there.
+    static bool AtACanvasPoint(const ActionRoute& route);
     // Finds the route of `path` among a window's routes now (menus may be
     // rebuilt between runs); an empty route when none. A path of buttons is
     // a route of its own, found button by button as it runs.
@@ -332,6 +348,9 @@ private:
     // made before the steps RunButtons runs, in the same opening of the
     // dialog: each click takes another point.
     int m_pointsBefore = 0;
+    // The index of the point RunWidget last gave its gesture at, among
+    // those it tried; -1 when it gave none.
+    int m_lastPoint = -1;
     // The buttons of the dialog a step's click opened after the dialogs
     // its answers answered (RunButtons): the answers a longer step gives it.
     QStringList m_leftChoices;

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace test {
@@ -1028,9 +1029,48 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     return true;
 }
 
-QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
+namespace {
+
+// Whether a route goes through a gesture at a point of a widget: what it
+// reaches depends on the item lying there.
+bool ThroughAPoint(const KeptDialog& d)
+{
+    for (const QString& level : (d.from.window + kLevel + d.from.path).split(kLevel))
+        if (level.startsWith(QLatin1String("context menu on ")) || level.startsWith(QLatin1String("double click on ")))
+            return true;
+    return false;
+}
+
+// The dialogs in the order they are checked: as kept, but a dialog reached
+// through a point of a widget right after the dialog its route goes
+// through. The checks of the dialogs between would move the items of the
+// canvas (a column's Left and Right applied) and may cover the one the
+// route lands on, where a user could not reach it either.
+std::vector<KeptDialog> InCheckingOrder(const std::vector<KeptDialog>& dialogs)
+{
+    const auto routeTo = [](const KeptDialog& d) { return d.from.window + kLevel + d.from.path + kLevel + d.dialog; };
+    std::vector<bool> placed(dialogs.size(), false);
+    std::vector<KeptDialog> out;
+    std::function<void(size_t)> place = [&](size_t i) {
+        placed[i] = true;
+        out.push_back(dialogs[i]);
+        const QString route = routeTo(dialogs[i]);
+        for (size_t j = 0; j < dialogs.size(); ++j)
+            if (!placed[j] && dialogs[j].from.window == route && ThroughAPoint(dialogs[j]))
+                place(j);
+    };
+    for (size_t i = 0; i < dialogs.size(); ++i)
+        if (!placed[i])
+            place(i);
+    return out;
+}
+
+} // namespace
+
+QStringList DialogChecks::Check(const std::vector<KeptDialog>& all)
 {
     QStringList out;
+    const std::vector<KeptDialog> dialogs = InCheckingOrder(all);
     for (const KeptDialog& kept : dialogs) {
         QString reason = NotCheckedAnywhere(kept);
         if (reason.isEmpty() && exempt)
@@ -1049,7 +1089,9 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& dialogs)
             bool reached = false;
             QStringList openedNow;
             const bool ran = m_commands.RunIn(kept.from, [&](QWidget*, const ActionRoute& route) {
-                openedNow = m_walk.Run(route, [&](QWidget* w) {
+                // (A route through a point of a canvas looks for the item
+                // whose dialog it is: see RunUntilTaken.)
+                openedNow = m_walk.RunUntilTaken(route, [&](QWidget* w) {
                     if (reached || !IsOwnDialog(w) || m_walk.normalise(m_walk.Describe(w)) != kept.dialog)
                         return false;
                     reached = true;
