@@ -59,6 +59,17 @@
 //                clicked with the select tool, Edit > Copy and Edit > Paste
 //                clicked: the page then holds the picture twice, the pasted
 //                one holding the page's bytes
+//   win-cut-undo the saved page started in the program; the picture
+//                clicked with the select tool, Edit > Cut clicked (the page
+//                then empty) and Edit > Undo clicked: the picture is back
+//                where it was, embedded, holding the page's bytes, and the
+//                window shows it
+//   win-paste-undo
+//                the saved page started in the program; the picture
+//                clicked, Edit > Copy and Edit > Paste clicked (the page
+//                then holds it twice), then Edit > Undo: the page holds the
+//                one picture again, holding the page's bytes, and the
+//                window shows it
 //   other-folder the saved page started in the program from another current
 //                folder that holds a different picture under the picture's
 //                file name: the window shows the page's own picture
@@ -1191,6 +1202,44 @@ int ShownOutcome(qw::TQWReportFrm& window, const QString& what)
 
 bool IsLegendTable(const QString& file) { return file.endsWith(QLatin1String(".tab")); }
 
+// The last 4096 bytes of a file (what a picture's copy must end with too).
+QByteArray FileTail(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.seek(std::max<qint64>(0, f.size() - 4096)) ? f.read(4096) : QByteArray();
+}
+
+// The page's picture clicked with the select tool: false, said, when the
+// click did not select it.
+bool SelectPicture(qw::TQWReportFrm& window)
+{
+    ChooseTool(window, qw::taSelect);
+    const QPoint mid = PictureMiddle(window);
+    QThread::msleep(600); // past the double-click time of an earlier click
+    test::PaintBoxMouse(window, QEvent::MouseButtonPress, mid.x(), mid.y());
+    test::PaintBoxMouse(window, QEvent::MouseButtonRelease, mid.x(), mid.y());
+    QApplication::processEvents();
+    if (window.Page().Selection.Count() != 1) {
+        std::printf("error: the click did not select the picture\n");
+        return false;
+    }
+    return true;
+}
+
+// The Edit menu's items clicked in turn with the mouse: false, said, when
+// one could not be.
+bool ClickEdit(qw::TQWReportFrm& window, const std::vector<const char*>& items)
+{
+    for (const char* item : items) {
+        if (!test::ClickMenuItem(&window, QStringLiteral("Edit"), QString::fromLatin1(item))) {
+            std::printf("error: Edit > %s could not be clicked\n", item);
+            return false;
+        }
+        QApplication::processEvents();
+    }
+    return true;
+}
+
 // The most copies of the table's bytes (files of its size, told apart by
 // their inodes) the program holds: in its temporary folder and its undo
 // folder, and those it keeps open.
@@ -1326,33 +1375,14 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
         rc = Outcome(written && OnePicture(*window), QStringLiteral("saved, %1 MB").arg(mb, 0, 'f', 0));
     } else if (step == QLatin1String("win-copy")) {
         // Clicked with the select tool, copied and pasted by the Edit menu.
-        ChooseTool(*window, qw::taSelect);
-        const QPoint mid = PictureMiddle(*window);
-        QThread::msleep(600); // past the double-click time of an earlier click
-        test::PaintBoxMouse(*window, QEvent::MouseButtonPress, mid.x(), mid.y());
-        test::PaintBoxMouse(*window, QEvent::MouseButtonRelease, mid.x(), mid.y());
-        QApplication::processEvents();
-        if (window->Page().Selection.Count() != 1) {
-            std::printf("error: the click did not select the picture\n");
+        if (!SelectPicture(*window) || !ClickEdit(*window, {"Copy1", "Paste1"}))
             return 1;
-        }
-        for (const char* item : {"Copy1", "Paste1"}) {
-            if (!test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QString::fromLatin1(item))) {
-                std::printf("error: Edit > %s could not be clicked\n", item);
-                return 1;
-            }
-            QApplication::processEvents();
-        }
         qw::TQWPage& page = window->Page();
         const auto* first = page.Objects.Count() == 2 ? dynamic_cast<qw::TQWRaster*>(page.Objects.GetItem(0)) : nullptr;
         const auto* pasted = page.Objects.Count() == 2 ? dynamic_cast<qw::TQWRaster*>(page.Objects.GetItem(1)) : nullptr;
         // The pasted picture holds the page's bytes: its working file is as
         // large as the first one's, and both read the same at their ends.
-        const auto tail = [](const QString& file) {
-            QFile f(file);
-            return f.open(QIODevice::ReadOnly) && f.seek(std::max<qint64>(0, f.size() - 4096)) ? f.read(4096)
-                                                                                              : QByteArray();
-        };
+        const auto tail = FileTail;
         const bool same = first && pasted && pasted->Embedded && first->WorkingFile != pasted->WorkingFile &&
                           QFileInfo(first->WorkingFile).size() == QFileInfo(pasted->WorkingFile).size() &&
                           QFileInfo(pasted->WorkingFile).size() == QFileInfo(picture).size() &&
@@ -1361,6 +1391,37 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
         noteMessages();
         rc = Outcome(same, QStringLiteral("copied and pasted, %1 MB each")
                                .arg(double(QFileInfo(picture).size()) / 1048576.0, 0, 'f', 0));
+    } else if (step == QLatin1String("win-cut-undo") || step == QLatin1String("win-paste-undo")) {
+        // Cut and undone, or copied, pasted and the paste undone, by the
+        // Edit menu: the page's one picture is back where it was, holding
+        // the page's bytes (as the picture file ends), and shown.
+        const bool cut = step == QLatin1String("win-cut-undo");
+        qw::TQWRaster* raster = OnePicture(*window);
+        if (!raster) {
+            std::printf("error: the page shows no one picture\n");
+            return 1;
+        }
+        const qw::TRect before = raster->Bounds;
+        if (!SelectPicture(*window) || !ClickEdit(*window, cut ? std::vector<const char*>{"Cut1"}
+                                                               : std::vector<const char*>{"Copy1", "Paste1"}))
+            return 1;
+        const int between = window->Page().Objects.Count();
+        if (between != (cut ? 0 : 2)) {
+            std::printf("error: Edit > %s left %d objects on the page\n", cut ? "Cut" : "Paste", between);
+            return 1;
+        }
+        if (!ClickEdit(*window, {"Undo1"}))
+            return 1;
+        raster = OnePicture(*window);
+        const bool back = raster && raster->Embedded && raster->Bounds.left == before.left &&
+                          raster->Bounds.top == before.top && QFileInfo(raster->WorkingFile).size() == QFileInfo(picture).size() &&
+                          FileTail(raster->WorkingFile) == FileTail(picture) && !FileTail(picture).isEmpty();
+        if (!back) {
+            std::printf("error: Edit > Undo did not put the page's one picture back with its bytes\n");
+            return 1;
+        }
+        noteMessages();
+        rc = ShownOutcome(*window, cut ? QStringLiteral("cut and undone") : QStringLiteral("pasted and undone"));
     } else if (step == QLatin1String("win-undo") && IsLegendTable(picture)) {
         rc = LegendUndo(*window, picture, noteMessages);
     } else if (step == QLatin1String("win-undo")) {
@@ -1720,7 +1781,7 @@ int main(int argc, char** argv)
                       "export",       "compile-embed", "compile-link", "compile-clip",   "logdraw-embed",
                       "logdraw-link", "logdraw-clip", "header",       "symbol",         "plotfile",
                       "calibrator",   "save",         "open",         "win-open",       "win-save",
-                      "win-undo",     "win-copy",     "other-folder", "logdraw-gone", "logdraw-damaged", "logdraw-fifo"};
+                      "win-undo",     "win-copy",     "win-cut-undo", "win-paste-undo", "other-folder", "logdraw-gone", "logdraw-damaged", "logdraw-fifo"};
     bool further = false;
     int jobs = 3, cpuLimit = 60;
     for (int i = 1; i < argc; ++i)

@@ -2,6 +2,7 @@
 // reduction to 1/2, 1/4 or 1/8 for a picture drawn smaller. Grey pictures
 // stay 8-bit. Damaged coded data is refused, not drawn grey.
 #include "platform/PictureCodecs.h"
+#include "platform/PictureFile.h"
 #include "platform/Resample.h"
 
 #include <QtEndian>
@@ -32,8 +33,10 @@ void checkJpegComplete(const QByteArray& d, const QString& source)
     const auto early = [&](const char* where) {
         FailPicture(source, QStringLiteral("The JPEG picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
     };
+    ScanLetGo scan(size);
     qint64 pos = 2;
     for (;;) {
+        scan.passed(pos);
         // The next marker: bytes between segments are skipped, as the
         // decoder does; fill bytes 0xFF before a marker too.
         while (pos < size && at(d, pos) != 0xFF)
@@ -69,6 +72,7 @@ void checkJpegComplete(const QByteArray& d, const QString& source)
                 break;
             }
             ++pos;
+            scan.passed(pos);
         }
     }
 }
@@ -251,6 +255,9 @@ int jpegDecode(JpegReadError* err, const unsigned char* data, unsigned long size
             storeCmykRow(target, y);
         if (target->into)
             target->into->addRow(target->row.data(), plan->layout == JpegLayout::Grey ? 1 : 3);
+        // The rows are fed to the resampler, not to a row sink: the pages
+        // passed are let go of here.
+        RowPassed(y);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -62,6 +62,7 @@ void CheckGifComplete(const QByteArray& d, const QString& source)
     const auto early = [&](const char* where) {
         FailPicture(source, QStringLiteral("The GIF picture ends early (%1 bytes, in %2)").arg(size).arg(QLatin1String(where)));
     };
+    ScanLetGo scan(size);
     qint64 pos = 13;
     if (at(d, 10) & 0x80)
         pos += 3 * (qint64(1) << ((at(d, 10) & 7) + 1));
@@ -78,8 +79,7 @@ void CheckGifComplete(const QByteArray& d, const QString& source)
                 early(where);
             pos += n;
             bytes += n;
-            if ((pos & 0x3FFFFF) < n) // every 4 MB scanned
-                LetGoOfPictureFilePages();
+            scan.passed(pos);
         }
     };
     bool pictureEnded = false;
@@ -137,8 +137,10 @@ void CheckBmpRle(const QByteArray& d, qint64 offset, qint64 w, qint64 rows, bool
                          .arg(w)
                          .arg(rows)
                          .arg(offset + least));
+    ScanLetGo scan(size);
     qint64 pos = offset, row = 0;
     while (row < rows) {
+        scan.passed(pos);
         if (pos + 2 > size)
             break;
         const int count = at(d, pos), code = at(d, pos + 1);
@@ -146,8 +148,7 @@ void CheckBmpRle(const QByteArray& d, qint64 offset, qint64 w, qint64 rows, bool
         if (count != 0)
             continue; // a run
         if (code == 0) {
-            if (++row % 256 == 0) // end of a row
-                LetGoOfPictureFilePages();
+            ++row; // end of a row
         } else if (code == 1) {
             return; // end of the bitmap
         } else if (code == 2) {

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 namespace plat {
@@ -103,6 +104,38 @@ private:
 // Lets go of the pages of the picture file being read on this thread (if
 // any): called by the row readers between rows and by the whole-file scans.
 void LetGoOfPictureFilePages();
+
+// A row reader holds the rows it has passed no longer: it lets go of the
+// file's pages after every so many rows (a large uncompressed picture is a
+// few of its rows in memory). `row` is the row just read, from 0.
+constexpr int kRowsBetweenLettingGo = 64;
+inline void RowPassed(int row)
+{
+    if (row % kRowsBetweenLettingGo == kRowsBetweenLettingGo - 1)
+        LetGoOfPictureFilePages();
+}
+
+// A whole-file scan of a picture's bytes (a check that the file holds what
+// its header promises, before it is decoded) lets go of the pages it passed
+// every sixteenth of the file, at least every 64 KB and at most every 4 MB:
+// it never holds more than a small part of the file, however small the
+// file is, and a large file costs a few hundred lettings go. `passed` is
+// called with the scan's position as it goes on.
+class ScanLetGo {
+public:
+    explicit ScanLetGo(qint64 size)
+        : m_step(std::clamp<qint64>(size / 16, qint64(64) << 10, qint64(4) << 20)), m_next(m_step) {}
+    void passed(qint64 pos)
+    {
+        if (pos >= m_next) {
+            LetGoOfPictureFilePages();
+            m_next = pos + m_step;
+        }
+    }
+
+private:
+    qint64 m_step, m_next;
+};
 
 // Tests: called each time the pages of a picture file are let go (and when
 // its read ends, at checkUnchanged), before they are let go, with the file

@@ -58,11 +58,7 @@ RowSink::RowSink(int srcWidth, int srcHeight, int width, int height, const QRect
 
 int RowSink::passRow()
 {
-    // A picture read from its file holds the rows it has passed no longer:
-    // a large uncompressed picture is a few of its rows in memory.
-    constexpr int kRowsBetweenLettingGo = 64;
-    if (m_next % kRowsBetweenLettingGo == kRowsBetweenLettingGo - 1)
-        LetGoOfPictureFilePages();
+    RowPassed(m_next);
     if (m_between && !takesNext() && !done())
         m_between();
     return m_next++;
