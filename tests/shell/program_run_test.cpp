@@ -728,8 +728,10 @@ struct EndTableFolders {
 };
 
 // How long a step waits for a window: a program that reads a large
-// document before its loop runs shows the window its keys open only then.
-constexpr int kWindowLimitMs = 120000;
+// document before its loop runs shows the window its keys open only then
+// (the page of a picture of 150 MB takes 20 s in the sanitizer build, and
+// over 100 s on a machine loaded three times over).
+constexpr int kWindowLimitMs = 300000;
 
 // Runs the steps of `state` in the started program `p` on `display`;
 // false, with the step that failed in `failed`, when a step's window or
