@@ -10,6 +10,8 @@
 #include "support/SettingsDefaults.h"
 #include "support/ToolRun.h"
 
+#include "pagelayout/QWSetupDlg.h"
+
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +20,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QMap>
 #include <QProcess>
@@ -25,6 +29,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <csignal>
@@ -676,7 +681,9 @@ namespace {
 // display: "focus" (the main window takes the keys), "key K..." (xdotool's
 // key names), "type TEXT", "window TITLE" (waits until a window whose
 // title starts with TITLE shows; it becomes the current window), "dialog"
-// (waits until a window other than the main one shows), "gone" (waits until
+// (waits until a window that asks the user shows, a modal dialog or box;
+// "dialog TITLE": the window whose title starts with TITLE, for a dialog
+// that is not modal; it becomes the current window), "gone" (waits until
 // only the main window shows), "click X Y" and "press X Y" (the left button
 // clicked, or pressed and held, at X Y of the current window), "move DX DY"
 // (the pointer moved by DX DY), "file NAME" (waits until a file whose name
@@ -720,6 +727,12 @@ struct EndTableFolders {
     QString system; // the log program's own files
 };
 
+// How long a step waits for a window: a program that reads a large
+// document before its loop runs shows the window its keys open only then
+// (the page of a picture of 150 MB takes 20 s in the sanitizer build, and
+// over 100 s on a machine loaded three times over).
+constexpr int kWindowLimitMs = 300000;
+
 // Runs the steps of `state` in the started program `p` on `display`;
 // false, with the step that failed in `failed`, when a step's window or
 // file did not come within its limit.
@@ -743,7 +756,7 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
             for (const auto& w : VisibleWindows(display))
                 marked << w.first;
         } else if (verb == QLatin1String("new")) {
-            ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+            ok = WaitForWindows(p, display, kWindowLimitMs, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
                 for (const auto& w : windows)
                     if (!marked.contains(w.first) && !w.second.startsWith("Qt ") &&
                         (rest.isEmpty() || w.second.startsWith(rest.toUtf8()))) {
@@ -758,7 +771,7 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
         } else if (verb == QLatin1String("type")) {
             Xdo(display, {"type", "--delay", "20", rest});
         } else if (verb == QLatin1String("window")) {
-            ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+            ok = WaitForWindows(p, display, kWindowLimitMs, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
                 for (const auto& w : windows)
                     if (w.first != main && w.second.startsWith(rest.toUtf8())) {
                         current = w.first;
@@ -767,9 +780,13 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
                 return false;
             });
         } else if (verb == QLatin1String("dialog")) {
+            // The dialog named by its title, or else one that waits for the
+            // user's answer: a menu, a status or progress window shown
+            // meanwhile is no dialog.
             ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
                 for (const auto& w : windows)
-                    if (w.first != main && !w.second.startsWith("Qt ")) {
+                    if (w.first != main && !w.second.startsWith("Qt ") &&
+                        (rest.isEmpty() ? AsksTheUser(display, w.first) : w.second.startsWith(rest.toUtf8()))) {
                         current = w.first;
                         return true;
                     }
@@ -1117,9 +1134,9 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
 
     const std::vector<EndState> states = {
         {"Tools > Keyword Editor closed", kProgram, {data}, "KeptData",
-         kTypeIntoCell + QStringList{"key alt+t Return", "dialog", "key Escape", "gone"}},
+         kTypeIntoCell + QStringList{"key alt+t Return", "dialog Keyword/Attribute Editor", "key Escape", "gone"}},
         {"Tools > Keyword Editor open", kProgram, {data}, "KeptData",
-         kTypeIntoCell + QStringList{"key alt+t Return", "dialog"}},
+         kTypeIntoCell + QStringList{"key alt+t Return", "dialog Keyword/Attribute Editor"}},
         {"File > Open (file dialog)", kProgram, {data}, "KeptData", kTypeIntoCell + QStringList{"key alt+f o", "dialog"}},
         {"File > Setup (setup dialog)", kProgram, {data}, "KeptData",
          kTypeIntoCell + QStringList{"key alt+f Up Up Up Return", "window Page Setup"}},
@@ -1169,6 +1186,52 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}}, outcomes);
     PrintOutcomes(outcomes);
+}
+
+// The end tables' "dialog" step waits for the dialog itself, not for any
+// window that comes: in the page program, its File menu opened by the keys
+// is no dialog (the step gives up after its limit), the file dialog the
+// menu's Open then opens is one, and a window named by its title is taken
+// though it is no dialog.
+TEST(ProgramRun, TheEndTablesDialogStepTakesADialogOrTheWindowItNames)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kPageProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    OwnDisplay display;
+    QProcess p;
+    ASSERT_TRUE(StartOnOwnDisplay(p, display, kPageProgram, {}, f.home, f.site, f.tmp));
+    QByteArray main;
+    ASSERT_TRUE(WaitForWindows(p, display.name, 120000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+        for (const auto& w : windows)
+            if (w.second.startsWith("Pagenfold14"))
+                main = w.first;
+        return !main.isEmpty();
+    }));
+    // One after the other, each from where the one before left the program.
+    const struct {
+        QStringList steps;
+        QString failed; // the step that does not come about; empty: all do
+    } cases[] = {
+        {{"focus", "mark", "key alt+f", "new", "dialog"}, "dialog"},
+        {{"key o", "dialog"}, ""},
+        {{"dialog", "raise", "key Escape", "gone", "focus", "mark", "key alt+f", "new", "dialog Pagenfold14"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps.join(" ; ").toStdString());
+        EndState state{"", kPageProgram, {}, "", c.steps};
+        QString failed;
+        const bool done = RunSteps(p, display.name, main, state, f, failed);
+        EXPECT_EQ(done, c.failed.isEmpty());
+        EXPECT_EQ(failed, c.failed);
+    }
+    SignalProgram(p, SIGTERM);
+    if (!p.waitForFinished(kEndLimitMs)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
 }
 
 // Each program holding a modified document while a long job runs or the
@@ -1251,13 +1314,89 @@ bool MakeLargeBitmap(const QString& file, int side)
 
 } // namespace
 
+namespace {
+
+// How many presses of Tab bring the keyboard's focus from where the dialog
+// `d`, just opened in this process, puts it to `target` (or a widget inside
+// it, as a spin box's own editor): -1, with the reason in `reason`, when the
+// dialog takes no keys or Tab does not reach it (at most 80 presses).
+int TabsFromOpeningFocus(QWidget* d, QWidget* target, QString& reason)
+{
+    d->activateWindow();
+    if (!QTest::qWaitForWindowActive(d, 5000)) {
+        reason = QStringLiteral("the dialog did not take the keys");
+        return -1;
+    }
+    for (int k = 0; k <= 80; ++k) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == target || target->isAncestorOf(focus)))
+            return k;
+        if (!focus || focus->window() != d)
+            break;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    reason = QStringLiteral("Tab does not bring the focus to it");
+    return -1;
+}
+
+// The keys that bring the focus of the page program's PNG export options,
+// from its file name where the dialog opens it, to the field labelled
+// `label`: Tab as often as the program's own dialog, opened in this process
+// and cancelled, takes. Empty, with the reason, when the dialog opens its
+// focus elsewhere or Tab does not reach the field.
+QString KeysToPngOptionsField(const QString& label, QString& reason)
+{
+    int tabs = -1;
+    reason = QStringLiteral("the dialog did not open");
+    bool opened = false;
+    test::WhenModalOpens<QDialog>([&](QDialog* d) {
+        opened = true;
+        QWidget* field = nullptr;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->text() == label)
+                field = l->buddy();
+        QWidget* opening = nullptr;
+        for (QLineEdit* e : d->findChildren<QLineEdit*>())
+            if (e->accessibleName() == QLatin1String("File Name"))
+                opening = e;
+        if (!field || !opening) {
+            reason = QStringLiteral("the dialog has no file name or no field \"%1\"").arg(label);
+        } else if (TabsFromOpeningFocus(d, opening, reason) != 0) {
+            reason = QStringLiteral("the dialog does not open with the focus in its file name");
+        } else {
+            tabs = TabsFromOpeningFocus(d, field, reason);
+        }
+        d->reject();
+    });
+    // (A dialog that never closes is closed after a limit of its own.)
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] {
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
+    limit.start(20000);
+    QString file = QDir::tempPath();
+    int compression = 0, resolution = 96;
+    bool progressive = false, transparent = false;
+    plat::COLORREF color = 0;
+    qw::ExportPngOptions(file, compression, progressive, transparent, color, resolution);
+    test::DropPendingModalActions();
+    if (!opened || tabs < 0)
+        return {};
+    return QStringList(tabs, QStringLiteral("Tab")).join(QLatin1Char(' '));
+}
+
+} // namespace
+
 // Each program holding a modified document while a long job writes the
 // user's files, and then SIGTERM, SIGINT, SIGHUP or the display lost, as in
 // the tables above: the log's viewer exporting every page of a long log as
 // pictures (an HTML table) and printing it to a PDF file; the page program,
-// on a page that embeds a large picture, asked to export it as a PNG
-// picture and to print it to a PDF file. Each written file is there whole
-// or not at all, and the work is kept as a recovery copy.
+// on a page that embeds a large picture, exporting it as a PNG picture and
+// printing it to a PDF file (each seen under way by the page window's
+// title). Each written file is there whole or not at all, and the work is
+// kept as a recovery copy.
 TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 {
     if (!EndTableToolsPresent())
@@ -1284,29 +1423,39 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverOutputIsBeingWritten)
 
     // The log compiled and shown, the viewer's File menu open.
     const QStringList compiled = kTypeIntoCell + kCompileAndShow + QStringList{"raise", "key alt+f"};
-    // The page program's window shows before its page of the large picture
-    // is drawn; the keys wait for that.
-    const QStringList pageShown{"wait 5000"};
+    // The page program shows its window before it has read the page of the
+    // large picture, and takes the keys typed meanwhile only once it has: its
+    // File menu showing is the sign that it has read the page and taken the
+    // layer's new name typed before. The menu's keys go on from there.
+    const QStringList pageFileMenu{"mark", "key alt+f", "new"};
+    // The PNG options open with the focus in the file name; the keys to the
+    // resolution are those the program's own dialog takes (the "..." button
+    // lies between, and a Return there opens Save As instead of exporting).
+    QString why;
+    const QString toResolution = KeysToPngOptionsField(QStringLiteral("Resolution (dpi)"), why);
+    ASSERT_FALSE(toResolution.isEmpty()) << "the PNG options' resolution is not reached by keys: " << why.toStdString();
     const std::vector<EndState> states = {
         {"the viewer exporting every page as pictures", kProgram, {data}, "KeptData",
          compiled + QStringList{"key e h", "window JPEG Options", "key ctrl+a", "type " + f.site + "/Pictures.html", "key Return",
                                 "window Processing", "writing *Pictures*"}},
         {"the viewer printing to a PDF file", kProgram, {data}, "KeptData",
          compiled + QStringList{"key p", "window Print", "key Return", "window Processing", "writing .*.pdf.~*"}},
+        // The export writes its picture in one go at its end: it is seen
+        // under way by the window's title naming it.
         {"the page program exporting a PNG picture", kPageProgram, {page}, "KeptLayer",
-         pageShown + kTypeIntoLayer + QStringList{"key alt+f e n", "window Export PNG Options", "type " + f.site + "/Large.png",
-                                      "key Tab ctrl+a", "type 600", "key Return", "wait 500"}},
+         kTypeIntoLayer + pageFileMenu +
+             QStringList{"key e n", "window Export PNG Options", "raise", "type " + f.site + "/Large.png",
+                         "key " + toResolution + " ctrl+a", "type 600", "key Return", "title - Exporting"}},
         // The print hands the picture over a few rows at a time and asks
         // between them whether to stop: a signal or the display lost (which
         // the print, coming back to no event, learns there) ends it there.
         // Its hidden PDF file beside the page takes the strips deflated, a
         // few kB each, through a buffer of 16 kB: it stays empty for tens of
-        // seconds and then grows in rare steps. The window's title names
-        // the print while it runs, but on a busy machine the page is not
-        // always drawn when the keys come, so this row (as the export's)
-        // signals after a short wait, whatever has begun by then.
+        // seconds and then grows in rare steps, so the print too is seen
+        // under way by the window's title naming it.
         {"the page program printing a PDF file", kPageProgram, {page}, "KeptLayer",
-         pageShown + kTypeIntoLayer + QStringList{"key alt+f p", "window Print", "key Return", "wait 500"}},
+         kTypeIntoLayer + pageFileMenu +
+             QStringList{"key p", "window Print", "raise", "key Return", "title - Printing"}},
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}, {page, pageBytes}}, outcomes);
@@ -1693,22 +1842,7 @@ protected:
                 reason = QStringLiteral("the dialog has no button \"%1\"").arg(button);
                 return;
             }
-            d->activateWindow();
-            if (!QTest::qWaitForWindowActive(d, 5000)) {
-                reason = QStringLiteral("the dialog did not take the keys");
-                return;
-            }
-            for (int k = 0; k <= 80; ++k) {
-                QWidget* focus = QApplication::focusWidget();
-                if (focus == target) {
-                    tabs = k;
-                    return;
-                }
-                if (!focus || focus->window() != d)
-                    break;
-                QTest::keyClick(focus, Qt::Key_Tab);
-            }
-            reason = QStringLiteral("Tab does not bring the focus to it");
+            tabs = TabsFromOpeningFocus(d, target, reason);
         });
         return tabs;
     }
