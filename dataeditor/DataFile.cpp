@@ -161,37 +161,24 @@ void TDataFileReader::applyWidths(const QString& line)
 
 QString TDataFileReader::collectText(const QString& first, QString& after)
 {
-    QString text;
-    QString line = first;
-    bool firstLine = true;
-    bool hardCut = false; // the line before was cut inside a word
-    for (;;) {
-        const qsizetype t = line.indexOf(m_term);
-        if (!firstLine && !text.isEmpty() && !hardCut)
-            text += QLatin1Char(' ');
-        if (t >= 0) {
-            text += line.left(t);
-            after = line.mid(t + m_term.size());
-            return text;
-        }
-        text += line;
-        hardCut = IsHardCutLine(line);
-        firstLine = false;
-        // The next line of the text; empty lines are skipped. A line that
-        // starts with ':' belongs to the text.
-        for (;;) {
-            if (m_next >= m_lines.size())
-                return text;
+    TDataTextJoin text(m_term);
+    // The text's lines by the join of TDataTextJoin; empty lines are
+    // skipped, and a line that starts with ':' belongs to the text.
+    for (bool more = !text.Add(first); more;) {
+        more = false;
+        while (m_next < m_lines.size()) {
             const QString& peek = m_lines[m_next];
             if (ClassifyDataTextLine(peek) == TDataTextLine::EndData)
-                return text;
+                break;
             ++m_next;
             if (peek.isEmpty())
                 continue;
-            line = peek;
+            more = !text.Add(peek);
             break;
         }
     }
+    after = text.After();
+    return text.Text();
 }
 
 void TDataFileReader::readSection(int type, const QString& header, const TDataKeywordMatch& keyword)
