@@ -540,18 +540,17 @@ void TTextToBinary::parseNoteText()
     // as usual.
     const bool ends = m_reader.AtEnd() || DataLineEndsANote(m_reader.RestOfLine());
     if (!ends) {
-        // The note's lines as they stand, blanks and all, as the editor
-        // reads them.
-        QString text = m_reader.RestOfLine();
-        while (!text.contains(term) && !m_reader.AtLastLine() && !m_reader.NextEndsANote()) {
+        // The note's lines as they stand, blanks and all, joined by the data
+        // file's rule (TDataNoteJoin), as the editor reads them.
+        TDataNoteJoin note(term);
+        note.Add(m_reader.RestOfLine());
+        while (!note.Ended() && !m_reader.AtLastLine() && !m_reader.NextEndsANote()) {
             m_reader.NextLine(false);
-            text += QStringLiteral("/*") + m_reader.RestOfLine();
-            if (text.size() > kMaxText)
+            note.Add(m_reader.RestOfLine());
+            if (note.Text().size() > kMaxText)
                 break;
         }
-        qsizetype t = text.indexOf(term);
-        if (t >= 0)
-            text = text.left(t);
+        const QString& text = note.Text();
         if (text.size() > kMaxText) {
             ErrorCode = 21;
             ErrorColumn = 1;

@@ -379,23 +379,17 @@ void TDataFileReader::readLines()
         }
         case kKeyNoteText: {
             const QString name = rest.trimmed();
-            QString text, piece;
-            bool first = true;
-            // A note without its terminator ends before the next keyword
-            // line, which is read as usual.
+            // The note's lines by the join of TDataNoteJoin; a note without
+            // its terminator ends before the next keyword line, which is
+            // read as usual.
+            TDataNoteJoin note(m_term);
+            QString piece;
             while (m_next < m_lines.size() && !DataLineEndsANote(m_lines[m_next])) {
                 nextLine(piece);
-                const qsizetype t = piece.indexOf(m_term);
-                if (!first)
-                    text += QStringLiteral("/*");
-                first = false;
-                if (t >= 0) {
-                    text += piece.left(t);
+                if (note.Add(piece))
                     break;
-                }
-                text += piece;
             }
-            m_grid = m_doc.AddNote(name + QLatin1Char('\n') + text);
+            m_grid = m_doc.AddNote(name + QLatin1Char('\n') + note.Text());
             continue;
         }
         case kKeyEndLog:

@@ -235,3 +235,20 @@ bool TDataTextJoin::Add(const QString& line)
     m_ended = true;
     return true;
 }
+
+bool TDataNoteJoin::Add(const QString& line)
+{
+    if (m_ended)
+        return true;
+    if (m_any)
+        m_text += QStringLiteral("/*");
+    m_any = true;
+    const qsizetype t = line.indexOf(m_term);
+    if (t < 0) {
+        m_text += line;
+        return false;
+    }
+    m_text += QStringView(line).left(t);
+    m_ended = true;
+    return true;
+}

@@ -102,6 +102,27 @@ private:
     bool m_hardCut = false;
     bool m_ended = false;
 };
+// A note's lines (the lines after NOTE-TEXT:), joined by the one rule of
+// its readers: each line as it stands, "/*" between two lines; the note
+// ends at its terminator, looked for in each line alone (the "/*" of the
+// join is none of the note's text). Where the note's lines end without a
+// terminator (DataLineEndsANote) the reader decides.
+class TDataNoteJoin {
+public:
+    explicit TDataNoteJoin(const QString& terminator) : m_term(terminator) {}
+    // Adds the next line of the note; true once the note has ended at its
+    // terminator (then nothing more is added).
+    bool Add(const QString& line);
+    bool Ended() const { return m_ended; }
+    const QString& Text() const { return m_text; }
+
+private:
+    QString m_term;
+    QString m_text;
+    bool m_any = false;
+    bool m_ended = false;
+};
+
 // The length of a text line that the data-file writer cut inside a word.
 constexpr int kDataTextHardCut = 120;
 // True for a line of 120 UTF-16 units, or of 121 that end in a character of

@@ -5,7 +5,8 @@
 // ending in a character of two), empty lines are passed over, a line that
 // starts with ':' is the text's, END-DATA: ends a text that lacks its
 // terminator, and a terminator is found wherever it stands, a terminator of
-// two characters parted by a cut inside a word included.
+// two characters parted by a cut inside a word included. A note's lines
+// are joined by "/*" alike, its terminator looked for in each line alone.
 #include <gtest/gtest.h>
 
 #include "compiler/BinaryData.h"
@@ -15,6 +16,9 @@
 #include "foundation/Settings.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
+
+#include "compiler/ColumnFiles.h"
+#include "platform/Bytes.h"
 
 #include <QTemporaryDir>
 
@@ -46,7 +50,60 @@ QString byCompiler(const QStringList& lines)
     return text;
 }
 
+QString noteByEditor(const QStringList& lines)
+{
+    TDataDocument doc;
+    ReadDataLines(doc, lines);
+    const TDataPage* notes = doc.NotesPage();
+    return notes ? notes->Cell(1, 1) : QStringLiteral("(no note)");
+}
+
+QString noteByCompiler(const QStringList& lines)
+{
+    TBinaryData store(true, 0, 0, 0, 0, 0);
+    TTextToBinary parser(lines, QStringLiteral("join.dat"), &store);
+    parser.Convert();
+    if (parser.ErrorCode != 0)
+        return QStringLiteral("(error %1)").arg(parser.ErrorCode);
+    QByteArray rec;
+    QString text;
+    auto r = store.OpenColumnData(QStringLiteral("N-TEXT:"), 28);
+    if (!r || !r->readRecord(colfile::NoteRecord::kSize, rec) || !r->readTextLine(text))
+        return QStringLiteral("(no note)");
+    return text;
+}
+
 } // namespace
+
+TEST(DataTextJoin, TheEditorAndTheCompileJoinANotesLinesAlike)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    test::ScopedRecordingResponder responder;
+    const struct {
+        const char* what;
+        const char* term;
+        QStringList lines;
+        QString text;
+    } cases[] = {
+        {"one line", "^", {"all on one^"}, "all on one"},
+        {"three lines", "^", {"first ", " second", "third^"}, "first /* second/*third"},
+        {"a terminator that is part of the join", "*", {"first", "second*"}, "first/*second"},
+        {"a terminator that starts the join", "/", {"first", "second/"}, "first/*second"},
+        {"a terminator the join would make", "s/", {"firs", "x"}, "firs/*x"},
+        {"a terminator of two after the join", "t/", {"firs", "*t/second"}, "firs/**"},
+        {"without a terminator", "^", {"first", "second"}, "first/*second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLogSettings.TextTerminator = QString::fromLatin1(c.term);
+        QStringList lines{QStringLiteral("SETUP:\t0\t-100"), QStringLiteral("NOTE-TEXT:\tN1")};
+        lines += c.lines;
+        lines << QStringLiteral("END-LOG:");
+        EXPECT_EQ(noteByEditor(lines).toStdString(), c.text.toStdString());
+        EXPECT_EQ(noteByCompiler(lines).toStdString(), c.text.toStdString());
+    }
+}
 
 TEST(DataTextJoin, TheEditorAndTheCompileJoinATextsLinesAlike)
 {
