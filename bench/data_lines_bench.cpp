@@ -146,6 +146,51 @@ void BM_MillionRows_CompilerParse(benchmark::State& state)
 }
 BENCHMARK(BM_MillionRows_CompilerParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+constexpr int kTextRows = 200000;
+
+// A data file of one TEXT-COLUMN page of 200,000 rows, each text over three
+// lines (one of them cut inside a word, one empty), made once a run.
+const QString& TextRowFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("texts.dat"));
+        QFile f(p);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write("SETUP:\t0\t-100000\r\nTEXT-COLUMN:\tNOTES\r\n");
+            const QByteArray cut(120, 'w');
+            QByteArray block;
+            for (int r = 0; r < kTextRows; ++r) {
+                block += QByteArray::number(-r * 0.1, 'f', 1) + "\tgrey sandstone, fine grained\r\n" + cut +
+                         "\r\n\r\nwith shell fragments " + QByteArray::number(r) + "^\r\n";
+                if (block.size() > (1 << 20)) {
+                    f.write(block);
+                    block.clear();
+                }
+            }
+            f.write(block);
+            f.write("END-DATA:\r\nEND-LOG:\r\n");
+        }
+        return p;
+    }();
+    return path;
+}
+
+// The compiler's whole parse of the text rows: every text's lines joined.
+void BM_TextRows_CompilerParse(benchmark::State& state)
+{
+    const QString& path = TextRowFile();
+    for (auto _ : state) {
+        TBinaryData store(true, 0, 0, 0, 0, 0);
+        TTextToBinary parser(path, &store);
+        parser.Convert();
+        if (parser.ErrorCode != 0)
+            state.SkipWithError("the parse failed");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kTextRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TextRows_CompilerParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

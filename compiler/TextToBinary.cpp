@@ -31,18 +31,6 @@
 namespace {
 
 constexpr int kMaxText = 2048;
-// The length of a text line that the data-file writer cut inside a word.
-constexpr int kHardCutLength = 120;
-
-// A line of a description the data-file writer cut inside a word (so it
-// joins the next line without a blank): 120 characters, a character of two
-// UTF-16 units at its end counted once.
-bool isHardCutLine(const QString& line)
-{
-    return line.size() == kHardCutLength || (line.size() == kHardCutLength + 1 &&
-                                             line[kHardCutLength - 1].isHighSurrogate() &&
-                                             line[kHardCutLength].isLowSurrogate());
-}
 
 } // namespace
 
@@ -573,18 +561,17 @@ void TTextToBinary::parseNoteText()
     // as usual.
     const bool ends = m_reader.AtEnd() || DataLineEndsANote(m_reader.RestOfLine());
     if (!ends) {
-        // The note's lines as they stand, blanks and all, as the editor
-        // reads them.
-        QString text = m_reader.RestOfLine();
-        while (!text.contains(term) && !m_reader.AtLastLine() && !m_reader.NextEndsANote()) {
+        // The note's lines as they stand, blanks and all, joined by the data
+        // file's rule (TDataNoteJoin), as the editor reads them.
+        TDataNoteJoin note(term);
+        note.Add(m_reader.RestOfLine());
+        while (!note.Ended() && !m_reader.AtLastLine() && !m_reader.NextEndsANote()) {
             m_reader.NextLine(false);
-            text += QStringLiteral("/*") + m_reader.RestOfLine();
-            if (text.size() > kMaxText)
+            note.Add(m_reader.RestOfLine());
+            if (note.Text().size() > kMaxText)
                 break;
         }
-        qsizetype t = text.indexOf(term);
-        if (t >= 0)
-            text = text.left(t);
+        const QString& text = note.Text();
         if (text.size() > kMaxText) {
             ErrorCode = 21;
             ErrorColumn = 1;
@@ -1035,31 +1022,22 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         contactText = keyword.mid(t + term.size());
         keyword = keyword.left(t);
     } else {
-        QString lastLine;
         // A description that reaches END-DATA: without its terminator stops
-        // there; the END-DATA: line still ends the section. A line of 120
-        // characters was cut inside a word and joins the next without a blank.
-        // The lines as they stand (a blank at a line's end is the text's);
-        // empty lines are passed over, as the editor passes them.
-        while (!description.contains(term) && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
+        // there; the END-DATA: line still ends the section. The lines as
+        // they stand (a blank at a line's end is the text's), joined by the
+        // data file's rule (TDataTextJoin); empty lines are passed over, as
+        // the editor passes them.
+        TDataTextJoin text(term);
+        while (!text.Ended() && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
             m_reader.NextLine(false);
-            const bool hardCut = isHardCutLine(lastLine);
             if (m_reader.IsEmptyLine())
                 continue;
-            lastLine = m_reader.RestOfLine();
-            if (!description.isEmpty() && !hardCut)
-                description += QLatin1Char(' ');
-            description += lastLine;
-            if (description.size() > kMaxText + term.size() + 120)
+            text.Add(m_reader.RestOfLine());
+            if (text.Text().size() > kMaxText + term.size() + 120)
                 break;
         }
-        qsizetype d = description.indexOf(term);
-        if (d >= 0) {
-            description = description.left(d);
-            qsizetype lt = lastLine.indexOf(term);
-            if (lt >= 0)
-                contactText = lastLine.mid(lt + term.size());
-        }
+        description = text.Text();
+        contactText = text.After();
         if (description.size() > kMaxText) {
             ErrorCode = 21;
             ErrorColumn = 3;
@@ -1089,24 +1067,19 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
         failed = true;
         return;
     }
-    // The text's lines as they stand, joined as the editor joins them.
-    QString text = m_reader.RestOfLine();
-    bool hardCut = isHardCutLine(text);
-    while (!text.contains(term) && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
+    // The text's lines as they stand, joined by the data file's rule
+    // (TDataTextJoin), as the editor joins them.
+    TDataTextJoin join(term);
+    join.Add(m_reader.RestOfLine());
+    while (!join.Ended() && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
         m_reader.NextLine(false);
         if (m_reader.IsEmptyLine())
             continue;
-        const QString line = m_reader.RestOfLine();
-        if (!text.isEmpty() && !hardCut)
-            text += QLatin1Char(' ');
-        text += line;
-        hardCut = isHardCutLine(line);
-        if (text.size() > kMaxText + term.size() + 120)
+        join.Add(m_reader.RestOfLine());
+        if (join.Text().size() > kMaxText + term.size() + 120)
             break;
     }
-    qsizetype t = text.indexOf(term);
-    if (t >= 0)
-        text = text.left(t);
+    const QString& text = join.Text();
     if (text.size() > kMaxText) {
         ErrorCode = 21;
         ErrorColumn = 2;

@@ -161,37 +161,24 @@ void TDataFileReader::applyWidths(const QString& line)
 
 QString TDataFileReader::collectText(const QString& first, QString& after)
 {
-    QString text;
-    QString line = first;
-    bool firstLine = true;
-    bool hardCut = false; // the line before was cut inside a word
-    for (;;) {
-        const qsizetype t = line.indexOf(m_term);
-        if (!firstLine && !text.isEmpty() && !hardCut)
-            text += QLatin1Char(' ');
-        if (t >= 0) {
-            text += line.left(t);
-            after = line.mid(t + m_term.size());
-            return text;
-        }
-        text += line;
-        hardCut = IsHardCutLine(line);
-        firstLine = false;
-        // The next line of the text; empty lines are skipped. A line that
-        // starts with ':' belongs to the text.
-        for (;;) {
-            if (m_next >= m_lines.size())
-                return text;
+    TDataTextJoin text(m_term);
+    // The text's lines by the join of TDataTextJoin; empty lines are
+    // skipped, and a line that starts with ':' belongs to the text.
+    for (bool more = !text.Add(first); more;) {
+        more = false;
+        while (m_next < m_lines.size()) {
             const QString& peek = m_lines[m_next];
             if (ClassifyDataTextLine(peek) == TDataTextLine::EndData)
-                return text;
+                break;
             ++m_next;
             if (peek.isEmpty())
                 continue;
-            line = peek;
+            more = !text.Add(peek);
             break;
         }
     }
+    after = text.After();
+    return text.Text();
 }
 
 void TDataFileReader::readSection(int type, const QString& header, const TDataKeywordMatch& keyword)
@@ -392,23 +379,17 @@ void TDataFileReader::readLines()
         }
         case kKeyNoteText: {
             const QString name = rest.trimmed();
-            QString text, piece;
-            bool first = true;
-            // A note without its terminator ends before the next keyword
-            // line, which is read as usual.
+            // The note's lines by the join of TDataNoteJoin; a note without
+            // its terminator ends before the next keyword line, which is
+            // read as usual.
+            TDataNoteJoin note(m_term);
+            QString piece;
             while (m_next < m_lines.size() && !DataLineEndsANote(m_lines[m_next])) {
                 nextLine(piece);
-                const qsizetype t = piece.indexOf(m_term);
-                if (!first)
-                    text += QStringLiteral("/*");
-                first = false;
-                if (t >= 0) {
-                    text += piece.left(t);
+                if (note.Add(piece))
                     break;
-                }
-                text += piece;
             }
-            m_grid = m_doc.AddNote(name + QLatin1Char('\n') + text);
+            m_grid = m_doc.AddNote(name + QLatin1Char('\n') + note.Text());
             continue;
         }
         case kKeyEndLog:

@@ -531,13 +531,6 @@ QString TooManyImportRowsText(const QString& fileName, double rows)
         .arg(fileName, count, QString::number(kMaxPageRows));
 }
 
-bool IsHardCutLine(const QString& line)
-{
-    return line.size() == kHardCutLength ||
-           (line.size() == kHardCutLength + 1 && line[kHardCutLength - 1].isHighSurrogate() &&
-            line[kHardCutLength].isLowSurrogate());
-}
-
 QStringList SplitDescriptionLines(const QString& text)
 {
     QStringList lines;

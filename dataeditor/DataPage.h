@@ -5,6 +5,7 @@
 // texts stay inside the 16-byte cell), so a page of hundreds of thousands of
 // rows costs a few tens of bytes per cell.
 
+#include "foundation/DataFileSections.h"
 #include "compiler/GridPage.h"
 
 #include <QString>
@@ -219,10 +220,8 @@ QString EntityNameToIdent(const QString& name);
 // blank (kHardCutLength). A hard cut that would part a character of two
 // UTF-16 units takes the whole character (121 units, IsHardCutLine).
 QStringList SplitDescriptionLines(const QString& text);
-constexpr int kHardCutLength = 120;
-// True for a line of 120 UTF-16 units, or of 121 that end in a character of
-// two units: the writer cut it inside a word.
-bool IsHardCutLine(const QString& line);
+// (IsHardCutLine is the data file's rule: foundation/DataFileSections.h.)
+constexpr int kHardCutLength = kDataTextHardCut;
 
 // The most rows a command that makes rows (fill, append, insert, resample)
 // gives a page, and the count above which it asks first: a mistyped

@@ -48,6 +48,98 @@ std::string_view trimView(std::string_view s)
     return s.substr(b, e - b);
 }
 
+// The quoting rule of comma-separated values, the one rule of every reader
+// of them (a record read whole, or gathered line by line from a file). A
+// double quote opens a quoted field only where a field begins (blanks before
+// it aside); inside, "" stands for one quote, a lone quote closes the field
+// and a line end belongs to it; what follows the closing quote up to the
+// next comma is added without its blanks. A quote anywhere else is an
+// ordinary character. The state carries over from one piece of a record to
+// the next (a file's lines), so a record may be scanned in pieces.
+class TCsvQuoting {
+public:
+    // Scans from `p` up to a line end outside quotes (returned) or `end`.
+    // `out` is given the bytes of the field as they go into it (text), the
+    // opening quote of a field (openQuote: what the field held is dropped),
+    // each line end inside quotes (lineEnd, after its bytes as text), and
+    // the end of a field at a comma (fieldEnd, with whether it was quoted).
+    template <class Out>
+    const char* scan(const char* p, const char* end, Out& out)
+    {
+        while (p < end) {
+            const char c = *p;
+            if (m_quoted) {
+                // The run up to the next quote or line end goes in as it is.
+                const char* r = p;
+                while (r < end && *r != '"' && *r != '\n' && *r != '\r')
+                    ++r;
+                if (r > p) {
+                    out.text(p, size_t(r - p));
+                    p = r;
+                    continue;
+                }
+                if (c == '"') {
+                    if (p + 1 < end && p[1] == '"') {
+                        out.text(p, 1);
+                        p += 2;
+                    } else {
+                        m_quoted = false;
+                        ++p;
+                    }
+                    continue;
+                }
+                const size_t n = c == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+                out.text(p, n);
+                out.lineEnd();
+                p += n;
+                continue;
+            }
+            if (c == '\n' || c == '\r')
+                return p;
+            if (c == ',') {
+                out.fieldEnd(m_wasQuoted);
+                m_wasQuoted = false;
+                m_onlyBlanks = true;
+                ++p;
+                continue;
+            }
+            if (c == '"' && !m_wasQuoted && m_onlyBlanks) {
+                out.openQuote();
+                m_quoted = m_wasQuoted = true;
+                ++p;
+                continue;
+            }
+            if (!m_wasQuoted) {
+                // The unquoted run up to the next separator, quote or line end.
+                const char* r = p;
+                while (r < end && *r != ',' && *r != '"' && *r != '\n' && *r != '\r') {
+                    if (m_onlyBlanks && !isBlank(*r))
+                        m_onlyBlanks = false;
+                    ++r;
+                }
+                if (r == p) { // a quote inside the field
+                    m_onlyBlanks = false;
+                    ++r;
+                }
+                out.text(p, size_t(r - p));
+                p = r;
+                continue;
+            }
+            if (!isBlank(c))
+                out.text(p, 1);
+            ++p;
+        }
+        return end;
+    }
+    // A quoted field is open (the record goes on over the line end).
+    bool quoted() const { return m_quoted; }
+    // The field being read began with a quote.
+    bool wasQuoted() const { return m_wasQuoted; }
+
+private:
+    bool m_quoted = false, m_wasQuoted = false, m_onlyBlanks = true;
+};
+
 // Reads the records of a text in UTF-8, one after the other, in one pass:
 // a record is a physical line (CR LF, LF or a lone CR ends it), for comma-
 // separated values the lines up to the end of the last quoted field. With a
@@ -157,18 +249,33 @@ private:
         }
     }
 
-    // Comma-separated values. A double quote opens a quoted field only where
-    // a field begins (blanks before it aside); inside, "" stands for one
-    // quote and a lone quote closes the field; what follows the closing quote
-    // up to the next comma is added without its blanks. A quote anywhere
-    // else is an ordinary character.
+    // Comma-separated values, by the quoting rule of TCsvQuoting; a record
+    // ends at a line end outside quotes.
     void readCsv(std::vector<std::string>* fields, size_t& count)
     {
-        std::string* cur = fields ? &field(fields, count) : nullptr;
-        bool quoted = false, wasQuoted = false, onlyBlanks = true;
-        qint64 quoteLine = 0;
-        auto finish = [&] {
-            if (cur) {
+        struct Out {
+            TRecordReader& r;
+            std::vector<std::string>* fields;
+            size_t& count;
+            std::string* cur;
+            qint64 quoteLine = 0;
+            void text(const char* p, size_t n)
+            {
+                if (cur)
+                    cur->append(p, n);
+            }
+            void openQuote()
+            {
+                if (cur)
+                    cur->clear();
+                quoteLine = r.m_line;
+            }
+            void lineEnd() { ++r.m_line; }
+            // A field not quoted is trimmed.
+            void finish(bool wasQuoted)
+            {
+                if (!cur)
+                    return;
                 if (!wasQuoted) {
                     const std::string_view t = trimView(*cur);
                     if (t.size() != cur->size())
@@ -176,89 +283,20 @@ private:
                 }
                 ++count;
             }
-        };
-        for (;;) {
-            if (m_p >= m_end) {
-                if (quoted)
-                    m_openQuoteLine = quoteLine;
-                m_recordEnd = m_p;
-                finish();
-                return;
-            }
-            const char c = *m_p;
-            if (quoted) {
-                // The run up to the next quote or line end goes in as it is.
-                const char* r = m_p;
-                while (r < m_end && *r != '"' && *r != '\n' && *r != '\r')
-                    ++r;
-                if (r > m_p) {
-                    if (cur)
-                        cur->append(m_p, size_t(r - m_p));
-                    m_p = r;
-                    continue;
-                }
-                if (c == '"') {
-                    if (m_p + 1 < m_end && m_p[1] == '"') {
-                        if (cur)
-                            cur->push_back('"');
-                        m_p += 2;
-                    } else {
-                        quoted = false;
-                        ++m_p;
-                    }
-                    continue;
-                }
-                // A line end inside the quotes belongs to the field.
-                const char* b = m_p;
-                passLineEnd();
+            void fieldEnd(bool wasQuoted)
+            {
+                finish(wasQuoted);
                 if (cur)
-                    cur->append(b, size_t(m_p - b));
-                continue;
-            }
-            if (c == '\n' || c == '\r') {
-                m_recordEnd = m_p;
-                finish();
-                passLineEnd();
-                return;
-            }
-            if (c == ',') {
-                finish();
-                if (fields)
                     cur = &field(fields, count);
-                wasQuoted = false;
-                onlyBlanks = true;
-                ++m_p;
-                continue;
             }
-            if (c == '"' && !wasQuoted && onlyBlanks) {
-                if (cur)
-                    cur->clear();
-                quoted = wasQuoted = true;
-                quoteLine = m_line;
-                ++m_p;
-                continue;
-            }
-            if (!wasQuoted) {
-                // The unquoted run up to the next separator, quote or line end.
-                const char* r = m_p;
-                while (r < m_end && *r != ',' && *r != '"' && *r != '\n' && *r != '\r') {
-                    if (onlyBlanks && !isBlank(*r))
-                        onlyBlanks = false;
-                    ++r;
-                }
-                if (r == m_p) { // a quote inside the field
-                    onlyBlanks = false;
-                    ++r;
-                }
-                if (cur)
-                    cur->append(m_p, size_t(r - m_p));
-                m_p = r;
-                continue;
-            }
-            if (cur && !isBlank(c))
-                cur->push_back(c);
-            ++m_p;
-        }
+        } out{*this, fields, count, fields ? &field(fields, count) : nullptr};
+        TCsvQuoting quoting;
+        m_p = quoting.scan(m_p, m_end, out);
+        m_recordEnd = m_p;
+        if (m_p >= m_end && quoting.quoted())
+            m_openQuoteLine = out.quoteLine;
+        out.finish(quoting.wasQuoted());
+        passLineEnd();
     }
 };
 
@@ -369,54 +407,14 @@ std::string_view utf8Line(const TDataLineSource& source, const char* p, std::siz
     return {p, n};
 }
 
-// Where a comma-separated record stands after its lines so far: the quote
-// state TRecordReader::readCsv keeps (a quote opens a field only where the
-// field begins, blanks before it aside), and the fields begun.
-struct TCsvState {
-    bool quoted = false, wasQuoted = false, onlyBlanks = true;
+// The fields a comma-separated record begins, counted by the quoting rule
+// as its lines are read.
+struct TCsvFieldCount {
     std::size_t fields = 1;
-
-    void scan(std::string_view line)
-    {
-        // A line without quotes outside a quoted field only counts its commas.
-        if (!quoted && line.find('"') == std::string_view::npos) {
-            const std::size_t commas = std::size_t(std::count(line.begin(), line.end(), ','));
-            fields += commas;
-            if (commas > 0) {
-                wasQuoted = false;
-                onlyBlanks = true;
-                line = line.substr(line.rfind(',') + 1);
-            }
-            if (!wasQuoted)
-                for (char c : line)
-                    if (!isBlank(c)) {
-                        onlyBlanks = false;
-                        break;
-                    }
-            return;
-        }
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (quoted) {
-                if (c == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"')
-                        ++i;
-                    else
-                        quoted = false;
-                }
-                continue;
-            }
-            if (c == ',') {
-                ++fields;
-                wasQuoted = false;
-                onlyBlanks = true;
-            } else if (c == '"' && !wasQuoted && onlyBlanks) {
-                quoted = wasQuoted = true;
-            } else if (!wasQuoted && (c == '"' || !isBlank(c))) {
-                onlyBlanks = false;
-            }
-        }
-    }
+    void text(const char*, std::size_t) {}
+    void openQuote() {}
+    void lineEnd() {}
+    void fieldEnd(bool) { ++fields; }
 };
 
 } // namespace
@@ -557,13 +555,14 @@ private:
         m_empty = record.empty();
         std::size_t fieldCount = 0;
         if (m_delimiter == TImportDelimiter::Comma) {
-            TCsvState state;
-            state.scan(record);
-            if (state.quoted) {
+            TCsvQuoting quoting;
+            TCsvFieldCount state;
+            quoting.scan(record.data(), record.data() + record.size(), state);
+            if (quoting.quoted()) {
                 // A quoted field goes on over the line end: the record is
                 // gathered (its line ends as LF) up to the closing quote.
                 m_record.assign(record);
-                while (state.quoted) {
+                while (quoting.quoted()) {
                     if (!m_source->next(nullptr, p, n, moved)) {
                         m_openQuoteLine = first;
                         break;
@@ -571,7 +570,7 @@ private:
                     const std::string_view line = utf8Line(*m_source, p, n, m_scratch);
                     m_record += '\n';
                     m_record.append(line);
-                    state.scan(line);
+                    quoting.scan(line.data(), line.data() + line.size(), state);
                 }
                 record = m_record;
             }

@@ -196,3 +196,59 @@ QString TDataSections::CutRefusal(const QString& path, bool pageCut) const
         return DataFileCutInPage(path, m_cutInPage);
     return QString();
 }
+
+// ------------------------------------------------------------ TDataTextJoin
+
+bool IsHardCutLine(const QString& line)
+{
+    return line.size() == kDataTextHardCut ||
+           (line.size() == kDataTextHardCut + 1 && line[kDataTextHardCut - 1].isHighSurrogate() &&
+            line[kDataTextHardCut].isLowSurrogate());
+}
+
+bool TDataTextJoin::Add(const QString& line)
+{
+    if (m_ended)
+        return true;
+    const qsizetype before = m_text.size();
+    if (m_any && !m_text.isEmpty() && !m_hardCut)
+        m_text += QLatin1Char(' ');
+    m_text += line;
+    m_any = true;
+    m_hardCut = IsHardCutLine(line);
+    // Without a terminator the text ends at once, empty (as every reader
+    // took an empty terminator to stand at its start).
+    if (m_term.isEmpty()) {
+        m_after = m_text;
+        m_text.clear();
+        m_ended = true;
+        return true;
+    }
+    // A terminator the writer's cut inside a word parted is found across
+    // the join.
+    const qsizetype from = std::max<qsizetype>(0, before - m_term.size() + 1);
+    const qsizetype t = m_text.indexOf(m_term, from);
+    if (t < 0)
+        return false;
+    m_after = m_text.mid(t + m_term.size());
+    m_text.truncate(t);
+    m_ended = true;
+    return true;
+}
+
+bool TDataNoteJoin::Add(const QString& line)
+{
+    if (m_ended)
+        return true;
+    if (m_any)
+        m_text += QStringLiteral("/*");
+    m_any = true;
+    const qsizetype t = line.indexOf(m_term);
+    if (t < 0) {
+        m_text += line;
+        return false;
+    }
+    m_text += QStringView(line).left(t);
+    m_ended = true;
+    return true;
+}

@@ -76,6 +76,59 @@ bool DataLineEndsANote(QStringView line);
 // column-width line): only such a line need be decoded for the rule above.
 bool DataLineMayEndANote(const char* p, std::size_t n);
 
+// A text of a row or a keyword written over several lines (a description,
+// a TEXT-COLUMN's text), joined by the one rule of its readers: a line
+// follows the one before it after a blank, without one when that line was
+// cut inside a word (IsHardCutLine); the text ends at its terminator, and
+// what follows the terminator on its line is the text's after-part (a
+// lithology's contact). Which lines are the text's (empty lines passed
+// over, END-DATA: ends it unread) the reader decides as it moves through
+// its lines.
+class TDataTextJoin {
+public:
+    explicit TDataTextJoin(const QString& terminator) : m_term(terminator) {}
+    // Adds the next line of the text; true once the text has ended at its
+    // terminator (then nothing more is added).
+    bool Add(const QString& line);
+    bool Ended() const { return m_ended; }
+    const QString& Text() const { return m_text; }
+    const QString& After() const { return m_after; }
+
+private:
+    QString m_term;
+    QString m_text;
+    QString m_after;
+    bool m_any = false;
+    bool m_hardCut = false;
+    bool m_ended = false;
+};
+// A note's lines (the lines after NOTE-TEXT:), joined by the one rule of
+// its readers: each line as it stands, "/*" between two lines; the note
+// ends at its terminator, looked for in each line alone (the "/*" of the
+// join is none of the note's text). Where the note's lines end without a
+// terminator (DataLineEndsANote) the reader decides.
+class TDataNoteJoin {
+public:
+    explicit TDataNoteJoin(const QString& terminator) : m_term(terminator) {}
+    // Adds the next line of the note; true once the note has ended at its
+    // terminator (then nothing more is added).
+    bool Add(const QString& line);
+    bool Ended() const { return m_ended; }
+    const QString& Text() const { return m_text; }
+
+private:
+    QString m_term;
+    QString m_text;
+    bool m_any = false;
+    bool m_ended = false;
+};
+
+// The length of a text line that the data-file writer cut inside a word.
+constexpr int kDataTextHardCut = 120;
+// True for a line of 120 UTF-16 units, or of 121 that end in a character of
+// two units: the writer cut it inside a word.
+bool IsHardCutLine(const QString& line);
+
 // Whether a line of a file makes it a data file: a keyword line, or the
 // column-width line (a file of another kind holds neither).
 bool IsDataFileMarkLine(QStringView line);

@@ -1305,3 +1305,84 @@ TEST(DBFImport, TheTextTerminatorInAFieldIsABlankAndTheFileReadsBack)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(again->Cell(r, c).trimmed(), page->Cell(r, c).trimmed()) << r << " " << c;
 }
+
+// Comma-separated values read by one quoting rule, whether the text is read
+// whole (a text in memory) or gathered line by line from a file (its
+// records found as its lines are read, then split): records generated from
+// one list of written fields and what each reads as, every field in every
+// place of a record, with LF and CR LF line ends, read alike by both paths
+// and as the list says; a quote left open is refused by both naming its line.
+TEST(TextImport, BothCsvPathsReadByOneQuotingRule)
+{
+    const struct {
+        const char* written;
+        const char* read;
+    } forms[] = {
+        {"plain", "plain"},
+        {"  padded  ", "padded"},
+        {"", ""},
+        {"\"a,b\"", "a,b"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"  \"blanks then a quote\"", "blanks then a quote"},
+        {"5\" casing", "5\" casing"},
+        {"\"a\"b\"c", "ab\"c"},
+        {"\"a\"  x ", "ax"},
+        {"\"\"\"\"", "\""},
+        {"\"two\nlines\"", "two\nlines"},
+        {"\"a \"\"\nb, c\"", "a \"\nb, c"},
+        {"\"three\n\nlines\"", "three\n\nlines"},
+        {"x\"\"y", "x\"\"y"},
+    };
+    const int n = int(std::size(forms));
+    // Every field in the first and second place of a record, the third
+    // turning over the list.
+    QByteArray text;
+    QList<QStringList> expected;
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            const int c = (a * 5 + b * 3 + 1) % n;
+            text += QByteArray(forms[a].written) + ',' + forms[b].written + ',' + forms[c].written + '\n';
+            expected.append({QString::fromUtf8(forms[a].read), QString::fromUtf8(forms[b].read),
+                             QString::fromUtf8(forms[c].read)});
+        }
+    QTemporaryDir dir;
+    const std::vector<int> map{0, 0, 1, 2, 3}; // the fields go to the lithology's text columns
+    const auto always = [](double) { return true; };
+    for (const bool crlf : {false, true}) {
+        SCOPED_TRACE(crlf ? "CR LF" : "LF");
+        QByteArray bytes = text;
+        if (crlf)
+            bytes.replace("\n", "\r\n");
+        const QString path = dir.filePath(QStringLiteral("quotes.csv"));
+        writeFile(path, bytes);
+        TDataDocument doc;
+        TDataPage* inMemory = doc.CreateDataPage(5, "Memory");
+        TDataPage* fromFile = doc.CreateDataPage(5, "File");
+        int importedA = 0, importedB = 0;
+        QString errorA, errorB;
+        ASSERT_TRUE(ImportTextBytes(*inMemory, bytes, path, 0, TImportDelimiter::Comma, map, 1, always, importedA,
+                                    errorA))
+            << errorA.toStdString();
+        ASSERT_TRUE(ImportTextFile(*fromFile, path, 0, TImportDelimiter::Comma, map, 1, importedB, errorB, always))
+            << errorB.toStdString();
+        ASSERT_EQ(importedA, int(expected.size()));
+        ASSERT_EQ(importedB, int(expected.size()));
+        for (int r = 0; r < int(expected.size()); ++r)
+            for (int f = 0; f < 3; ++f) {
+                SCOPED_TRACE(testing::Message() << "record " << r + 1 << " field " << f + 1);
+                const QString want = ImportedCellText(5, f + 2, expected[r][f]);
+                EXPECT_EQ(inMemory->Cell(r + 1, f + 2), want);
+                EXPECT_EQ(fromFile->Cell(r + 1, f + 2), want);
+            }
+
+        // A quote that opens a field and is never closed, after the records.
+        const int openLine = int(bytes.count('\n')) + 1;
+        bytes += QByteArray("x,\"open") + (crlf ? "\r\n" : "\n") + "y,z\n";
+        writeFile(path, bytes);
+        EXPECT_FALSE(ImportTextBytes(*inMemory, bytes, path, 0, TImportDelimiter::Comma, map, 1, always, importedA,
+                                     errorA));
+        EXPECT_FALSE(ImportTextFile(*fromFile, path, 0, TImportDelimiter::Comma, map, 1, importedB, errorB, always));
+        EXPECT_EQ(errorA.toStdString(), errorB.toStdString());
+        EXPECT_TRUE(errorA.contains(QStringLiteral("line %1 ").arg(openLine))) << errorA.toStdString();
+    }
+}

@@ -13,6 +13,7 @@
 #include "compiler/TextToBinary.h"
 #include "dataeditor/DataFile.h"
 #include "foundation/Settings.h"
+#include "support/OddDataLines.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 #include "support/ToolRun.h"
@@ -86,14 +87,6 @@ void write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Lines a reader may meet that are neither rows nor keywords as the writer
-// writes them.
-const char* const kOddLines[] = {
-    "CURVES: RESISTIVITY", "CURVES:\tRESISTIVITY", "<FOO>",  " <COL_WIDTH>\t40\t</COL_WIDTH>",
-    "\x01\x02",            "END-DATA:",            "  stray   text  ", ":a comment", "\t\t",
-    "\xA0",                "<COL_WIDTH>\t40",      "curve:\tLATE",
-};
-
 } // namespace
 
 TEST(DataSectionsAlike, TheEditorAndTheCompilerNameAndRefuseTheSameLines)
@@ -105,7 +98,8 @@ TEST(DataSectionsAlike, TheEditorAndTheCompilerNameAndRefuseTheSameLines)
     test::ScopedRecordingResponder responder;
     const QString path = dir.filePath(QStringLiteral("odd.dat"));
     int named = 0, files = 0;
-    for (const char* odd : kOddLines) {
+    for (const test::OddDataLine& oddLine : test::kOddDataLines) {
+        const char* const odd = oddLine.text;
         for (const bool amongRows : {true, false}) {
             SCOPED_TRACE(QStringLiteral("%1 \"%2\"")
                              .arg(amongRows ? QStringLiteral("among rows") : QStringLiteral("between pages"),

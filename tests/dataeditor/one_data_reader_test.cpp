@@ -23,6 +23,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UserLocale.h"
 #include "platform/Workbook.h"
+#include "support/OddDataLines.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
@@ -92,6 +93,26 @@ QByteArray encode(const QString& text, int coding)
     }
 }
 
+// The odd lines generated, by where they were put ("among rows", "between
+// pages"): what the generated files reached.
+std::map<QString, std::map<QString, int>> gOddPlaced;
+
+// An odd line of the shared list (test::kOddDataLines); among rows only one
+// that is no row there. A line that starts a page is put only where a page's keyword line or
+// END-DATA: follows it (`pageMayStart`), else the lines after it would be
+// its rows.
+QString oddLine(std::mt19937& rng, bool amongRows, bool pageMayStart)
+{
+    for (;;) {
+        const test::OddDataLine& odd = test::kOddDataLines[rng() % std::size(test::kOddDataLines)];
+        if ((!amongRows || !odd.rowAmongRows) && (pageMayStart || !odd.startsAPage)) {
+            ++gOddPlaced[amongRows ? QStringLiteral("among rows") : QStringLiteral("between pages")]
+                        [QString::fromLatin1(odd.text)];
+            return QString::fromLatin1(odd.text);
+        }
+    }
+}
+
 // A line between pages: a comment, a tag no reader knows, an unknown
 // keyword, stray text or an empty line.
 QString lineBetweenPages(std::mt19937& rng)
@@ -112,6 +133,22 @@ QString lineBetweenPages(std::mt19937& rng)
     }
 }
 
+// A line between pages as above, or any odd line (one that starts a page
+// only as the `last` line before a page).
+QString lineOrOddBetweenPages(std::mt19937& rng, bool last)
+{
+    return rng() % 3 == 0 ? oddLine(rng, false, last) : lineBetweenPages(rng);
+}
+
+// Whether the line starts a page of the odd lines' list.
+bool startsAPage(const QString& line)
+{
+    for (const test::OddDataLine& odd : test::kOddDataLines)
+        if (odd.startsAPage && line == QString::fromLatin1(odd.text))
+            return true;
+    return false;
+}
+
 GeneratedFile generate(unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -119,10 +156,18 @@ GeneratedFile generate(unsigned seed)
     const int coding = int(rng() % 4);
     QStringList lines;
     lines << inCase(QStringLiteral("SETUP:"), rng) + QStringLiteral("\t0\t-100\t1\t2\t3");
+    // A page an odd line starts is started once a file: two pages of one
+    // name are one page to the editor (the rows of the second follow the
+    // first's) and two to the compile, which the files do not reach.
+    bool oddPage = false;
+    const auto odd = [&](QString line) {
+        oddPage = oddPage || startsAPage(line);
+        return line;
+    };
     const int pages = 1 + int(rng() % 4);
     for (int p = 0; p < pages; ++p) {
         for (int k = int(rng() % 3); k > 0; --k)
-            lines << lineBetweenPages(rng);
+            lines << odd(lineOrOddBetweenPages(rng, k == 1 && !oddPage));
         const int kind = int(rng() % 3);
         const QString name = QStringLiteral("P%1%2").arg(p).arg(coding != 0 && rng() % 2 ? QStringLiteral(" d\u00e9j\u00e0") : QString());
         const QString keyword = kind == 0 ? QStringLiteral("CURVE:") : kind == 1 ? QStringLiteral("TEXT-COLUMN:")
@@ -132,6 +177,10 @@ GeneratedFile generate(unsigned seed)
         for (int r = 0; r < rows; ++r) {
             if (rng() % 4 == 0)
                 lines << (rng() % 2 ? QStringLiteral(":row comment") : QStringLiteral("<TAG>"));
+            // Among a curve's rows (where a keyword line after them starts a
+            // curve page of the same rows) an odd line that is no row.
+            if (kind == 0 && rng() % 5 == 0)
+                lines << odd(oddLine(rng, true, !oddPage));
             const QString depth = QString::number(-r * 2.5 - (rng() % 2 ? 0.25 : 0), 'f', 2);
             if (kind == 0)
                 lines << depth + QLatin1Char('\t') + QString::number(int(rng() % 200));
@@ -145,8 +194,12 @@ GeneratedFile generate(unsigned seed)
         if (p + 1 < pages || rng() % 3)
             lines << inCase(QStringLiteral("END-DATA:"), rng);
     }
-    if (rng() % 2)
+    const bool endLog = rng() % 2;
+    if (endLog)
         lines << inCase(QStringLiteral("END-LOG:"), rng);
+    // After END-LOG: nothing is read, whatever it is.
+    if (endLog && rng() % 3 == 0)
+        lines << (rng() % 2 ? QStringLiteral("written after the log") : oddLine(rng, false, true));
     QString text = lines.join(eol);
     if (rng() % 4)
         text += eol;
@@ -295,7 +348,13 @@ TEST(OneDataReader, TheEditorAndTheCompilerReadEveryGeneratedFileAlike)
         named += int(editor.passed.size());
         // The compiler keeps no page of a lithology's rows beside its
         // records: its rows are not counted.
+        // The compiler's index is in the order of the pages' names.
         QStringList editorPages = editor.pages, compilerPages = compiler.pages;
+        for (QStringList* pages : {&editorPages, &compilerPages}) {
+            for (QString& p : *pages)
+                p = p.toUpper();
+            pages->sort();
+        }
         for (qsizetype i = 0; i < compilerPages.size() && i < editorPages.size(); ++i)
             if (compilerPages[i].endsWith(QLatin1String(" ?")))
                 editorPages[i] = editorPages[i].section(QLatin1Char(' '), 0, -2) + QStringLiteral(" ?");
@@ -310,6 +369,15 @@ TEST(OneDataReader, TheEditorAndTheCompilerReadEveryGeneratedFileAlike)
     // The generated files hold both kinds: some are refused, some lines named.
     EXPECT_GT(refused, 20);
     EXPECT_GT(named, 20);
+    // Every odd line was put between pages, and among rows where it is no
+    // row; an odd line that is a row among rows (the compile refuses its
+    // depth, and stops there) is not put there: the files do not reach it.
+    for (const test::OddDataLine& odd : test::kOddDataLines) {
+        const QString text = QString::fromLatin1(odd.text);
+        EXPECT_GT(gOddPlaced[QStringLiteral("between pages")][text], 0) << odd.text;
+        if (!odd.rowAmongRows)
+            EXPECT_GT(gOddPlaced[QStringLiteral("among rows")][text], 0) << odd.text;
+    }
 }
 
 namespace {
