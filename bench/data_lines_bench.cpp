@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <stdexcept>
 
 namespace {
@@ -60,31 +62,38 @@ void BM_ReadLongLine(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLongLine)->Arg(1)->Arg(16)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// A data file of one page (`keyword`, its line) of `rows` rows, each made
+// by `row`, written a block of about 1 MB at a time.
+QString WriteOnePageFile(const QString& p, const char* keyword, int rows, const std::function<QByteArray(int)>& row)
+{
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QByteArray("SETUP:\t0\t-100000\r\n") + keyword + "\r\n");
+        QByteArray block;
+        for (int r = 0; r < rows; ++r) {
+            block += row(r);
+            if (block.size() > (1 << 20)) {
+                f.write(block);
+                block.clear();
+            }
+        }
+        f.write(block);
+        f.write("END-DATA:\r\nEND-LOG:\r\n");
+    }
+    return p;
+}
+
 constexpr int kRows = 1000000;
 
 // A data file of one curve page of a million rows, made once a run.
 const QString& MillionRowFile()
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("million.dat"));
-        QFile f(p);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write("SETUP:\t0\t-100000\r\nCURVE:\tGAMMA\r\n");
-            QByteArray block;
-            for (int r = 0; r < kRows; ++r) {
-                block += QByteArray::number(-r * 0.1, 'f', 1) + '\t' + QByteArray::number((r * 37) % 200 + 0.25, 'f', 2) +
-                         "\r\n";
-                if (block.size() > (1 << 20)) {
-                    f.write(block);
-                    block.clear();
-                }
-            }
-            f.write(block);
-            f.write("END-DATA:\r\nEND-LOG:\r\n");
-        }
-        return p;
-    }();
+    static const QString path =
+        WriteOnePageFile(dir.filePath(QStringLiteral("million.dat")), "CURVE:\tGAMMA", kRows, [](int r) {
+            return QByteArray::number(-r * 0.1, 'f', 1) + '\t' + QByteArray::number((r * 37) % 200 + 0.25, 'f', 2) +
+                   "\r\n";
+        });
     return path;
 }
 
@@ -153,26 +162,12 @@ constexpr int kTextRows = 200000;
 const QString& TextRowFile()
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("texts.dat"));
-        QFile f(p);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write("SETUP:\t0\t-100000\r\nTEXT-COLUMN:\tNOTES\r\n");
-            const QByteArray cut(120, 'w');
-            QByteArray block;
-            for (int r = 0; r < kTextRows; ++r) {
-                block += QByteArray::number(-r * 0.1, 'f', 1) + "\tgrey sandstone, fine grained\r\n" + cut +
-                         "\r\n\r\nwith shell fragments " + QByteArray::number(r) + "^\r\n";
-                if (block.size() > (1 << 20)) {
-                    f.write(block);
-                    block.clear();
-                }
-            }
-            f.write(block);
-            f.write("END-DATA:\r\nEND-LOG:\r\n");
-        }
-        return p;
-    }();
+    static const QByteArray cut(120, 'w');
+    static const QString path =
+        WriteOnePageFile(dir.filePath(QStringLiteral("texts.dat")), "TEXT-COLUMN:\tNOTES", kTextRows, [](int r) {
+            return QByteArray::number(-r * 0.1, 'f', 1) + "\tgrey sandstone, fine grained\r\n" + cut +
+                   "\r\n\r\nwith shell fragments " + QByteArray::number(r) + "^\r\n";
+        });
     return path;
 }
 

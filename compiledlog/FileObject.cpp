@@ -258,6 +258,20 @@ void file_object::WriteWord(std::uint16_t value)
     writeBytes(b, m_wordWidth);
 }
 
+namespace {
+// A record as the stream holds it: its tag and its count, low byte first,
+// then its payload.
+void putRecord(char* to, std::uint16_t tag, const void* payload, std::uint16_t count)
+{
+    to[0] = char(tag & 0xFF);
+    to[1] = char(tag >> 8);
+    to[2] = char(count & 0xFF);
+    to[3] = char(count >> 8);
+    if (count > 0)
+        std::memcpy(to + 4, payload, count);
+}
+} // namespace
+
 void file_object::WriteRecord(std::uint16_t tag, const void* buffer, std::uint16_t count)
 {
     // A record of fixed payload goes into the stream in one write: its tag,
@@ -273,24 +287,13 @@ void file_object::WriteRecord(std::uint16_t tag, const void* buffer, std::uint16
     if (m_wordWidth == 2 && m_pos >= m_base) {
         // In the memory image: written where it goes, without a copy between.
         ++m_generation;
-        char* to = roomAtPosition(4 + count);
-        to[0] = char(tag & 0xFF);
-        to[1] = char(tag >> 8);
-        to[2] = char(count & 0xFF);
-        to[3] = char(count >> 8);
-        if (count > 0)
-            std::memcpy(to + 4, buffer, count);
+        putRecord(roomAtPosition(4 + count), tag, buffer, count);
         wroteAtPosition(4 + count);
         return;
     }
     if (count <= kOneWrite && m_wordWidth == 2) {
         char b[4 + kOneWrite];
-        b[0] = char(tag & 0xFF);
-        b[1] = char(tag >> 8);
-        b[2] = char(count & 0xFF);
-        b[3] = char(count >> 8);
-        if (count > 0)
-            std::memcpy(b + 4, buffer, count);
+        putRecord(b, tag, buffer, count);
         writeBytes(b, 4 + count);
         return;
     }
