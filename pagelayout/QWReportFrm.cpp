@@ -1694,8 +1694,13 @@ bool TQWReportFrm::eventFilter(QObject* watched, QEvent* e)
     }
     auto* k = static_cast<QKeyEvent*>(e);
     // In the layer tree F2 renames the active layer, and an open name
-    // editor takes every key.
-    if ((w == m_layerList || m_layerList->isAncestorOf(w)) &&
+    // editor takes every key. A key is judged where it was typed (the
+    // widget with the focus, which a typed key reaches first), not at each
+    // parent a key the editor or the tree leaves passes on to: F2 pressed
+    // in the name editor, which the editor leaves, is no snap.
+    QWidget* const focus = QApplication::focusWidget();
+    QWidget* const typedIn = focus && (focus == w || w->isAncestorOf(focus)) ? focus : w;
+    if ((typedIn == m_layerList || m_layerList->isAncestorOf(typedIn)) &&
         (k->key() == Qt::Key_F2 || m_layerList->Editing()))
         return QMainWindow::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {

@@ -470,6 +470,33 @@ TEST_F(PageWindowInputTest, LayersAreRenamedAndMovedInTheTree)
     EXPECT_EQ(tree->topLevelItemCount(), 3);
 }
 
+// A key typed in the layer tree or its name editor is theirs: F2 pressed
+// while a layer's name is edited (the editor leaves it, and it passes on to
+// the windows around it) does not switch the snap, nor does F2 on the tree.
+TEST_F(PageWindowInputTest, AKeyTypedInTheLayerTreeIsNotTheWindowsToo)
+{
+    window->RedrawPage();
+    auto* tree = window->LayerList();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QWidget* vp = tree->viewport();
+    window->activateWindow();
+    const bool snap = window->SnapOn();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center() + QPoint(20, 0));
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto editor = [vp]() { return vp->findChild<QLineEdit*>(); };
+    ASSERT_TRUE(test::RunUntil([&] { return editor() && editor()->isVisible(); }, 3000));
+    EXPECT_EQ(window->SnapOn(), snap) << "F2 on the layer tree";
+    QTest::keyClick(editor(), Qt::Key_F2);
+    EXPECT_EQ(window->SnapOn(), snap) << "F2 in the layer's name editor";
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    test::RunUntil([&] { return !editor() || !editor()->isVisible(); }, 2000);
+    // The window's own F2 still switches the snap where the page has the
+    // focus.
+    window->PaintBox()->setFocus();
+    QTest::keyClick(window->PaintBox(), Qt::Key_F2);
+    EXPECT_NE(window->SnapOn(), snap) << "F2 on the page";
+}
+
 // A layer name pasted with a TAB and a line break (F2, Ctrl+V, Return) is
 // kept as one line, in the tree and in the saved document.
 TEST_F(PageWindowInputTest, APastedLayerNameIsOneLine)
