@@ -1,6 +1,7 @@
 // The BMP, PNG and JPEG writers and the reduction of a picture to the image
 // formats the writers offer.
 #include "platform/PictureCodecs.h"
+#include "platform/TerminationSignals.h"
 
 #include <QHash>
 #include <algorithm>
@@ -250,6 +251,9 @@ QByteArray WriteBmp(const QImage& image, int pixelFormat, int dpi)
 // PNG through libpng
 
 namespace {
+// Why an encoding gave up before its end.
+constexpr const char* kEncodingStopped = "stopped, the program is ending";
+
 struct PngSink {
     std::vector<unsigned char> bytes;
     char error[200] = {0};
@@ -257,6 +261,10 @@ struct PngSink {
 
 void pngWrite(png_structp png, png_bytep data, png_size_t len)
 {
+    // The program is ending without its user: a large picture's encoding
+    // stops here, at its next block of output, rather than holding the end.
+    if (EndRequested())
+        png_error(png, kEncodingStopped);
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     sink->bytes.insert(sink->bytes.end(), data, data + len);
 }

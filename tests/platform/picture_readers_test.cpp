@@ -3,6 +3,7 @@
 // libtiff and our own writers.
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
+#include "platform/TerminationSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -459,3 +460,31 @@ TEST(PictureReaders, JpegsReadRowByRowAsTheReducedWhole)
     }
 }
 
+
+// A large picture's PNG encoding stops when the program is asked to end
+// without its user, naming why, instead of holding the end until the whole
+// picture is written; the next encoding, once the end is called off, is
+// whole again.
+TEST(PictureWriters, APngEncodingStopsWhenTheProgramIsEnding)
+{
+    QImage img(2000, 2000, QImage::Format_RGB32);
+    std::mt19937 noise(7);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] = noise();
+    }
+    SetEndRequested(true);
+    bool stopped = false;
+    try {
+        (void)WritePng(img, PngOptions{}, 96);
+    } catch (const std::runtime_error& e) {
+        stopped = QString::fromUtf8(e.what()).contains(QStringLiteral("stopped"));
+    }
+    SetEndRequested(false);
+    EXPECT_TRUE(stopped) << "the encoding ran to its end";
+    const QByteArray whole = WritePng(img, PngOptions{}, 96);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(whole, "PNG"));
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), img);
+}
