@@ -140,10 +140,10 @@ void BM_MillionRows_CompilerReader(benchmark::State& state)
 }
 BENCHMARK(BM_MillionRows_CompilerReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The compiler's whole parse of the file into the column store.
-void BM_MillionRows_CompilerParse(benchmark::State& state)
+// The compiler's whole parse of `path` into a column store, once an
+// iteration.
+void ParseWholeFile(benchmark::State& state, const QString& path)
 {
-    const QString& path = MillionRowFile();
     for (auto _ : state) {
         TBinaryData store(true, 0, 0, 0, 0, 0);
         TTextToBinary parser(path, &store);
@@ -151,6 +151,12 @@ void BM_MillionRows_CompilerParse(benchmark::State& state)
         if (parser.ErrorCode != 0)
             state.SkipWithError("the parse failed");
     }
+}
+
+// The compiler's whole parse of the file into the column store.
+void BM_MillionRows_CompilerParse(benchmark::State& state)
+{
+    ParseWholeFile(state, MillionRowFile());
     rowsPerSecond(state);
 }
 BENCHMARK(BM_MillionRows_CompilerParse)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -174,14 +180,7 @@ const QString& TextRowFile()
 // The compiler's whole parse of the text rows: every text's lines joined.
 void BM_TextRows_CompilerParse(benchmark::State& state)
 {
-    const QString& path = TextRowFile();
-    for (auto _ : state) {
-        TBinaryData store(true, 0, 0, 0, 0, 0);
-        TTextToBinary parser(path, &store);
-        parser.Convert();
-        if (parser.ErrorCode != 0)
-            state.SkipWithError("the parse failed");
-    }
+    ParseWholeFile(state, TextRowFile());
     state.counters["rows/s"] = benchmark::Counter(double(kTextRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TextRows_CompilerParse)->Unit(benchmark::kMillisecond)->UseRealTime();
