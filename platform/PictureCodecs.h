@@ -121,6 +121,12 @@ QImage ReadTgaResampled(const QByteArray& data, int width, int height, const QSt
 // when they leave none.
 bool PictureRows(SourceRows& rows, int height);
 
+// Every writer (BMP, PNG, JPEG, TIFF) looks between its rows or blocks of
+// output whether the program is being asked to end without its user
+// (EndRequested) and then gives up, throwing std::runtime_error whose text
+// ends with kStoppedForTheEnd; the caller writes nothing, so the old file
+// stays.
+
 // BMP pixel formats: 1 = 1 bit, 2 = 4 bits, 3 = 8 bits, 4 = 15 bits (5-5-5),
 // 5 = 16 bits (5-6-5), 6 = 24 bits, 7 = 32 bits per pixel. 1, 4 and 8 bits
 // use a fixed palette (black and white; the 16 standard colours; a 6x7x6

@@ -1,5 +1,6 @@
 // The BMP, PNG and JPEG writers and the reduction of a picture to the image
-// formats the writers offer.
+// formats the writers offer. Each stops between its rows or blocks of output
+// when the program is asked to end without its user (kStoppedForTheEnd).
 #include "platform/PictureCodecs.h"
 #include "platform/TerminationSignals.h"
 
@@ -9,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -60,6 +62,10 @@ QImage toIndexed(const QImage& src, const QList<QRgb>& table)
     out.setColorTable(table);
     QHash<QRgb, int> memo;
     for (int y = 0; y < rgb.height(); ++y) {
+        // A picture of many colours costs a search of the table for each
+        // new one: the writers' stop is looked at here too.
+        if (EndRequested())
+            throw std::runtime_error(std::string("colour reduction: ") + kStoppedForTheEnd);
         const QRgb* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         uchar* o = out.scanLine(y);
         for (int x = 0; x < rgb.width(); ++x) {
@@ -205,6 +211,8 @@ QByteArray WriteBmp(const QImage& image, int pixelFormat, int dpi)
         at += 4;
     }
     for (int y = 0; y < h; ++y) {
+        if (EndRequested())
+            throw std::runtime_error(std::string("BMP writer: ") + kStoppedForTheEnd);
         char* row = out.data() + headerSize + stride * (h - 1 - y);
         if (bits <= 8) {
             const uchar* in = src.constScanLine(y);
@@ -251,9 +259,6 @@ QByteArray WriteBmp(const QImage& image, int pixelFormat, int dpi)
 // PNG through libpng
 
 namespace {
-// Why an encoding gave up before its end.
-constexpr const char* kEncodingStopped = "stopped, the program is ending";
-
 struct PngSink {
     std::vector<unsigned char> bytes;
     char error[200] = {0};
@@ -264,7 +269,7 @@ void pngWrite(png_structp png, png_bytep data, png_size_t len)
     // The program is ending without its user: a large picture's encoding
     // stops here, at its next block of output, rather than holding the end.
     if (EndRequested())
-        png_error(png, kEncodingStopped);
+        png_error(png, kStoppedForTheEnd);
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     sink->bytes.insert(sink->bytes.end(), data, data + len);
 }
@@ -348,6 +353,12 @@ struct JpegError {
     char message[JMSG_LENGTH_MAX];
 };
 
+[[noreturn]] void jpegStop(JpegError* err, const char* why)
+{
+    std::snprintf(err->message, sizeof err->message, "%s", why);
+    std::longjmp(err->jump, 1);
+}
+
 void jpegErrorExit(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
@@ -355,8 +366,59 @@ void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-bool jpegEncode(JpegError* err, unsigned char** outBuf, unsigned long* outSize, unsigned char* const* rows,
-                int w, int h, int components, int quality, int dotsPerInch)
+// The encoder's output: its blocks go through a buffer of ours into bytes
+// the caller owns, so that a stop or an error midway leaves nothing the
+// library freed or still holds. Plain data only (the long jump of an error
+// skips no destructor): the bytes live in the caller's frame.
+struct JpegSink {
+    jpeg_destination_mgr mgr;
+    JpegError* err;
+    std::vector<unsigned char>* bytes;
+    unsigned char block[65536];
+};
+
+bool jpegKeep(JpegSink* sink, std::size_t used) noexcept
+{
+    try {
+        sink->bytes->insert(sink->bytes->end(), sink->block, sink->block + used);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void jpegInitDestination(j_compress_ptr cinfo)
+{
+    auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+    sink->mgr.next_output_byte = sink->block;
+    sink->mgr.free_in_buffer = sizeof sink->block;
+}
+
+boolean jpegEmptyBlock(j_compress_ptr cinfo)
+{
+    auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+    // The program is ending without its user: the encoding stops at its
+    // next block of output.
+    if (EndRequested())
+        jpegStop(sink->err, kStoppedForTheEnd);
+    // The whole block is full when the library asks for room. No exception
+    // crosses the library's frames: a lack of memory is its error too.
+    if (!jpegKeep(sink, sizeof sink->block))
+        jpegStop(sink->err, "out of memory");
+    sink->mgr.next_output_byte = sink->block;
+    sink->mgr.free_in_buffer = sizeof sink->block;
+    return TRUE;
+}
+
+void jpegTermDestination(j_compress_ptr cinfo)
+{
+    auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+    if (!jpegKeep(sink, sizeof sink->block - sink->mgr.free_in_buffer))
+        jpegStop(sink->err, "out of memory");
+}
+
+bool jpegEncode(JpegError* err, JpegSink* sink, unsigned char* const* rows, int w, int h, int components,
+                int quality, int dotsPerInch)
 {
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&err->mgr);
@@ -366,7 +428,11 @@ bool jpegEncode(JpegError* err, unsigned char** outBuf, unsigned long* outSize, 
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, outBuf, outSize);
+    sink->err = err;
+    sink->mgr.init_destination = jpegInitDestination;
+    sink->mgr.empty_output_buffer = jpegEmptyBlock;
+    sink->mgr.term_destination = jpegTermDestination;
+    cinfo.dest = &sink->mgr;
     cinfo.image_width = JDIMENSION(w);
     cinfo.image_height = JDIMENSION(h);
     cinfo.input_components = components;
@@ -379,6 +445,10 @@ bool jpegEncode(JpegError* err, unsigned char** outBuf, unsigned long* outSize, 
     cinfo.Y_density = UINT16(dotsPerInch);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
+        // Between rows too: the coefficients of a large picture may fill no
+        // block of output for many rows.
+        if (EndRequested())
+            jpegStop(err, kStoppedForTheEnd);
         JSAMPROW row = const_cast<JSAMPROW>(rows[cinfo.next_scanline]);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
@@ -413,19 +483,14 @@ QByteArray WriteJpeg(const QImage& image, int quality, int imageFormat, int dpi)
     for (int y = 0; y < src.height(); ++y)
         rows[std::size_t(y)] = const_cast<unsigned char*>(src.constScanLine(y));
     JpegError err{};
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
+    std::vector<unsigned char> bytes;
+    auto sink = std::make_unique<JpegSink>();
+    sink->bytes = &bytes;
     const int dotsPerInch =
         std::clamp(int(std::lround(ResolutionDotsPerMeter(image, dpi) * 0.0254)), 1, 65535);
-    const bool ok =
-        jpegEncode(&err, &buf, &size, rows.data(), src.width(), src.height(), grey ? 1 : 3, quality, dotsPerInch);
-    QByteArray out;
-    if (ok && buf)
-        out = QByteArray(reinterpret_cast<const char*>(buf), qsizetype(size));
-    std::free(buf);
-    if (!ok)
+    if (!jpegEncode(&err, sink.get(), rows.data(), src.width(), src.height(), grey ? 1 : 3, quality, dotsPerInch))
         throw std::runtime_error(std::string("JPEG writer: ") + err.message);
-    return out;
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 } // namespace plat

@@ -53,6 +53,8 @@ bool CatchTerminationSignals()
     return true;
 }
 
+const char kStoppedForTheEnd[] = "stopped, the program is ending";
+
 bool EndRequested() { return g_endRequested != 0 || DisplayLost(); }
 void SetEndRequested(bool on) { g_endRequested = on ? 1 : 0; }
 

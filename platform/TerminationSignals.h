@@ -25,6 +25,8 @@ bool OnTerminationSignal(std::function<void(int signal)> handler);
 // and return as after a cancel.
 bool EndRequested();
 void SetEndRequested(bool on);
+// The reason a job that stopped so gives, at the end of its message.
+extern const char kStoppedForTheEnd[];
 
 // True once the connection to the window system is broken (the display's
 // server ended or the connection was cut). The program learns of that only

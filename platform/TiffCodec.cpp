@@ -2,6 +2,7 @@
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
 #include "platform/RowSink.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -680,7 +681,14 @@ QByteArray WriteTiff(const QImage& image, int compression, int imageFormat, int 
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
     std::vector<unsigned char> line(static_cast<std::size_t>(lineBytes > 0 ? lineBytes : 1));
     bool ok = lineBytes > 0;
+    bool stopped = false;
     for (int y = 0; ok && y < h; ++y) {
+        // The program is ending without its user: the encoding stops
+        // between rows and nothing is returned.
+        if (EndRequested()) {
+            stopped = true;
+            break;
+        }
         std::fill(line.begin(), line.end(), 0);
         if (samples == 3) {
             const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
@@ -707,9 +715,11 @@ QByteArray WriteTiff(const QImage& image, int compression, int imageFormat, int 
         }
         ok = TIFFWriteScanline(tif, line.data(), uint32_t(y), 0) >= 0;
     }
-    if (ok)
+    if (ok && !stopped)
         ok = TIFFWriteDirectory(tif) != 0;
     TIFFClose(tif);
+    if (stopped)
+        throw std::runtime_error(std::string("TIFF writer: ") + kStoppedForTheEnd);
     if (!ok)
         throw std::runtime_error(("TIFF writer: " + lastError("write failed")).toStdString());
     return QByteArray(reinterpret_cast<const char*>(mf.data.data()), qsizetype(mf.data.size()));

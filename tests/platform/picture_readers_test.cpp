@@ -1,6 +1,7 @@
 // The picture readers refuse damaged and impossible pictures by name, and the
 // writers store the picture's resolution. The fixtures are made here with
 // libtiff and our own writers.
+#include "platform/ExportNames.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
 #include "platform/TerminationSignals.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -461,10 +463,81 @@ TEST(PictureReaders, JpegsReadRowByRowAsTheReducedWhole)
 }
 
 
-// A large picture's PNG encoding stops when the program is asked to end
+// Every writer the exports use stops when the program is asked to end
 // without its user, naming why, instead of holding the end until the whole
-// picture is written; the next encoding, once the end is called off, is
-// whole again.
+// picture is written; once the end is called off, the same writer writes the
+// picture whole again. The cases come from the program's list of export
+// kinds (each raster kind with each of its pixel formats or compressions);
+// the metafile kinds have no encoder of their own (they are drawn record by
+// record, and that drawing's stop is the export's: see
+// LogExport.AnExportOfEveryKindStopsWhenTheProgramIsEnding).
+TEST(PictureWriters, EveryEncodingStopsWhenTheProgramIsEnding)
+{
+    const QImage img = Noise(160, 100);
+    struct Case {
+        QString name;
+        PictureKind kind;
+        std::function<QByteArray()> write;
+    };
+    std::vector<Case> cases;
+    QStringList notReached;
+    for (int k = int(PictureFileKind::None) + 1; k <= int(PictureFileKind::Emf); ++k) {
+        const auto kind = PictureFileKind(k);
+        const QString ext = PictureFileExtension(kind);
+        switch (kind) {
+        case PictureFileKind::None: break;
+        case PictureFileKind::Bmp:
+            for (int format = 1; format <= 7; ++format)
+                cases.push_back({ext + QStringLiteral(" pixel format %1").arg(format), PictureKind::Bmp,
+                                 [&img, format] { return WriteBmp(img, format, 96); }});
+            break;
+        case PictureFileKind::Jpeg:
+            for (int format : {2, 5})
+                cases.push_back({ext + QStringLiteral(" image format %1").arg(format), PictureKind::Jpeg,
+                                 [&img, format] { return WriteJpeg(img, 80, format, 96); }});
+            break;
+        case PictureFileKind::Png:
+            for (bool interlaced : {false, true})
+                cases.push_back({ext + (interlaced ? QStringLiteral(" interlaced") : QString()), PictureKind::Png,
+                                 [&img, interlaced] {
+                                     PngOptions o;
+                                     o.interlaced = interlaced;
+                                     return WritePng(img, o, 96);
+                                 }});
+            break;
+        case PictureFileKind::Tiff:
+            for (int compression : {0, 1, 2, 4, 5, 6, 7})
+                for (int format = 0; format <= 5; ++format)
+                    cases.push_back({ext + QStringLiteral(" compression %1 image format %2").arg(compression).arg(format),
+                                     PictureKind::Tiff,
+                                     [&img, compression, format] { return WriteTiff(img, compression, format, 96); }});
+            break;
+        case PictureFileKind::Wmf:
+        case PictureFileKind::Emf: notReached << ext; break;
+        }
+    }
+    ASSERT_GE(cases.size(), 4u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        SetEndRequested(true);
+        QString why;
+        try {
+            (void)c.write();
+        } catch (const std::runtime_error& e) {
+            why = QString::fromUtf8(e.what());
+        }
+        SetEndRequested(false);
+        EXPECT_TRUE(why.endsWith(QLatin1String(kStoppedForTheEnd))) << "the encoding ran to its end: " << why.toStdString();
+        const QByteArray whole = c.write();
+        EXPECT_EQ(PictureKindOf(whole), c.kind);
+        EXPECT_EQ(PictureHeaderSize(whole), img.size());
+    }
+    std::cout << "Not reached here (no encoder of their own): " << notReached.join(QStringLiteral(", ")).toStdString()
+              << "\n";
+}
+
+// A large picture's PNG encoding stops at its next block of output (the
+// picture is written whole when the end comes during its encoding).
 TEST(PictureWriters, APngEncodingStopsWhenTheProgramIsEnding)
 {
     QImage img(2000, 2000, QImage::Format_RGB32);
