@@ -536,6 +536,7 @@ void corv_object::PlayCommands()
 {
     m_lastError.clear();
     m_pictureFailures.clear();
+    m_playStopReason.clear();
     if (!Canvas)
         return;
     BlackAndWhite = ForceBlackAndWhite || (gLogSettings.CorscopeBlackAndWhite && PrinterCanvas);

@@ -296,6 +296,14 @@ public:
     // ---- the player -----------------------------------------------------
     // Plays the file FileName through the drawing operations.
     virtual void PlayCommands();
+    // True when the last play stopped before the file's end (the status
+    // window's Cancel confirmed, or the program ending without its user):
+    // what it drew is not the whole of what was asked, and an output that
+    // drew it (a picture, a metafile, a printout) is not written.
+    bool PlayStopped() const { return !m_playStopReason.isEmpty(); }
+    // Why it stopped, for that output's message ("stopped, the program is
+    // ending", or "stopped by its user"); empty after a whole play.
+    const QString& PlayStopReason() const { return m_playStopReason; }
 
     // Page macros of section texts: "#p" the page number, "#t" the last
     // page's number, "##" a "#"; a trailing "#" is dropped.
@@ -369,6 +377,7 @@ protected:
 
     // Called by the player before each record; the progress and cancel test.
     bool m_playing = false;
+    QString m_playStopReason;
 
     // The room of a point run, kept from record to record: a record that
     // reads a run takes it for its drawing and gives it back, so that runs

@@ -9,6 +9,7 @@
 #include "foundation/Status.h"
 #include "foundation/Utils.h"
 #include "platform/Canvas.h"
+#include "platform/TerminationSignals.h"
 
 #include <exception>
 #include <algorithm>
@@ -49,6 +50,7 @@ double StepCount(double a, double b, double step)
 
 void gd_object::PlayCommands()
 {
+    m_playStopReason.clear();
     StatusMessage(QStringLiteral("Processing graphic commands within ") + FileName + QStringLiteral(" ..."));
     // A play that fails takes down the status window it put up: the file's
     // refusal is the last the user hears of it.
@@ -130,6 +132,8 @@ void gd_object::PlayCommands()
             recordsSinceAsked = 0;
             if (CancelRequested()) {
                 cancelled = true;
+                m_playStopReason = plat::EndRequested() ? QString::fromLatin1(plat::kStoppedForTheEnd)
+                                                        : QStringLiteral("stopped by its user");
                 break;
             }
         }

@@ -14,6 +14,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
+#include "platform/TerminationSignals.h"
 
 #include "foundation/Utils.h"
 
@@ -309,6 +310,9 @@ QImage RenderToBitmap(corv_object& log, int width, int height, int headerKind, i
         const auto* fe = dynamic_cast<const FileAccessError*>(&e);
         return fail(fe ? fe->message() : QString::fromUtf8(e.what()));
     }
+    // A drawing stopped midway is no picture of the log: nothing is written.
+    if (log.PlayStopped())
+        return fail(QStringLiteral("The picture of %1 was not drawn whole: %2").arg(log.FileName, log.PlayStopReason()));
     if (!log.LastError().isEmpty())
         return fail(log.LastError());
     return bitmap->image();
@@ -456,8 +460,9 @@ TExportOutcome ExportHtmlTable(corv_object& log, const TLogExportOptions& asked)
         if (CancelRequested()) {
             undo();
             HideStatus();
-            out.message = QStringLiteral("The HTML table ") + o.fileName +
-                          QStringLiteral(" was not written: the export was stopped.");
+            out.message = QStringLiteral("The HTML table ") + o.fileName + QStringLiteral(" was not written: ") +
+                          (plat::EndRequested() ? QString::fromLatin1(plat::kStoppedForTheEnd)
+                                                : QStringLiteral("the export was stopped."));
             return out;
         }
         const QString picture = HtmlPagePictureName(o.fileName, i + 1);

@@ -179,6 +179,12 @@ QByteArray logmf_object::RenderMetafile(QString* error)
         ~Release() { o.Canvas = nullptr; }
     } release{*this};
     PlayCommands();
+    // A drawing stopped midway is no metafile of the log: nothing is written.
+    if (PlayStopped()) {
+        if (error)
+            *error = QStringLiteral("The metafile %1 was not written: %2").arg(MetafileName, PlayStopReason());
+        return QByteArray();
+    }
     if (!LastError().isEmpty()) {
         if (error)
             *error = LastError();

@@ -205,6 +205,12 @@ void TCorscopeFrm::Print1Click(bool interactive)
             aborted = true;
             break;
         }
+        // A page stopped midway (Cancel, or the program ending) ends the
+        // print as aborted: no part page is printed as if whole.
+        if (r.PlayStopped()) {
+            aborted = true;
+            break;
+        }
         for (const QString& f : r.PictureFailures())
             if (!missing.contains(f))
                 missing << f;

@@ -31,6 +31,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/WmfCanvas.h"
 #include "platform/Registry.h"
+#include "platform/TerminationSignals.h"
 #include "support/RecordingResponder.h"
 
 namespace {
@@ -943,4 +944,48 @@ TEST_F(LogExport, AFailedHtmlTableNeverRemovesAPictureItDidNotMake)
     EXPECT_TRUE(r.message.contains(o.fileName)) << r.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("well_page_0001.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("well_page_0003.jpg"))));
+}
+
+// An export of every kind the program offers stops when the program is asked
+// to end without its user: it fails with the reason and writes nothing (the
+// old file under the name stays as it was, no other file is left); once the
+// end is called off, the same export is written whole. Before, a drawing
+// stopped at its first record was encoded and written as the log's picture.
+TEST_F(LogExport, AnExportOfEveryKindStopsWhenTheProgramIsEnding)
+{
+    const QString qnt = save(viewertest::PagedLog(), QStringLiteral("well.qnt"));
+    auto log = open(qnt);
+    const QByteArray old("the user's own file");
+    const QStringList formats = PictureFormatNames();
+    ASSERT_GE(formats.size(), 7);
+    for (const QString& name : formats) {
+        SCOPED_TRACE(name.toStdString());
+        TPictureFormat format{};
+        ASSERT_TRUE(PictureFormatFromName(name, format));
+        TLogExportOptions o;
+        o.format = format;
+        o.resolution = 48;
+        o.quiet = true;
+        o.fileName = path(QStringLiteral("out.") + name);
+        {
+            QFile f(o.fileName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        plat::SetEndRequested(true);
+        const TExportOutcome stopped = ExportLogPicture(*log, o);
+        plat::SetEndRequested(false);
+        EXPECT_FALSE(stopped.ok);
+        EXPECT_TRUE(stopped.message.contains(QLatin1String(plat::kStoppedForTheEnd))) << stopped.message.toStdString();
+        EXPECT_EQ(FileBytes(o.fileName), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                  (QStringList{o.fileName.section(QLatin1Char('/'), -1), QStringLiteral("well.qnt")}));
+        const TExportOutcome whole = ExportLogPicture(*log, o);
+        ASSERT_TRUE(whole.ok) << whole.message.toStdString();
+        EXPECT_NE(FileBytes(o.fileName), old);
+        for (const QString& f : whole.files)
+            if (f != o.fileName)
+                QFile::remove(f);
+        QFile::remove(o.fileName);
+    }
 }
