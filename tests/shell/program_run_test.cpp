@@ -10,6 +10,8 @@
 #include "support/SettingsDefaults.h"
 #include "support/ToolRun.h"
 
+#include "compiledlog/viewer/CorscopeFrm.h"
+#include "designer/LogSettingsFra.h"
 #include "pagelayout/QWSetupDlg.h"
 
 #include <QDate>
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -1339,6 +1342,63 @@ int TabsFromOpeningFocus(QWidget* d, QWidget* target, QString& reason)
     return -1;
 }
 
+// How many presses of Tab bring the focus of one of the page program's
+// dialogs of its File menu (the export options, Page Setup, the program
+// files), opened in this process by the program's own function and
+// cancelled, from where it opens it to its button `button`; -1, with the
+// reason, for another dialog or a button Tab does not reach.
+int TabsToPageDialogButton(const QString& dialog, const QString& button, QString& reason)
+{
+    QString file = QDir::tempPath();
+    int pixelFormat = 6, imageFormat = 5, compression = 0, resolution = 96, quality = 80;
+    bool progressive = false, transparent = false;
+    plat::COLORREF color = 0;
+    int xRes = 300, yRes = 300, horzOffset = 0, vertOffset = 0, pageWidth = 2550, pageHeight = 3300,
+        printWidth = 2400, printHeight = 3150, units = 0;
+    std::function<void()> open;
+    if (dialog.endsWith(QLatin1String("\"Page Setup\"")))
+        open = [&] {
+            qw::EditPageSetup(xRes, yRes, horzOffset, vertOffset, pageWidth, pageHeight, printWidth, printHeight, units);
+        };
+    else if (dialog.endsWith(QLatin1String("\"Terravex/Corvane Program Files\"")))
+        open = [] { qw::EditProgramFiles(); };
+    else if (dialog.endsWith(QLatin1String("\"Export Bitmap Options\"")))
+        open = [&] { qw::ExportBitmapOptions(file, pixelFormat, resolution); };
+    else if (dialog.endsWith(QLatin1String("\"Export JPEG Options\"")))
+        open = [&] { qw::ExportJpegOptions(file, imageFormat, resolution, quality); };
+    else if (dialog.endsWith(QLatin1String("\"Export PNG Options\"")))
+        open = [&] { qw::ExportPngOptions(file, compression, progressive, transparent, color, resolution); };
+    if (!open) {
+        reason = QStringLiteral("only the page program's dialogs of its File menu are opened in this process (its "
+                                "page window and its objects are not)");
+        return -1;
+    }
+    int tabs = -1;
+    reason = QStringLiteral("the dialog did not open");
+    test::WhenModalOpens<QDialog>([&](QDialog* d) {
+        QAbstractButton* target = nullptr;
+        for (const test::NamedButton& b : test::DialogButtons(d))
+            if (b.name == button)
+                target = b.button;
+        if (!target)
+            reason = QStringLiteral("the dialog has no button \"%1\"").arg(button);
+        else
+            tabs = TabsFromOpeningFocus(d, target, reason);
+        d->reject();
+    });
+    // (A dialog that never closes is closed after a limit of its own.)
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] {
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
+    limit.start(20000);
+    open();
+    test::DropPendingModalActions();
+    return tabs;
+}
+
 // The keys that bring the focus of the page program's PNG export options,
 // from its file name where the dialog opens it, to the field labelled
 // `label`: Tab as often as the program's own dialog, opened in this process
@@ -1819,6 +1879,27 @@ protected:
             clickTab(editorsOf(data).front());
             return window->PageCtrl()->currentWidget() == editorsOf(data).front() ? window.get() : nullptr;
         }
+        if (top == QLatin1String("viewer with a log")) {
+            // The data file's log, compiled by Log > Compile and OK in the
+            // depth dialog, in its viewer.
+            if (window->Viewers().isEmpty()) {
+                if (!bring(QStringLiteral("main window, data editor tab")))
+                    return nullptr;
+                test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) { test::ClickButton(d->OKBtn); });
+                if (!test::ClickMenuItem(window.get(), QStringLiteral("Log"), QStringLiteral("Compile1")))
+                    return nullptr;
+                test::RunUntil([this] { return !window->Viewers().isEmpty() && !QApplication::activeModalWidget(); },
+                               20000);
+                test::DropPendingModalActions();
+            }
+            if (window->Viewers().isEmpty())
+                return nullptr;
+            QWidget* v = window->Viewers().front();
+            v->show();
+            v->raise();
+            v->activateWindow();
+            return v;
+        }
         return nullptr;
     }
     // Tab pressed in the dialog as it opened, one press at a time, until
@@ -1871,12 +1952,22 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
     const QString data = f.site + "/Well-A.dat";
     const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
     ASSERT_FALSE(dataBytes.isEmpty());
-    // The data editor's tab only: in the program started without a data
-    // file the designer's menu keys do not bring up the first dialog under
-    // the title the inventory gives it (the walk's site differs), and the
-    // keys after it would go astray.
+    // The data editor's tab and the viewer of its log: in the program
+    // started without a data file the designer's menu keys do not bring up
+    // the first dialog under the title the inventory gives it (the walk's
+    // site differs), and the keys after it would go astray. Not reached
+    // either (each listed below with its reason): routes through popups,
+    // tool bars, double clicks and pages; menu items without a key of their
+    // own (the viewer's File > Export > PNG shares its key with To
+    // Pagenfold); dialogs two or more levels deep (the batch editor, the
+    // imports of the symbol and pattern editors), which the table opens one
+    // button deep. Of Pagenfold14's dialogs opened from dialogs, those of
+    // its File menu's dialogs are states (below); the object properties'
+    // "..." are not: only the File menu's dialogs are opened in this
+    // process to count the Tabs.
     const QMap<QString, EndState> logStarts = {
         {"main window, data editor tab", {"", kProgram, {data}, "KeptData", kTypeIntoCell}},
+        {"viewer with a log", {"", kProgram, {data}, "KeptData", kTypeIntoCell + kCompileAndShow}},
     };
     std::vector<InventoryDialog> all = DialogStatesOfInventory(
         QStringLiteral(CORVANE_SOURCE_DIR "/tests/shell/data/command_inventory.txt"), kProgram,
@@ -1884,6 +1975,18 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
         [this](const QString& top, const QString& path, const QString& dialog, const QString& button, QString& reason) {
             return tabsToButton(top, path, dialog, button, reason);
         });
+    // The page program's: the buttons of its File menu's dialogs (the Tab
+    // counts found in its own dialogs, opened in this process).
+    const QMap<QString, EndState> pageStarts = {
+        {"page window, a rectangle chosen", {"", kPageProgram, {}, "KeptLayer", kTypeIntoLayer}},
+    };
+    for (InventoryDialog& d : DialogStatesOfInventory(
+             QStringLiteral(CORVANE_SOURCE_DIR "/tests/pagelayout/data/command_inventory.txt"), kPageProgram,
+             {"pagelayout", "plotfile", "foundation"}, pageStarts,
+             [](const QString&, const QString&, const QString& dialog, const QString& button, QString& reason) {
+                 return TabsToPageDialogButton(dialog, button, reason);
+             }))
+        all.push_back(d);
     std::vector<EndState> states;
     std::vector<QByteArray> names; // the states' names live as long as the table
     names.reserve(all.size());
@@ -1910,7 +2013,7 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
     for (const EndState& st : states)
         std::cout << "  state: " << st.what << "\n    steps: " << st.steps.join(" ; ").toStdString() << "\n";
     if (!qEnvironmentVariableIsSet("CORVANE_END_TABLE_ONLY"))
-        ASSERT_GE(states.size(), 4u) << "the dialogs' buttons are no longer reached";
+        ASSERT_GE(states.size(), 15u) << "the dialogs' buttons are no longer reached";
     // The program in this process is done with: the table starts its own.
     test::DropPendingModalActions();
     user.reset();
