@@ -43,9 +43,10 @@ inline std::uint64_t LeadingDigits(std::uint64_t w, int n)
 // `out` the correctly rounded value: the mantissa divided by an exact power
 // of ten. BytesToFloat takes this form by this rule.
 //
-// A number within eight bytes is read a word at a time. `floor`, when given,
-// is where readable bytes begin before `first` (the start of the line): a
-// number near the end is then read from the word that ends at `last`.
+// A number within eight bytes is read a word at a time, never a byte outside
+// [first, last) but where `floor` allows: when given, it is where readable
+// bytes begin before `first` (the start of the line), and a number near the
+// end is then read from the word that ends at `last`.
 inline bool ScanPlainDecimal(const char* first, const char* last, const char*& stop, double& out,
                              const char* floor = nullptr)
 {
@@ -68,17 +69,24 @@ inline bool ScanPlainDecimal(const char* first, const char* last, const char*& s
         };
         const std::ptrdiff_t left = last - p;
         std::uint64_t w = 0;
-        bool loaded = true;
+        // Fewer than eight bytes are taken with the bytes past `last` as
+        // zeros, which end the number.
         if (left >= 8) {
             std::memcpy(&w, p, 8);
         } else if (left > 0 && floor && last - floor >= 8) {
-            // The bytes past `last` read as zeros, which end the number.
             std::memcpy(&w, last - 8, 8);
             w >>= 8 * (8 - left);
-        } else {
-            loaded = false;
+        } else if (left >= 4) {
+            // The first four bytes and the last four, which may overlap.
+            std::uint32_t head = 0, tail = 0;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, last - 4, 4);
+            w = head | (std::uint64_t(tail) << (8 * (left - 4)));
+        } else if (left > 0) {
+            w = std::uint64_t(std::uint8_t(p[0])) | (std::uint64_t(std::uint8_t(p[left / 2])) << (8 * (left / 2))) |
+                (std::uint64_t(std::uint8_t(p[left - 1])) << (8 * (left - 1)));
         }
-        if (loaded) {
+        if (left > 0) {
             const std::uint64_t marks = NonDigits(w);
             const int k = marks ? std::countr_zero(marks) >> 3 : 8;
             if (k < 8 && std::uint8_t(w >> (8 * k)) == '.') {
