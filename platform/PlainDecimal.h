@@ -24,15 +24,15 @@ inline std::uint64_t NonDigits(std::uint64_t w)
 }
 
 // The number the first `n` bytes of `w` (1 to 8 ASCII digits, the first in
-// the lowest byte) write.
+// the lowest byte) write: the digits moved to the top (zeros, which add
+// nothing, come in below), then pairs, fours and eights of digits joined by
+// one multiplication each.
 inline std::uint64_t LeadingDigits(std::uint64_t w, int n)
 {
-    std::uint64_t d = (w - kZeros) << (8 * (8 - n)); // leading zeros in place of the bytes after
-    d = d * 10 + (d >> 8);
-    d = (((d & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((d >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-        32;
-    return d;
+    std::uint64_t d = (w & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
+    d = (d * (1 + (10 << 8))) >> 8;
+    d = ((d & 0x00FF00FF00FF00FFull) * (1 + (100 << 16))) >> 16;
+    return ((d & 0x0000FFFF0000FFFFull) * (1 + (10000ull << 32))) >> 32;
 }
 
 } // namespace plain_decimal
@@ -43,9 +43,10 @@ inline std::uint64_t LeadingDigits(std::uint64_t w, int n)
 // `out` the correctly rounded value: the mantissa divided by an exact power
 // of ten. BytesToFloat takes this form by this rule.
 //
-// A number within eight bytes is read a word at a time. `floor`, when given,
-// is where readable bytes begin before `first` (the start of the line): a
-// number near the end is then read from the word that ends at `last`.
+// A number within eight bytes is read a word at a time, never a byte outside
+// [first, last) but where `floor` allows: when given, it is where readable
+// bytes begin before `first` (the start of the line), and a number near the
+// end is then read from the word that ends at `last`.
 inline bool ScanPlainDecimal(const char* first, const char* last, const char*& stop, double& out,
                              const char* floor = nullptr)
 {
@@ -68,27 +69,37 @@ inline bool ScanPlainDecimal(const char* first, const char* last, const char*& s
         };
         const std::ptrdiff_t left = last - p;
         std::uint64_t w = 0;
-        bool loaded = true;
+        // Fewer than eight bytes are taken with the bytes past `last` as
+        // zeros, which end the number.
         if (left >= 8) {
             std::memcpy(&w, p, 8);
         } else if (left > 0 && floor && last - floor >= 8) {
-            // The bytes past `last` read as zeros, which end the number.
             std::memcpy(&w, last - 8, 8);
             w >>= 8 * (8 - left);
-        } else {
-            loaded = false;
+        } else if (left >= 4) {
+            // The first four bytes and the last four, which may overlap.
+            std::uint32_t head = 0, tail = 0;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, last - 4, 4);
+            w = head | (std::uint64_t(tail) << (8 * (left - 4)));
+        } else if (left > 0) {
+            w = std::uint64_t(std::uint8_t(p[0])) | (std::uint64_t(std::uint8_t(p[left / 2])) << (8 * (left / 2))) |
+                (std::uint64_t(std::uint8_t(p[left - 1])) << (8 * (left - 1)));
         }
-        if (loaded) {
+        if (left > 0) {
             const std::uint64_t marks = NonDigits(w);
             const int k = marks ? std::countr_zero(marks) >> 3 : 8;
             if (k < 8 && std::uint8_t(w >> (8 * k)) == '.') {
-                // The point taken out: the bytes after it move down one, a
-                // zero (no digit) comes in at the top.
-                const std::uint64_t below = k ? (~std::uint64_t(0) >> (64 - 8 * k)) : 0;
-                w = (w & below) | ((w >> 8) & ~below);
-                const int n = std::countr_zero(NonDigits(w)) >> 3;
-                if (n < 7)
-                    return finish(w, n, n - k, p + n + 1);
+                // No carry leaves a digit or the point, so the marks above
+                // the point are exact: the lowest ends the number.
+                const std::uint64_t after = marks & ((~std::uint64_t(0) << 8) << (8 * k));
+                if (after) {
+                    const int end = std::countr_zero(after) >> 3;
+                    // The point taken out: the bytes after it move down one.
+                    const std::uint64_t below = (std::uint64_t(1) << (8 * k)) - 1;
+                    w = (w & below) | ((w >> 8) & ~below);
+                    return finish(w, end - 1, end - 1 - k, p + end);
+                }
             } else if (k < 8) {
                 return finish(w, k, 0, p + k);
             }

@@ -269,6 +269,61 @@ TEST(NumberText, ThePlainFormReadsTheSameWhereverItStandsInItsLine)
     }
 }
 
+// Every shape a number within one word may have: one to eight digits with
+// the point before, among or after them (or none), with and without a sign,
+// each ended by the ends a line gives it (a TAB, a line end, another
+// character, the end of the line) and read from its own bytes and from a
+// line around it. The digits are drawn so that every digit stands at every
+// place. The scan stops where the general conversion's text ends and gives
+// its value bit for bit. Not reached here: the longer forms (the cases
+// above take them).
+TEST(NumberText, EveryShortPlainFormReadsAsTheGeneralConversion)
+{
+    const char* const ends[] = {"", "\t", "\r\n", "x", "e", "-", " "};
+    std::uint32_t seed = 12345;
+    auto drawnDigit = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return char('0' + (seed >> 16) % 10);
+    };
+    constexpr int kDraws = 40;
+    long checked = 0, expected = 0;
+    for (int digits = 1; digits <= 8; ++digits)
+        for (int point = -1; point <= digits; ++point) // -1: no point
+            for (int draw = 0; draw < kDraws; ++draw)
+                for (const bool negative : {false, true}) {
+                    std::string number = negative ? "-" : "";
+                    for (int d = 0; d < digits; ++d) {
+                        if (d == point)
+                            number += '.';
+                        // The first draws are one digit throughout: 0...0 to 9...9.
+                        number += draw < 10 ? char('0' + draw) : drawnDigit();
+                    }
+                    if (point == digits)
+                        number += '.';
+                    double general = 0;
+                    const auto r = std::from_chars(number.data(), number.data() + number.size(), general);
+                    ASSERT_EQ(r.ec, std::errc()) << number;
+                    ASSERT_EQ(r.ptr, number.data() + number.size()) << number;
+                    for (const char* end : ends) {
+                        const std::string line = "12.5\t" + number + end;
+                        const char* const first = line.data() + 5;
+                        const char* const last = line.data() + line.size();
+                        for (const char* floor : {static_cast<const char*>(nullptr), line.data()}) {
+                            SCOPED_TRACE(line + (floor ? " (from the line's start)" : ""));
+                            const char* stop = nullptr;
+                            double v = 0;
+                            ASSERT_TRUE(ScanPlainDecimal(first, last, stop, v, floor));
+                            EXPECT_EQ(stop - first, std::ptrdiff_t(number.size()));
+                            EXPECT_EQ(std::memcmp(&v, &general, sizeof v), 0) << v << " against " << general;
+                            ++checked;
+                        }
+                        expected += 2;
+                    }
+                }
+    EXPECT_EQ(checked, expected);
+    EXPECT_GT(checked, 10000);
+}
+
 // Every byte of Windows-1252 reads as one character and writes back as the
 // byte it was read from; the five bytes the code page leaves undefined read
 // as their own code points and write back as '?'.
