@@ -230,39 +230,93 @@ QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bi
     return OwnSizePart(outer, dib, part);
 }
 
-void DecodeDibBands(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& area,
-                    int bandRows, const std::function<bool(QImage& band, int top)>& take)
+void DecodeDibBands(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
+                    int width, int height, const QRect& part, int bandRows,
+                    const std::function<bool(QImage& band, int top)>& take)
 {
     RecordDib dib(outer, info, bits, useAlpha);
-    const QRect part = area & QRect(0, 0, dib.width(), dib.height());
-    if (part.isEmpty() || dib.header().embedded() || bandRows <= 0)
+    const QRect s = src & QRect(0, 0, dib.width(), dib.height());
+    const QRect made = part.isNull() ? QRect(0, 0, width, height) : (part & QRect(0, 0, width, height));
+    if (s.isEmpty() || width <= 0 || height <= 0 || made.isEmpty() || bandRows <= 0)
         return;
-    const int rows = std::min(bandRows, part.height());
-    QImage band(part.width(), rows, useAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (band.isNull())
-        outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(part.width()).arg(rows));
-    noteMade(band);
-    // The bands follow the file's order: from the part's top down, or from
-    // its bottom up for rows stored bottom first.
+    const int rows = std::min(bandRows, made.height());
+    if (dib.header().embedded()) {
+        // An embedded PNG or JPEG has no rows of ours: its reader gives the
+        // picture whole, and the part drawn is handed on in bands from it.
+        QImage img = dib.embedded();
+        noteMade(img);
+        QImage at = ResamplePart(img.copy(s), width, height, made, ResampleFilter::Nearest);
+        img = QImage();
+        for (int top = 0; top < at.height(); top += rows) {
+            QImage band = at.copy(0, top, at.width(), std::min(rows, at.height() - top));
+            if (!take(band, top))
+                return;
+        }
+        return;
+    }
     const bool up = !dib.topDown();
-    const int firstFileRow = dib.topDown() ? part.top() : dib.height() - 1 - part.bottom();
-    int bandStart = 0, filled = 0; // the band's first row in file order, rows filled
-    for (int fr = 0; fr < firstFileRow + part.height(); ++fr) {
-        const QRgb* pixels = dib.next(fr >= firstFileRow);
-        if (!pixels)
-            continue;
-        const int n = fr - firstFileRow - bandStart; // the row's place in the band, in file order
-        const int bandHeight = std::min(rows, part.height() - bandStart);
-        std::memcpy(band.scanLine(up ? bandHeight - 1 - n : n), pixels + part.x(), std::size_t(part.width()) * 4);
-        if (++filled < bandHeight)
-            continue;
-        // The band is whole: handed on with its top row's place in the part.
-        QImage given = bandHeight == band.height() ? band : band.copy(0, 0, part.width(), bandHeight);
-        const int top = up ? part.height() - bandStart - bandHeight : bandStart;
-        if (!take(given, top))
+    if (width == s.width() && height == s.height()) {
+        // At its own size: the part's rows as the bitmap holds them. The
+        // bands follow the file's order: from the part's top down, or from
+        // its bottom up for rows stored bottom first.
+        const QRect area = made.translated(s.topLeft());
+        QImage band(area.width(), rows, useAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (band.isNull())
+            outer.fail(QStringLiteral("Out of memory for a bitmap of %1 x %2").arg(area.width()).arg(rows));
+        noteMade(band);
+        const int firstFileRow = up ? dib.height() - 1 - area.bottom() : area.top();
+        int bandStart = 0, filled = 0; // the band's first row in file order, rows filled
+        for (int fr = 0; fr < firstFileRow + area.height(); ++fr) {
+            const QRgb* pixels = dib.next(fr >= firstFileRow);
+            if (!pixels)
+                continue;
+            const int n = fr - firstFileRow - bandStart; // the row's place in the band, in file order
+            const int bandHeight = std::min(rows, area.height() - bandStart);
+            std::memcpy(band.scanLine(up ? bandHeight - 1 - n : n), pixels + area.x(), std::size_t(area.width()) * 4);
+            if (++filled < bandHeight)
+                continue;
+            // The band is whole: handed on with its top row's place in the part.
+            QImage given = bandHeight == band.height() ? band : band.copy(0, 0, area.width(), bandHeight);
+            const int top = up ? area.height() - bandStart - bandHeight : bandStart;
+            if (!take(given, top))
+                return;
+            bandStart += bandHeight;
+            filled = 0;
+        }
+        return;
+    }
+    // At another size: resampled as DecodeDibAt resamples, the target handed
+    // on a band at a time as its rows are made. Rows stored bottom first
+    // make the target upside down: each band is turned upright and handed
+    // on at its place from the part's top.
+    const QRect into = up ? QRect(made.x(), height - made.y() - made.height(), made.width(), made.height()) : made;
+    bool going = true;
+    RowBands bands;
+    bands.rows = rows;
+    bands.take = [&](const QImage& held, int firstRow) {
+        if (!going)
             return;
-        bandStart += bandHeight;
-        filled = 0;
+        QImage band = up ? held.mirrored(false, true) : held.copy();
+        if (band.format() != QImage::Format_ARGB32)
+            band = std::move(band).convertToFormat(QImage::Format_ARGB32);
+        if (!useAlpha)
+            band.reinterpretAsFormat(QImage::Format_RGB32);
+        noteMade(band);
+        going = take(band, up ? made.height() - firstRow - band.height() : firstRow);
+    };
+    RowResampler sampler(s.width(), s.height(), width, height, ResampleFilter::Nearest, into, &bands);
+    if (!sampler.ok())
+        outer.fail(QStringLiteral("Out of memory for a bitmap drawn at %1 x %2").arg(made.width()).arg(rows));
+    const int firstFileRow = up ? dib.height() - 1 - s.bottom() : s.top();
+    for (int fr = 0; fr < firstFileRow + s.height() && going; ++fr) {
+        const bool wanted = fr >= firstFileRow && sampler.wantsNext();
+        const QRgb* pixels = dib.next(wanted);
+        if (fr < firstFileRow)
+            continue;
+        if (pixels)
+            sampler.addRow32(pixels + s.x());
+        else
+            sampler.passRow();
     }
 }
 

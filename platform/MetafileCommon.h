@@ -108,14 +108,16 @@ QImage DecodeDib(ByteReader& r, const QByteArray& info, const QByteArray& bits, 
 // image when nothing is left to draw. Throws FormatError through r.
 QImage DecodeDibAt(ByteReader& r, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
                    int width, int height, const QRect& part = QRect());
-// The `area` of a DIB (picture pixels, top row 0; not embedded) at its own
-// size, made a band of at most `bandRows` rows at a time in the order the
-// bits hold them: each band (its rows top first, ARGB32 or, without alpha,
-// RGB32) is handed to `take` with its first row in the area, and let go,
-// so no more than a band of the picture is ever held. `take` returns false
-// to stop. Throws FormatError through r.
-void DecodeDibBands(ByteReader& r, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& area,
-                    int bandRows, const std::function<bool(QImage& band, int top)>& take);
+// The source rectangle `src` of a DIB drawn at width x height, only the
+// `part` of that target (all of it when null), as DecodeDibAt makes it but
+// a band of at most `bandRows` rows at a time, in the order the bits hold
+// them: each band (its rows top first, ARGB32 or, without alpha, RGB32) is
+// handed to `take` with its first row in the part, and let go, so no more
+// than a band of the target is ever held, however large it is drawn.
+// `take` returns false to stop. Throws FormatError through r.
+void DecodeDibBands(ByteReader& r, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
+                    int width, int height, const QRect& part, int bandRows,
+                    const std::function<bool(QImage& band, int top)>& take);
 // The width and height a BITMAPINFO states (checked as DecodeDib checks it).
 QSize DibSize(ByteReader& r, const QByteArray& info);
 // The most pixels one picture made by the two decoders above held since

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTransform>
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -646,8 +647,8 @@ namespace {
 // size and stretched by the canvas. Larger ones are made at the size drawn
 // (never above their own), only the part that reaches the device.
 constexpr qint64 kSmallDibPixels = qint64(256) * 256;
-// A bitmap drawn at its own size and larger than this is made and drawn in
-// bands of about this many pixels.
+// A bitmap whose pixels made are more than this is made and drawn in bands
+// of about this many pixels.
 constexpr qint64 kDibBandPixels = qint64(1) << 22;
 
 // The raster operation of a bitmap record on its picture: false when the
@@ -755,16 +756,31 @@ void MetafilePlayback::drawDib(ByteReader& r, QRectF destLogical, const QByteArr
         const int y0 = int(std::lround(double(n0) * th / mh)), y1 = int(std::lround(double(n1) * th / mh));
         at = Rect{mx ? rr - x0 : l + x0, my ? bb - y0 : t + y0, mx ? rr - x1 : l + x1, my ? bb - y1 : t + y1};
     }
-    if (!part.isEmpty() && !adjust && mw == tw && mh == th && mw == s.width() && mh == s.height() &&
-        at.left < at.right && at.top < at.bottom && at.right - at.left == part.width() &&
-        at.bottom - at.top == part.height() && qint64(part.width()) * part.height() > kDibBandPixels) {
-        // Drawn at its own size, pixel for pixel: made and drawn a band of
-        // rows at a time, so a large record holds a band, not its picture.
-        const int bandRows = int(std::max<qint64>(1, kDibBandPixels / part.width()));
-        DecodeDibBands(r, info, bits, useAlpha, part.translated(s.topLeft()), bandRows, [&](QImage& band, int top) {
+    // The pixels made: the part seen, or all of them where the canvas
+    // turns or scales what it draws.
+    const QRect made = part.isEmpty() ? QRect(0, 0, mw, mh) : part;
+    if (qint64(made.width()) * made.height() > kDibBandPixels) {
+        // Large: made and drawn a band of rows at a time, each band onto
+        // its share of the rows drawn, so a large record holds a band, not
+        // its picture, at whatever size it is drawn.
+        // A band's edges fall on whole units of the canvas where they can
+        // (the canvas may scale a unit to many pixels): its rows a multiple
+        // of the rows made for each whole number of units drawn, unless
+        // such a band would be far larger than wanted (its edges then
+        // rounded to the nearest unit).
+        const double rowsDrawn = double(at.bottom) - at.top;
+        const qint64 wanted = std::max<qint64>(1, kDibBandPixels / made.width());
+        const qint64 step = made.height() / std::gcd<qint64, qint64>(made.height(), std::llabs(qint64(rowsDrawn)));
+        const int bandRows = int(step <= 4 * wanted ? std::max(step, wanted / step * step) : wanted);
+        DecodeDibBands(r, info, bits, useAlpha, s, mw, mh, part, bandRows, [&](QImage& band, int top) {
+            if (adjust)
+                adjust(band);
             if (!ApplyRasterOp(band, rop))
                 return false;
-            m_c.stretchDraw(Rect{at.left, at.top + top, at.right, at.top + top + band.height()}, band);
+            const int y0 = at.top + int(std::lround(rowsDrawn * top / made.height()));
+            const int y1 = at.top + int(std::lround(rowsDrawn * (top + band.height()) / made.height()));
+            if (y0 != y1)
+                m_c.stretchDraw(Rect{at.left, y0, at.right, y1}, band);
             return true;
         });
         return;

@@ -15,7 +15,12 @@
 // pictures is checked to hold no kind beside them), the exports the
 // program's export kinds (ExportKindExtensions) and the TIFF the bitmap
 // export writes when its name asks for one.
+//
+// The same pages, each kind, through the window's zoom, undo, save and a
+// start from another folder, compared pixel by pixel: the pixel table
+// through the window, below.
 #include "PageFixtures.h"
+#include "PageWindowRun.h"
 #include "PictureFixtures.h"
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
@@ -30,6 +35,7 @@
 #include "support/ImageMagickDecode.h"
 #include "support/ModalDriver.h"
 #include "support/PictureKinds.h"
+#include "support/PaintBoxInput.h"
 #include "support/RealInput.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +51,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QDir>
+
+#include <cmath>
+#include <cstdio>
 
 using namespace qw;
 
@@ -454,5 +466,260 @@ std::string KindName(const ::testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ExportThroughTheDialogs, ::testing::ValuesIn(PictureKinds()), KindName);
+
+// The pixel table through the window. For every kind of the program's
+// list, a page embedding the picture (its file then deleted) is started in
+// the program as a user starts it; the zoom tool is dragged over the
+// picture's middle with the mouse, and what the window shows is compared,
+// pixel by pixel, with the source picture as ImageMagick decodes it (a
+// metafile, which ImageMagick does not read here, with the quarters it
+// draws): first as zoomed, then after the picture was dragged aside with
+// the select tool and Edit > Undo clicked, then after File > Save clicked
+// and the page started again from another current folder that holds a
+// file of the picture's name (not the picture): the page's own bytes are
+// drawn. A page linking the picture, its file gone, names the file.
+//
+// A window pixel is compared where the zoom makes a picture pixel at least
+// four window pixels a side, at the middle of its picture pixel (a window
+// pixel a picture pixel's edge passes near is left out): within kWindowTolerance
+// of the reference's pixel in each channel. The window smooths a picture
+// it enlarges: a middle pixel takes a little of its neighbours, whose noise
+// differs by up to 64 levels; the picture drawn one column off differs by
+// more than that in half the pixels compared or more (seen for every kind
+// but the metafiles, whose reference is four flat quarters), and another
+// picture in all of them.
+constexpr int kWindowTolerance = 16;
+constexpr int kWindowZoom = 1600; // % as the zoom box asks for it
+
+// The reference a kind's drawn pixels are compared with.
+QImage ReferenceOf(TPictureKind kind, const QString& picture, QString* why)
+{
+    if (kind == pkEMF || kind == pkWMF) {
+        QImage quarters(kSide, kSide, QImage::Format_RGB32);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                quarters.setPixel(x, y, QuarterAt(double(x) / kSide, double(y) / kSide));
+        return quarters;
+    }
+    return imagemagick::Decode(picture, why).convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window shows of its paint box, and where that part starts in
+// the paint box.
+QImage ShownPart(TQWReportFrm& w, QPoint* origin)
+{
+    QApplication::processEvents();
+    const QSize view = w.Scroller()->viewport()->size();
+    *origin = QPoint(w.Scroller()->HorizPos(), w.Scroller()->VertPos());
+    return w.PaintBox()->grab(QRect(*origin, view)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The paint box's pixel of a page point at the window's zoom.
+QPointF PaintBoxOf(TQWReportFrm& w, double x, double y)
+{
+    TDraw map(nullptr);
+    map.SetScale(w.Page().Zoom, w.Page().ScreenXResolution, w.Page().ScreenYResolution);
+    const TPoint a = map.PointToDevice(TPoint{0, 0}), b = map.PointToDevice(TPoint{10000, 10000});
+    return QPointF(a.x + (b.x - a.x) * x / 10000.0, a.y + (b.y - a.y) * y / 10000.0);
+}
+
+struct Compared {
+    int compared = 0, wrong = 0;
+    std::string first; // the first pixel that differs
+};
+
+// The window's pixels over the picture against the reference.
+Compared CompareShown(TQWReportFrm& w, const QImage& reference)
+{
+    Compared out;
+    QPoint origin;
+    const QImage shown = ShownPart(w, &origin);
+    const TRect box = w.Page().Objects.GetItem(0)->Bounds;
+    const QPointF tl = PaintBoxOf(w, box.left, box.top), br = PaintBoxOf(w, box.right, box.bottom);
+    const double sx = (br.x() - tl.x()) / reference.width(), sy = (br.y() - tl.y()) / reference.height();
+    if (sx < 4 || sy < 4) {
+        out.first = "a picture pixel is " + std::to_string(sx) + " window pixels wide: not zoomed in";
+        out.wrong = 1;
+        return out;
+    }
+    for (int y = 1; y + 1 < shown.height(); y += 3)
+        for (int x = 1; x + 1 < shown.width(); x += 3) {
+            const double u = (origin.x() + x + 0.5 - tl.x()) / sx, v = (origin.y() + y + 0.5 - tl.y()) / sy;
+            if (u < 0 || v < 0 || u >= reference.width() || v >= reference.height())
+                continue;
+            // Near the middle of its picture pixel only.
+            const double fu = u - std::floor(u), fv = v - std::floor(v);
+            if (std::abs(fu - 0.5) * sx > sx / 2 - 1.5 || std::abs(fv - 0.5) * sy > sy / 2 - 1.5)
+                continue;
+            const QRgb got = shown.pixel(x, y), want = reference.pixel(int(u), int(v));
+            ++out.compared;
+            if (!pagetest::Near(got, want, kWindowTolerance)) {
+                if (out.first.empty()) {
+                    char text[160];
+                    std::snprintf(text, sizeof text, "window pixel %d,%d (picture %d,%d) shows %06x for %06x", x, y,
+                                  int(u), int(v), unsigned(got & 0xFFFFFF), unsigned(want & 0xFFFFFF));
+                    out.first = text;
+                }
+                ++out.wrong;
+            }
+        }
+    return out;
+}
+
+// The zoom tool chosen with its button and dragged over the page's point
+// (x, y) with the mouse, a box that asks for kWindowZoom %.
+void ZoomOn(TQWReportFrm& w, int x, int y)
+{
+    QToolButton* zoom = w.ToolButton(taZoom);
+    QTest::mouseClick(zoom, Qt::LeftButton, {}, zoom->rect().center());
+    const QSize view = w.Scroller()->viewport()->size();
+    const int side = std::max(3, view.width() * w.Page().Zoom / kWindowZoom);
+    const QPointF mid = PaintBoxOf(w, x, y);
+    test::PaintBoxDrag(w, int(mid.x()) - side / 2, int(mid.y()) - side / 2, int(mid.x()) + side / 2,
+                       int(mid.y()) + side / 2);
+    QApplication::processEvents();
+}
+
+struct PixelTableThroughTheWindow : ::testing::TestWithParam<int> {};
+
+TEST_P(PixelTableThroughTheWindow, ZoomUndoSaveAndReopenDrawThePicturesOwnPixels)
+{
+    const TPictureKind kind = TPictureKind(GetParam());
+    if (kind != pkEMF && kind != pkWMF && !imagemagick::Available())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the picture has no reference";
+    pagetest::ResetDefaults();
+    QTemporaryDir dir, elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+    const QImage source = Quarters(kind != pkGIF);
+    const Written w = WriteKind(kind, source, dir.filePath(QStringLiteral("scratch.tif")));
+    ASSERT_FALSE(w.bytes.isEmpty());
+    const QString name = QStringLiteral("quarters.") + w.extension;
+    const QString picture = dir.filePath(name);
+    {
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(w.bytes) == w.bytes.size());
+    }
+    QString why;
+    const QImage reference = ReferenceOf(kind, picture, &why);
+    ASSERT_EQ(reference.size(), QSize(kSide, kSide)) << why.toStdString();
+
+    // The page embedding it, and a page linking it.
+    const QString doc = dir.filePath(QStringLiteral("quarters.qw6"));
+    const QString linked = dir.filePath(QStringLiteral("linked.qw6"));
+    const QString saved = dir.filePath(QStringLiteral("saved.qw6"));
+    for (const bool embed : {true, false}) {
+        test::ScopedRecordingResponder quiet;
+        TQWPage page;
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        std::unique_ptr<TQWRaster> raster = CreateRasterObject(picture, 1, kBox.left, kBox.top, kBox.right, kBox.bottom, embed);
+        ASSERT_TRUE(raster && raster->Embedded == embed) << quiet.All().toStdString();
+        raster->HMargin = raster->VMargin = 0;
+        raster->EqualScale = false;
+        raster->Pen.style = plat::psClear;
+        page.Objects.Add(raster.release());
+        ASSERT_TRUE(page.SaveToFile(embed ? doc : linked)) << page.LastError().toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(picture)) << "the page must draw from its own bytes";
+    const int midX = (kBox.left + kBox.right) / 2 - 30, midY = (kBox.top + kBox.bottom) / 2 - 30;
+
+    {
+        pagetest::PageWindowRun run(doc);
+        ASSERT_TRUE(run.window);
+        TQWReportFrm& window = *run.window;
+        ASSERT_EQ(window.Page().Objects.Count(), 1) << run.user.All().toStdString();
+        // Dragged aside with the select tool, and Edit > Undo clicked.
+        const TRect before = window.Page().Objects.GetItem(0)->Bounds;
+        run.selectToolAt(TPoint{midX, midY});
+        QThread::msleep(600); // past the double-click time
+        const QPointF grip = PaintBoxOf(window, midX, midY);
+        test::PaintBoxDrag(window, int(grip.x()), int(grip.y()), int(grip.x()) + 40, int(grip.y()) + 40);
+        QApplication::processEvents();
+        ASSERT_NE(window.Page().Objects.GetItem(0)->Bounds.left, before.left) << "the drag did not move the picture";
+        ASSERT_TRUE(test::ClickMenuItem(run.window.get(), QStringLiteral("Edit"), QStringLiteral("Undo1")));
+        QApplication::processEvents();
+        ASSERT_EQ(window.Page().Objects.Count(), 1);
+        ASSERT_EQ(window.Page().Objects.GetItem(0)->Bounds.left, before.left);
+        // Dragged again, kept: the page to save is changed.
+        QThread::msleep(600);
+        test::PaintBoxDrag(window, int(grip.x()), int(grip.y()), int(grip.x()) + 40, int(grip.y()) + 40);
+        QApplication::processEvents();
+        const TRect moved = window.Page().Objects.GetItem(0)->Bounds;
+        ASSERT_NE(moved.left, before.left) << "the second drag did not move the picture";
+        ZoomOn(window, midX + moved.left - before.left, midY + moved.top - before.top);
+        EXPECT_GE(window.Page().Zoom, kWindowZoom / 2);
+        Compared zoomed = CompareShown(window, reference);
+        EXPECT_GT(zoomed.compared, 1000) << zoomed.first;
+        EXPECT_EQ(zoomed.wrong, 0) << "undone and zoomed: " << zoomed.wrong << " of " << zoomed.compared << ", " << zoomed.first;
+
+
+        // File > Save clicked: the page started from a file is unnamed, so
+        // Save asks for a name in the file dialog, typed there.
+        test::ScopedInteractiveResponder user;
+        QString chosen;
+        ASSERT_TRUE(test::InDialogOfMenu(run.window.get(), {QStringLiteral("File"), QStringLiteral("Save1")},
+                                         [&](QDialog* d) {
+                                             if (auto* files = dynamic_cast<QFileDialog*>(d);
+                                                 files && test::ChooseInFileDialog(files, {}, saved))
+                                                 chosen = saved;
+                                         },
+                                         120000));
+        ASSERT_EQ(chosen, saved);
+        ASSERT_TRUE(QFileInfo(saved).isFile()) << user.All().toStdString();
+        EXPECT_TRUE(user.messages.empty()) << user.All().toStdString();
+        EXPECT_TRUE(run.user.messages.empty()) << run.user.All().toStdString();
+    }
+    test::DropPendingModalActions();
+
+    // Started again from another folder holding a file of the picture's
+    // name: another picture, all of one colour.
+    {
+        QImage decoy(kSide, kSide, QImage::Format_RGB32);
+        decoy.fill(qRgb(255, 0, 255));
+        Written other = WriteKind(kind, decoy, elsewhere.filePath(QStringLiteral("scratch.tif")));
+        if (kind == pkEMF || kind == pkWMF) {
+            // A drawing of one colour: the kind's writer here draws the quarters.
+            const plat::Brush magenta = plat::Brush::solid(plat::RGB(255, 0, 255));
+            if (kind == pkEMF) {
+                plat::EmfCanvas emf(plat::Size{kSide, kSide}, 96);
+                emf.fillRect(plat::Rect{0, 0, kSide, kSide}, magenta);
+                other.bytes = emf.finish();
+            } else {
+                plat::WmfCanvas wmf(plat::Size{kSide, kSide}, 96, true);
+                wmf.fillRect(plat::Rect{0, 0, kSide, kSide}, magenta);
+                other.bytes = wmf.finish();
+            }
+        }
+        ASSERT_NE(other.bytes, w.bytes);
+        QFile f(elsewhere.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(other.bytes) == other.bytes.size());
+    }
+    const QString keep = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    {
+        pagetest::PageWindowRun run(saved);
+        ASSERT_TRUE(run.window);
+        TQWReportFrm& window = *run.window;
+        ASSERT_EQ(window.Page().Objects.Count(), 1) << run.user.All().toStdString();
+        auto* raster = dynamic_cast<TQWRaster*>(window.Page().Objects.GetItem(0));
+        ASSERT_TRUE(raster && raster->Embedded);
+        EXPECT_NE(raster->Bounds.left, kBox.left) << "the page saved is not the page changed";
+        ZoomOn(window, midX + raster->Bounds.left - kBox.left, midY + raster->Bounds.top - kBox.top);
+        Compared reopened = CompareShown(window, reference);
+        EXPECT_GT(reopened.compared, 1000) << reopened.first;
+        EXPECT_EQ(reopened.wrong, 0) << "reopened from another folder: " << reopened.wrong << " of "
+                                     << reopened.compared << ", " << reopened.first;
+        EXPECT_TRUE(run.user.messages.empty()) << run.user.All().toStdString();
+    }
+    // The page linking the picture, its file gone: the window names it.
+    {
+        pagetest::PageWindowRun run(linked);
+        ASSERT_TRUE(run.window);
+        EXPECT_FALSE(run.user.Naming(name).isEmpty()) << "the missing picture was not named: " << run.user.All().toStdString();
+    }
+    QDir::setCurrent(keep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PixelTableThroughTheWindow, ::testing::ValuesIn(PictureKinds()), KindName);
 
 } // namespace

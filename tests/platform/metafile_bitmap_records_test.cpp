@@ -160,6 +160,67 @@ TEST(MetafileBitmapRecords, DrawnAtTheirOwnSizeAreMadeABandAtATime)
     }
 }
 
+// A record of several million pixels drawn larger or smaller than its own
+// size (a page printed at a printer's resolution, a window zoomed in or
+// out) is made a band of rows at a time too, each band drawn onto its share
+// of the rows: no picture made on the way holds half the record, and every
+// canvas pixel clear of the squares' edges, across the bands' seams too, is
+// its picture pixel, whichever order the rows are stored in, mirrored, and
+// where the canvas scales what it draws.
+TEST(MetafileBitmapRecords, DrawnLargerOrSmallerAreMadeABandAtATime)
+{
+    const int side = 3000, square = 100;
+    struct Case {
+        const char* name;
+        Rows rows;
+        Size canvas;
+        Rect dest;
+        double scale; // the canvas's world transform
+    };
+    const Case cases[] = {
+        {"run-length, enlarged 4 / 3", Rows::RunLengthBottomUp, Size{4000, 4000}, Rect{0, 0, 4000, 4000}, 1},
+        {"top row first, enlarged 4 / 3", Rows::PlainTopDown, Size{4000, 4000}, Rect{0, 0, 4000, 4000}, 1},
+        {"run-length, reduced to 2400", Rows::RunLengthBottomUp, Size{2400, 2400}, Rect{0, 0, 2400, 2400}, 1},
+        {"top row first, reduced to 2400, mirrored both ways", Rows::PlainTopDown, Size{2400, 2400},
+         Rect{2400, 2400, 0, 0}, 1},
+        {"run-length, enlarged by the canvas's world transform", Rows::RunLengthBottomUp, Size{3600, 3600},
+         Rect{0, 0, 300, 300}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray wmf = BitmapRecordMetafile(side, 1, square, c.rows);
+        MetafilePlayer player;
+        QString error;
+        ASSERT_TRUE(player.load(wmf, QStringLiteral("records.wmf"), &error)) << error.toStdString();
+        BitmapCanvas canvas(c.canvas.cx, c.canvas.cy, 96, QImage::Format_RGB32, clWhite);
+        if (c.scale != 1)
+            canvas.setWorldTransform(XForm{c.scale, 0, 0, c.scale, 0, 0});
+        mf::TakeLargestDibForTests();
+        ASSERT_TRUE(player.play(canvas, c.dest, &error)) << error.toStdString();
+        const qint64 largest = mf::TakeLargestDibForTests();
+        EXPECT_GT(largest, 0);
+        EXPECT_LE(largest, qint64(side) * side / 2) << "a picture of " << largest << " pixels was made";
+        // Where the record lies on the canvas, through the world transform.
+        const BitmapCase at{c.name, side, square, c.rows, 1, c.canvas,
+                            Rect{int(c.dest.left * c.scale), int(c.dest.top * c.scale), int(c.dest.right * c.scale),
+                                 int(c.dest.bottom * c.scale)},
+                            {}};
+        const QImage& drawn = canvas.image();
+        int checked = 0, wrong = 0;
+        for (int y = 0; y < c.canvas.cy; ++y)
+            for (int x = y % 7; x < c.canvas.cx; x += 7) {
+                if (!ClearOfEdges(at, x, y))
+                    continue;
+                ++checked;
+                const QPoint s = SourceOf(at, x, y);
+                if ((drawn.pixel(x, y) | 0xFF000000u) != BitmapRecordColour(s.x(), s.y(), square) && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " (picture " << s.x() << ", " << s.y() << ")";
+            }
+        EXPECT_GT(checked, c.canvas.cx * c.canvas.cy / 14);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 namespace {
 
 void Le32(QByteArray& b, std::uint32_t v)
