@@ -751,7 +751,17 @@ std::unique_ptr<TColumnReader> TBinaryData::OpenColumnData(const QString& title,
     const TIndex* found = lookup(title, kind, false);
     if (!found)
         return nullptr;
-    const TIndex& idx = *found;
+    return openColumn(*found, title);
+}
+
+std::unique_ptr<TColumnReader> TBinaryData::OpenColumnData(const Entry& entry)
+{
+    return openColumn(entry.index, entry.title);
+}
+
+std::unique_ptr<TColumnReader> TBinaryData::openColumn(const TIndex& idx, const QString& title)
+{
+    const int kind = idx.Kind;
     try {
         auto reader = std::make_unique<TColumnReader>(*idx.Data, title);
         if (colfile::HasWidthHeader(kind)) {

@@ -317,6 +317,9 @@ public:
         QString title;
         TIndex index;
     };
+    // Opens the column of one entry of the index (of two pages of one name,
+    // each has its own).
+    std::unique_ptr<TColumnReader> OpenColumnData(const Entry& entry);
     // The index's entries in order (a multi-column item has one per column).
     std::vector<Entry> Index() const;
     // Full paths of every file the store made (for tests and clean-up checks).
@@ -328,6 +331,7 @@ private:
     // The first entry with the title and kind, or null. exactStop: stop at
     // the first entry whose title is spelt otherwise (the min/max lookup).
     const TIndex* lookup(const QString& title, int kind, bool exactStop) const;
+    std::unique_ptr<TColumnReader> openColumn(const TIndex& idx, const QString& title);
     // Registers a column under the key of `title`; `spelling` is the title
     // the exact-spelling stop of the look-up compares.
     void addEntry(const QString& title, const QString& spelling, const TIndex& idx);

@@ -146,14 +146,23 @@ TDataPage* TDataDocument::CreateDataPage(int type, const QString& name, bool* cr
 {
     if (created)
         *created = false;
-    const QString prefix = PagePrefix(type);
-    if (prefix.isEmpty() || type == 1 || type == 28 || type == 21)
-        return nullptr;
     const bool multi = type == 17 || type == 18 || type == 24;
     if (!multi) {
         if (TDataPage* existing = FindDataPage(type, name.trimmed()))
             return existing;
     }
+    TDataPage* page = AddDataPage(type, name);
+    if (page && created)
+        *created = true;
+    return page;
+}
+
+TDataPage* TDataDocument::AddDataPage(int type, const QString& name)
+{
+    const QString prefix = PagePrefix(type);
+    if (prefix.isEmpty() || type == 1 || type == 28 || type == 21)
+        return nullptr;
+    const bool multi = type == 17 || type == 18 || type == 24;
     QStringList titles = PageTitles(type);
     QString ident = EntityNameToIdent(name);
     QString caption = name.trimmed();
@@ -201,10 +210,7 @@ TDataPage* TDataDocument::CreateDataPage(int type, const QString& name, bool* cr
     default:
         break;
     }
-    TDataPage* raw = adopt(std::move(page));
-    if (created)
-        *created = true;
-    return raw;
+    return adopt(std::move(page));
 }
 
 TDataPage* TDataDocument::newEditTextPage(const QString& group)

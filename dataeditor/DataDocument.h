@@ -42,6 +42,11 @@ public:
     // missing. Multi-Curve, Multi-Interval-Data and Cross Plot pages are always
     // new. For type 24 the name holds the two curve names separated by a TAB.
     TDataPage* CreateDataPage(int type, const QString& name, bool* created = nullptr);
+    // A new data page of the type and name, the last page, also where one
+    // of that kind and name is there already: a data file may hold two pages
+    // of one name, and each is read as a page of its own, as the compile
+    // reads it. Null for a type that has no data page.
+    TDataPage* AddDataPage(int type, const QString& name);
     // The existing page of the type and name, or null.
     TDataPage* FindDataPage(int type, const QString& name) const;
     // Renames a data page or an edit-text group page; pages are found by

@@ -185,8 +185,9 @@ void TDataFileReader::readSection(int type, const QString& header, const TDataKe
 {
     const QString name = header.mid(qsizetype(keyword.restStart)).trimmed();
     m_sections.StartPage(header, keyword);
-    TDataPage* page = (type == 17 || type == 18) ? m_doc.CreateDataPage(type, QString())
-                                                 : m_doc.CreateDataPage(type, name);
+    // Each page keyword starts a page of its own, also a second of one
+    // name: its rows are the second page's, as the compile reads them.
+    TDataPage* page = m_doc.AddDataPage(type, (type == 17 || type == 18) ? QString() : name);
     if (!page)
         return;
     m_grid = page;

@@ -406,48 +406,62 @@ struct TDataLineSource::Impl {
                                      .toStdString());
     }
 
-    // The common case of fetch, kept small: a line that ends inside the
-    // chunk, read from a file, with no LF of a CR before it left to pass.
-    // False leaves everything as it was, for fetch.
-    bool fetchWithin(const char*& p, std::size_t& n, int lineNumber)
+    // The next line: in place when it ends inside the chunk (the common
+    // case, kept small so that it is taken inline), else gathered across
+    // chunks by fetchOnward. The line ends at LF, CR LF or CR; a CR that
+    // ends the chunk leaves a LF at the next chunk's start to be passed.
+    bool fetch(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved, int lineNumber)
     {
-        if (fromLines || skipLf)
-            return false;
-        const char* const s = wpos;
-        const std::size_t avail = std::size_t(wend - s);
-        const std::size_t at = firstOf(s, avail, '\n', '\r');
-        if (at >= avail)
-            return false;
-        const char* after = s + at + 1;
-        if (s[at] == '\r') {
-            if (after >= wend)
-                return false;
-            if (*after == '\n')
-                ++after;
+        if (!fromLines && !skipLf) {
+            const char* const s = wpos;
+            const std::size_t avail = std::size_t(wend - s);
+            const std::size_t at = firstOf(s, avail, '\n', '\r');
+            if (at >= avail)
+                return fetchOnward(keep, p, n, moved, lineNumber, true);
+            const char* after = s + at + 1;
+            // A CR at the chunk's end: whether a LF follows is for the next
+            // chunk to tell.
+            if (s[at] == '\r') {
+                if (after >= wend)
+                    return fetchOnward(keep, p, n, moved, lineNumber, false);
+                if (*after == '\n')
+                    ++after;
+            }
+            wpos = after;
+            chunkLine = lineNumber;
+            moved = 0;
+            p = s;
+            n = at;
+            lastInCarry = false;
+            lastEnd = s + at;
+            return true;
         }
-        wpos = after;
+        moved = 0;
         chunkLine = lineNumber;
-        p = s;
-        n = at;
-        lastInCarry = false;
-        lastEnd = s + at;
+        if (!fromLines)
+            return fetchOnward(keep, p, n, moved, lineNumber, false);
+        if (nextLine >= lines.size())
+            return false;
+        p = lines[nextLine].constData();
+        n = std::size_t(lines[nextLine].size());
+        ++nextLine;
         return true;
     }
 
-    bool fetch(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved, int lineNumber)
+    // The line from wpos, when it goes on past the chunk (`searched`: fetch
+    // searched the chunk and found no line end) or a LF of a CR that ended
+    // the chunk before may come first: its bytes, and the line the caller
+    // keeps when it lies in this chunk, are gathered before the chunk is let
+    // go. Each byte of a line is searched once, however many chunks the line
+    // takes.
+#if defined(__GNUC__)
+    [[gnu::noinline]]
+#endif
+    bool fetchOnward(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved, int lineNumber,
+                     bool searched)
     {
         moved = 0;
         chunkLine = lineNumber;
-        if (fromLines) {
-            if (nextLine >= lines.size())
-                return false;
-            p = lines[nextLine].constData();
-            n = std::size_t(lines[nextLine].size());
-            ++nextLine;
-            return true;
-        }
-        // Where the line is gathered once it goes on past the chunk (after
-        // the kept line, when that lay in the chunk), and where it starts.
         std::vector<char>* gather = nullptr;
         std::size_t lineAt = 0;
         bool keepMoved = false;
@@ -460,17 +474,15 @@ struct TDataLineSource::Impl {
             lastInCarry = inCarry;
             lastEnd = lp ? lp + ln : nullptr;
         };
-        for (;;) {
-            if (skipLf && wpos < wend) {
+        for (;; searched = false) {
+            if (!searched && skipLf && wpos < wend) {
                 skipLf = false;
                 if (*wpos == '\n')
                     ++wpos;
             }
             const char* s = wpos;
             const std::size_t avail = std::size_t(wend - s);
-            // Each byte of a line is searched once, however many chunks the
-            // line takes.
-            const std::size_t at = firstOf(s, avail, '\n', '\r');
+            const std::size_t at = searched ? avail : firstOf(s, avail, '\n', '\r');
             if (at < avail) {
                 wpos = s + at + 1;
                 if (s[at] == '\r') {
@@ -496,9 +508,6 @@ struct TDataLineSource::Impl {
                 given(p, n, true);
                 return true;
             }
-            // The line goes on in the next chunk: its bytes so far, and the
-            // line the caller keeps when it lies in this chunk, are gathered
-            // before the chunk is let go.
             if (!gather && (avail > 0 || (keep && !lastInCarry))) {
                 gather = &carry[1 - cur];
                 gather->clear();
@@ -628,9 +637,7 @@ TDataLineSource::~TDataLineSource() = default;
 
 bool TDataLineSource::next(const char* keep, const char*& p, std::size_t& n, std::ptrdiff_t& moved)
 {
-    if (m->fetchWithin(p, n, m_lineNumber + 1))
-        moved = 0;
-    else if (!m->fetch(keep, p, n, moved, m_lineNumber + 1))
+    if (!m->fetch(keep, p, n, moved, m_lineNumber + 1))
         return false;
     ++m_lineNumber;
     if (m_onlyBlank)

@@ -197,14 +197,25 @@ TEST_F(DataFileFixture, ReaderEdgeCases)
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_NE(a->SheetName, b->SheetName);
-    EXPECT_EQ(a->LastUsedRow(), 2); // the second "sand-1" section adds below the first
-    EXPECT_EQ(a->Cell(2, 2), QStringLiteral("silt"));
+    // The second "sand-1" section is a page of its own, after the others
+    // (as the compile makes it), its row its own.
+    EXPECT_EQ(a->LastUsedRow(), 1);
+    EXPECT_EQ(a->Cell(1, 2), QStringLiteral("sand"));
+    TDataPage* again = nullptr;
+    for (int i = 0; i < doc.PageCount(); ++i)
+        if (doc.Page(i) != a && doc.Page(i)->Caption == QStringLiteral("sand-1"))
+            again = doc.Page(i);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(doc.IndexOf(again), doc.IndexOf(b));
+    EXPECT_EQ(again->LastUsedRow(), 1);
+    EXPECT_EQ(again->Cell(1, 2), QStringLiteral("silt"));
     ASSERT_NE(doc.FindDataPage(34, QStringLiteral("GR")), nullptr);
     ASSERT_NE(doc.FindDataPage(8, QStringLiteral("LAST")), nullptr);
 
     const QStringList out = DataFileLines(doc, false);
     EXPECT_TRUE(out.contains(QStringLiteral("LITH:\tSand-1")));
     EXPECT_TRUE(out.contains(QStringLiteral("LITH:\tSand 1")));
+    EXPECT_TRUE(out.contains(QStringLiteral("LITH:\tsand-1")));
     EXPECT_TRUE(out.contains(QStringLiteral("SCALE-TABLE\tGR")));
     // The note after the one without a name is kept.
     EXPECT_TRUE(out.contains(QStringLiteral("NOTE-TEXT:\tKEPT")));

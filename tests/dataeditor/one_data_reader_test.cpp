@@ -96,6 +96,10 @@ QByteArray encode(const QString& text, int coding)
 // The odd lines generated, by where they were put ("among rows", "between
 // pages"): what the generated files reached.
 std::map<QString, std::map<QString, int>> gOddPlaced;
+// The pages generated under a name a page before them has ("name again"),
+// or started by an odd line ("odd line", named as every such line names
+// its page): what the generated files reached of pages of one name.
+std::map<QString, int> gSameNamePages;
 
 // An odd line of the shared list (test::kOddDataLines); among rows only one
 // that is no row there. A line that starts a page is put only where a page's keyword line or
@@ -156,20 +160,28 @@ GeneratedFile generate(unsigned seed)
     const int coding = int(rng() % 4);
     QStringList lines;
     lines << inCase(QStringLiteral("SETUP:"), rng) + QStringLiteral("\t0\t-100\t1\t2\t3");
-    // A page an odd line starts is started once a file: two pages of one
-    // name are one page to the editor (the rows of the second follow the
-    // first's) and two to the compile, which the files do not reach.
-    bool oddPage = false;
+    // Pages of one name come as they come: an odd line may start a page
+    // (of its own name) in any file and any number of times, and a page's
+    // name is drawn from fewer names than there are pages, in any of its
+    // letter cases. Each such page is a page of its own to every reader.
     const auto odd = [&](QString line) {
-        oddPage = oddPage || startsAPage(line);
+        if (startsAPage(line))
+            ++gSameNamePages[QStringLiteral("odd line")];
         return line;
     };
     const int pages = 1 + int(rng() % 4);
+    std::vector<QString> names;
     for (int p = 0; p < pages; ++p) {
         for (int k = int(rng() % 3); k > 0; --k)
-            lines << odd(lineOrOddBetweenPages(rng, k == 1 && !oddPage));
+            lines << odd(lineOrOddBetweenPages(rng, k == 1));
         const int kind = int(rng() % 3);
-        const QString name = QStringLiteral("P%1%2").arg(p).arg(coding != 0 && rng() % 2 ? QStringLiteral(" d\u00e9j\u00e0") : QString());
+        QString name = QStringLiteral("P%1%2").arg(rng() % 3).arg(coding != 0 && rng() % 2 ? QStringLiteral(" d\u00e9j\u00e0") : QString());
+        for (const QString& before : names)
+            if (before.compare(name, Qt::CaseInsensitive) == 0)
+                ++gSameNamePages[QStringLiteral("name again")];
+        names.push_back(name);
+        if (rng() % 4 == 0)
+            name = name.toLower();
         const QString keyword = kind == 0 ? QStringLiteral("CURVE:") : kind == 1 ? QStringLiteral("TEXT-COLUMN:")
                                                                                   : QStringLiteral("LITH:");
         lines << inCase(keyword, rng) + QLatin1Char('\t') + name;
@@ -180,7 +192,7 @@ GeneratedFile generate(unsigned seed)
             // Among a curve's rows (where a keyword line after them starts a
             // curve page of the same rows) an odd line that is no row.
             if (kind == 0 && rng() % 5 == 0)
-                lines << odd(oddLine(rng, true, !oddPage));
+                lines << odd(oddLine(rng, true, true));
             const QString depth = QString::number(-r * 2.5 - (rng() % 2 ? 0.25 : 0), 'f', 2);
             if (kind == 0)
                 lines << depth + QLatin1Char('\t') + QString::number(int(rng() % 200));
@@ -250,7 +262,11 @@ Reading readByEditor(const QString& path)
         if (p->Role != TPageRole::Data)
             continue;
         const int rows = p->LastUsedRow();
-        r.pages << QStringLiteral("%1 %2").arg(p->Caption).arg(rows);
+        // The compiler's rows are counted for curves and text columns.
+        r.pages << QStringLiteral("%1 k%2 %3")
+                       .arg(p->Caption)
+                       .arg(p->Type)
+                       .arg(p->Type == 8 || p->Type == 11 ? QString::number(rows) : QStringLiteral("?"));
         if (p->Type != 8)
             continue;
         for (int row = 1; row <= rows; ++row) {
@@ -277,13 +293,14 @@ Reading readByCompiler(const QString& path)
         r.refusal = QString::fromStdString(e.what());
         return r;
     }
+    // Each entry's own column: two pages of one name are two columns.
     for (const TBinaryData::Entry& e : store.Index()) {
-        auto c = store.OpenColumnData(e.title, e.index.Kind);
+        auto c = store.OpenColumnData(e);
         if (!c)
             continue;
         if (e.index.Kind == 8) {
             const qint64 rows = c->recordCount(16);
-            r.pages << QStringLiteral("%1 %2").arg(e.title).arg(rows);
+            r.pages << QStringLiteral("%1 k8 %2").arg(e.title).arg(rows);
             QByteArray rec;
             while (c->readRecord(16, rec)) {
                 double d = 0, v = 0;
@@ -296,9 +313,9 @@ Reading readByCompiler(const QString& path)
             QString line;
             while (c->readTextLine(line))
                 ++rows;
-            r.pages << QStringLiteral("%1 %2").arg(e.title).arg(rows);
+            r.pages << QStringLiteral("%1 k11 %2").arg(e.title).arg(rows);
         } else {
-            r.pages << QStringLiteral("%1 ?").arg(e.title);
+            r.pages << QStringLiteral("%1 k%2 ?").arg(e.title).arg(e.index.Kind);
         }
     }
     return r;
@@ -313,7 +330,7 @@ TEST(OneDataReader, TheEditorAndTheCompilerReadEveryGeneratedFileAlike)
     gLogSettings.TextTerminator = QStringLiteral("^");
     gLogSettings.CompilePositiveDepth = false;
     test::ScopedRecordingResponder responder;
-    int refused = 0, named = 0;
+    int refused = 0, named = 0, sameNameRead = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         const GeneratedFile g = generate(seed);
         SCOPED_TRACE(g.description.toStdString());
@@ -346,6 +363,14 @@ TEST(OneDataReader, TheEditorAndTheCompilerReadEveryGeneratedFileAlike)
         };
         EXPECT_EQ(describe(editor.passed), describe(compiler.passed));
         named += int(editor.passed.size());
+        {
+            QStringList names;
+            for (const QString& p : editor.pages)
+                names << p.section(QLatin1Char(' '), 0, -2).toUpper();
+            names.removeDuplicates();
+            if (names.size() < editor.pages.size())
+                ++sameNameRead;
+        }
         // The compiler keeps no page of a lithology's rows beside its
         // records: its rows are not counted.
         // The compiler's index is in the order of the pages' names.
@@ -355,20 +380,25 @@ TEST(OneDataReader, TheEditorAndTheCompilerReadEveryGeneratedFileAlike)
                 p = p.toUpper();
             pages->sort();
         }
-        for (qsizetype i = 0; i < compilerPages.size() && i < editorPages.size(); ++i)
-            if (compilerPages[i].endsWith(QLatin1String(" ?")))
-                editorPages[i] = editorPages[i].section(QLatin1Char(' '), 0, -2) + QStringLiteral(" ?");
         // The compiler keeps a page's title in capitals.
         EXPECT_EQ(editorPages.join(QLatin1Char('|')).toUpper().toStdString(),
                   compilerPages.join(QLatin1Char('|')).toUpper().toStdString());
         QStringList a = editor.curveValues, b = compiler.curveValues;
-        a.sort();
-        b.sort();
-        EXPECT_EQ(a.join(QLatin1Char('|')).toUpper().toStdString(), b.join(QLatin1Char('|')).toUpper().toStdString());
+        for (QStringList* values : {&a, &b}) {
+            for (QString& v : *values)
+                v = v.toUpper();
+            values->sort();
+        }
+        EXPECT_EQ(a.join(QLatin1Char('|')).toStdString(), b.join(QLatin1Char('|')).toStdString());
     }
     // The generated files hold both kinds: some are refused, some lines named.
     EXPECT_GT(refused, 20);
     EXPECT_GT(named, 20);
+    // Pages of one name were generated, both ways, and files read whole
+    // held them.
+    EXPECT_GT(gSameNamePages[QStringLiteral("name again")], 50);
+    EXPECT_GT(gSameNamePages[QStringLiteral("odd line")], 20);
+    EXPECT_GT(sameNameRead, 10);
     // Every odd line was put between pages, and among rows where it is no
     // row; an odd line that is a row among rows (the compile refuses its
     // depth, and stops there) is not put there: the files do not reach it.
