@@ -675,6 +675,10 @@ struct Kind {
     std::function<bool(const QString&)> write;
     bool further = false; // a layout beyond the main list (--further)
     bool legend = false;  // a legend table, not a picture: save and win-undo only
+    // The share of its box a whole drawing of the picture inks at least (the
+    // window's steps): most pictures ink nearly all of it, a one-bit picture
+    // of the test's pattern about half.
+    double inked = 0.9;
 };
 
 // A pattern legend table of 11.4 MB: 400 entries, then notes (lines without
@@ -753,7 +757,7 @@ const std::vector<Kind>& Kinds()
          [](const QString& f) {
              return WriteTiffFile(f, {.photometric = PHOTOMETRIC_MINISWHITE, .bits = 1, .compression = COMPRESSION_CCITTFAX4});
          },
-         true},
+         true, false, 0.4},
         {"JPEG baseline grey", "base-grey.jpg", [](const QString& f) { return WriteJpegFile(f, JpegColours::Grey, false); },
          true},
         {"JPEG progressive grey", "prog-grey.jpg", [](const QString& f) { return WriteJpegFile(f, JpegColours::Grey, true); },
@@ -1177,8 +1181,17 @@ void DragPicture(qw::TQWReportFrm& window, int by)
     QApplication::processEvents();
 }
 
+// The share of its box the picture of this file name inks when drawn whole.
+double InkedShare(const QString& picture)
+{
+    for (const Kind& k : Kinds())
+        if (QFileInfo(picture).fileName() == QLatin1String(k.file))
+            return k.inked;
+    return 0.9;
+}
+
 // The shown window's outcome: the page's picture drawn where it is placed,
-// nine tenths of its box inked at least.
+// its box inked at least as much as the picture inks it (InkedShare).
 int ShownOutcome(qw::TQWReportFrm& window, const QString& what)
 {
     const QImage shown = Shown(window);
@@ -1196,7 +1209,8 @@ int ShownOutcome(qw::TQWReportFrm& window, const QString& what)
                           .intersected(shown.rect());
     const long inked = Inked(shown.copy(box));
     const long area = long(box.width()) * box.height();
-    return Outcome(area > 10000 && inked * 10 >= area * 9,
+    const double share = InkedShare(raster->PictureName);
+    return Outcome(area > 10000 && double(inked) >= double(area) * share,
                    QStringLiteral("%1, %2 of %3 pixels of its box inked").arg(what).arg(inked).arg(area));
 }
 
