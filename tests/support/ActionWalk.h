@@ -24,8 +24,12 @@
 // is closed, named "<window> // <path> // window <class> \"<title>\"".
 //
 // The walk's result is a list of lines, one per action:
-//   <window> | <menu path> | <what opened, in order, or "nothing">
-// which a test compares with the list kept beside it.
+//   <window> | <menu path> | <what opened, in order, or "nothing">[; <change>...]
+// which a test compares with the list kept beside it. The changes are
+// those the route left in the state of the window it ran in (StateOf):
+// a route that opens nothing and changes nothing is "nothing" alone, so a
+// key or a click that also switches a setting on the side shows in the
+// difference with the kept list.
 
 #include "platform/Responder.h"
 
