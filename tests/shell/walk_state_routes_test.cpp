@@ -149,6 +149,16 @@ TEST_F(WalkState, EachPartOfTheWindowsStateIsNamedWhenItChanges)
         a->setEnabled(true);
     EXPECT_EQ(test::StateChanges(before, test::StateOf(&both)).join(QStringLiteral("; ")).toStdString(),
               "Redo + Undo disabled\u2192enabled");
+    // Many alike: the first six by name, and how many more; the commands of
+    // another window the window holds are that window's.
+    TLayersWindow many;
+    const test::WindowState none = test::StateOf(&many);
+    for (int i = 1; i <= 9; ++i)
+        new QAction(QStringLiteral("Command %1").arg(i), &many);
+    auto* other = new QMainWindow(&many, Qt::Window);
+    new QAction(QStringLiteral("Elsewhere"), other);
+    EXPECT_EQ(test::StateChanges(none, test::StateOf(&many)).join(QStringLiteral("; ")).toStdString(),
+              "Command 1 + Command 2 + Command 3 + Command 4 + Command 5 + Command 6 + 3 more new enabled");
 }
 
 // F2 on the layer list renames the layer: the line says so by the Undo and

@@ -1157,10 +1157,20 @@ WindowState StateOf(const QWidget* window)
         if (const QVariant v = window->property(p); v.isValid())
             PutState(state, seen, QStringLiteral("modified"), QStringLiteral("document modified"),
                      v.toBool() ? QStringLiteral("yes") : QStringLiteral("no"));
-    // Every command of the window: checked when it can be, and enabled.
+    // Every command of the window: checked when it can be, and enabled
+    // (not those of another window it holds, as a viewer it opened).
+    const auto ownedHere = [window](const QObject* o) {
+        // (A menu is a window of its own: the one it belongs to is its
+        // parent's.)
+        for (; o; o = o->parent())
+            if (const auto* w = qobject_cast<const QWidget*>(o); w && !qobject_cast<const QMenu*>(w))
+                return w->window() == window;
+        return false;
+    };
     for (const QAction* a : window->findChildren<QAction*>()) {
         if (a->isSeparator() || a->menu() || qobject_cast<const QWidgetAction*>(a) ||
-            a->objectName().startsWith(QLatin1String("qt_")) || a->objectName().startsWith(QLatin1String("_q_")))
+            a->objectName().startsWith(QLatin1String("qt_")) || a->objectName().startsWith(QLatin1String("_q_")) ||
+            !ownedHere(a))
             continue;
         const QString text = PlainActionText(a);
         if (text.isEmpty())
@@ -1190,7 +1200,8 @@ WindowState StateOf(const QWidget* window)
     // button.)
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
             const auto* tool = qobject_cast<const QToolButton*>(b);
-            if (b->window() != window || !b->isCheckable() || (tool && tool->defaultAction()))
+            if (b->window() != window || !b->isCheckable() || (tool && tool->defaultAction()) ||
+                b->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             QString label = b->text().remove(QLatin1Char('&')).simplified();
             if (label.isEmpty())
@@ -1230,9 +1241,19 @@ QStringList StateChanges(const WindowState& before, const WindowState& after)
     for (auto it = before.begin(); it != before.end(); ++it)
         if (!after.contains(it.key()))
             note(it.key(), QStringLiteral("gone"));
+    // (A command that opened a part of the window brings many commands at
+    // once: the first few are named, and how many more.)
+    constexpr int kNamed = 6;
     QStringList out;
-    for (const QString& group : std::as_const(order))
-        out << alike.value(group).join(QStringLiteral(" + ")) + QLatin1Char(' ') + group.section(QLatin1Char('\t'), 1);
+    for (const QString& group : std::as_const(order)) {
+        QStringList labels = alike.value(group);
+        const qsizetype more = labels.size() - kNamed;
+        if (more > 1) {
+            labels = labels.mid(0, kNamed);
+            labels << QStringLiteral("%1 more").arg(more);
+        }
+        out << labels.join(QStringLiteral(" + ")) + QLatin1Char(' ') + group.section(QLatin1Char('\t'), 1);
+    }
     return out;
 }
 
