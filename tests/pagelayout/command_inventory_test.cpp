@@ -121,6 +121,12 @@ const std::vector<test::KnownFault> kKnownFaults = {
 // class> | <its text>".
 const QMap<QString, QString> kNotReached = {
     {"TGeomiraFrm", "the options of a Geomira plot on the page; the kinds of object the walk places hold no GM6 plot"},
+    {"route kind tab", "the page window has no tab bar; the tabs of its dialogs are clicked by the dialog walk, and "
+                       "none of their clicks opens a file or print dialog, which would make it a route"},
+    {"route kind wizard page", "the program has no dialog led page by page with Back and Next"},
+    {"route kind column header", "the program's lists and tables have no header that takes a click"},
+    {"route kind tab close button", "the program's tab bars have no close buttons"},
+    {"route kind work window step", "the program has no window to work in (as the calibrator over its picture)"},
 };
 
 class PageCommandInventory : public ::testing::Test {
@@ -289,7 +295,7 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
         sourcescan::DerivedClasses(sourcescan::SourceRoot(), {QStringLiteral("pagelayout"), QStringLiteral("plotfile")},
                                    {QStringLiteral("QDialog"), QStringLiteral("QMainWindow"), QStringLiteral("QWizard")});
     const test::Completeness complete =
-        test::CheckCompleteness(walk.entries, shown.classes, declared, {window.get()}, kNotReached);
+        test::CheckCompleteness(walk.entries, shown.classes, declared, {window.get()}, kNotReached, {}, test::RouteKinds());
     std::printf("%s", qPrintable(complete.counts));
     EXPECT_TRUE(complete.faults.isEmpty()) << complete.faults.join(QLatin1Char('\n')).toStdString();
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);

@@ -92,6 +92,11 @@ const std::vector<test::KnownFault> kKnownFaults = {
 // reason: a dialog or window class by its name, an action as "<window
 // class> | <its text>".
 const QMap<QString, QString> kNotReached = {
+    {"route kind column header", "not walked: a click on a data grid's column header selects the column (the "
+                                 "table's own), and the entity list's sorts the list (TEntLstDlg); the walk does "
+                                 "not click headers"},
+    {"route kind tab close button", "no tab bar of the program shows close buttons; a tab is closed by its File > "
+                                    "Close, which is walked"},
     {"TCompileErrors", "shown after a compile that met errors; the sample data compiles without any"},
     {"TLDFPreviewFrm", "the file tree's Preview, offered on a design file's node only; the tree's routes go to its first node"},
     {"TQN2007MainFrm | Preview", "the file tree's Preview, offered on a design file's node only"},
@@ -538,7 +543,8 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     if (QWidget* v = bring(kViewer))
         windows << v;
     const test::Completeness complete =
-        test::CheckCompleteness(walk.entries, shown.classes, declared, windows, kNotReached, walk.workSteps);
+        test::CheckCompleteness(walk.entries, shown.classes, declared, windows, kNotReached, walk.workSteps,
+                                test::RouteKinds());
     std::printf("%s", qPrintable(complete.counts));
     EXPECT_TRUE(complete.faults.isEmpty()) << complete.faults.join(QLatin1Char('\n')).toStdString();
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHash>
+#include <QVariant>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -408,7 +410,8 @@ FileDialogKind KindOfFileDialog(const QWidget* w)
 QString WalkedAction::Line() const
 {
     return window + QStringLiteral(" | ") + path + QStringLiteral(" | ") +
-           (opened.isEmpty() ? QStringLiteral("nothing") : opened.join(QStringLiteral(" > ")));
+           (opened.isEmpty() ? QStringLiteral("nothing") : opened.join(QStringLiteral(" > "))) +
+           (changed.isEmpty() ? QString() : QStringLiteral("; ") + changed.join(QStringLiteral("; ")));
 }
 
 plat::Answer CarefulUser::ask(const plat::Message& m)
@@ -1120,6 +1123,142 @@ QString ClassOf(const QObject* o)
 
 namespace {
 
+// A label met before in a snapshot gets "#2", "#3" ...
+void PutState(WindowState& state, QHash<QString, int>& seen, const QString& kind, const QString& label,
+              const QString& value)
+{
+    const int n = ++seen[kind + QLatin1Char('\t') + label];
+    const QString name = n == 1 ? label : label + QStringLiteral(" #%1").arg(n);
+    state.insert(kind + QLatin1Char('\t') + name, value);
+}
+
+// A widget's name in a snapshot: its object name, else its class.
+QString PartName(const QWidget* w)
+{
+    return w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) ? ClassOf(w)
+                                                                                          : w->objectName();
+}
+
+} // namespace
+
+WindowState StateOf(const QWidget* window)
+{
+    WindowState state;
+    if (!window)
+        return state;
+    QHash<QString, int> seen;
+    const QString title = window->windowTitle();
+    PutState(state, seen, QStringLiteral("title"), QStringLiteral("title"),
+             QLatin1Char('"') + QString(title).remove(QLatin1String("[*]")) + QLatin1Char('"'));
+    PutState(state, seen, QStringLiteral("modified"), QStringLiteral("modified mark"),
+             window->isWindowModified() ? QStringLiteral("on") : QStringLiteral("off"));
+    // The document's own flag, where the window shows it as a property.
+    for (const char* p : {"modified", "documentModified"})
+        if (const QVariant v = window->property(p); v.isValid())
+            PutState(state, seen, QStringLiteral("modified"), QStringLiteral("document modified"),
+                     v.toBool() ? QStringLiteral("yes") : QStringLiteral("no"));
+    // Every command of the window: checked when it can be, and enabled
+    // (not those of another window it holds, as a viewer it opened).
+    const auto ownedHere = [window](const QObject* o) {
+        // (A menu is a window of its own: the one it belongs to is its
+        // parent's.)
+        for (; o; o = o->parent())
+            if (const auto* w = qobject_cast<const QWidget*>(o); w && !qobject_cast<const QMenu*>(w))
+                return w->window() == window;
+        return false;
+    };
+    for (const QAction* a : window->findChildren<QAction*>()) {
+        if (a->isSeparator() || a->menu() || qobject_cast<const QWidgetAction*>(a) ||
+            a->objectName().startsWith(QLatin1String("qt_")) || a->objectName().startsWith(QLatin1String("_q_")) ||
+            !ownedHere(a))
+            continue;
+        const QString text = PlainActionText(a);
+        if (text.isEmpty())
+            continue;
+        if (a->isCheckable())
+            PutState(state, seen, QStringLiteral("checked"), text,
+                     a->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        PutState(state, seen, QStringLiteral("enabled"), text,
+                 a->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+    }
+    // The window's own parts shown now (not those of a dialog it opened).
+    const auto own = [window](const QWidget* w) { return w->window() == window && w->isVisible(); };
+    for (const QTabBar* t : window->findChildren<QTabBar*>())
+        if (own(t) && t->currentIndex() >= 0) {
+            const QWidget* named = qobject_cast<const QTabWidget*>(t->parentWidget()) ? t->parentWidget() : t;
+            PutState(state, seen, QStringLiteral("tab"), QStringLiteral("tab of ") + PartName(named),
+                     QLatin1Char('"') + t->tabText(t->currentIndex()).remove(QLatin1Char('&')) + QLatin1Char('"'));
+        }
+    for (const QStackedWidget* s : window->findChildren<QStackedWidget*>())
+        if (own(s) && !qobject_cast<const QTabWidget*>(s->parentWidget()) && s->count() > 1)
+            PutState(state, seen, QStringLiteral("page"), QStringLiteral("page of ") + PartName(s),
+                     QString::number(s->currentIndex() + 1));
+    // The check boxes, switches and tool buttons that stay down, on a tool
+    // bar or a panel of the window (a command's button is the command
+    // above).
+    // (Also one a narrow window's tool bar keeps out of view under its "»"
+    // button.)
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            const auto* tool = qobject_cast<const QToolButton*>(b);
+            if (b->window() != window || !b->isCheckable() || (tool && tool->defaultAction()) ||
+                b->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QString label = b->text().remove(QLatin1Char('&')).simplified();
+            if (label.isEmpty())
+                label = b->toolTip().isEmpty() ? PartName(b) : b->toolTip().simplified();
+            PutState(state, seen, QStringLiteral("checked"), label,
+                     b->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        }
+    return state;
+}
+
+QStringList StateChanges(const WindowState& before, const WindowState& after)
+{
+    // The parts that changed alike are named together ("Cut + Copy
+    // enabled→disabled"); a part met again under its label with "#2" is
+    // named once when it changed as the first did.
+    static const QRegularExpression again(QStringLiteral(" #\\d+$"));
+    QStringList order;
+    QMap<QString, QStringList> alike;
+    const auto note = [&](const QString& key, const QString& change) {
+        const QString kind = key.section(QLatin1Char('\t'), 0, 0);
+        const QString group = kind + QLatin1Char('\t') + change;
+        if (!alike.contains(group))
+            order << group;
+        QString label = key.section(QLatin1Char('\t'), 1);
+        const QString first = QString(label).remove(again);
+        if (first != label && alike[group].contains(first))
+            return;
+        alike[group] << label;
+    };
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const auto was = before.find(it.key());
+        if (was == before.end())
+            note(it.key(), QStringLiteral("new ") + it.value());
+        else if (was.value() != it.value())
+            note(it.key(), was.value() + QStringLiteral("\u2192") + it.value());
+    }
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()))
+            note(it.key(), QStringLiteral("gone"));
+    // (A command that opened a part of the window brings many commands at
+    // once: the first few are named, and how many more.)
+    constexpr int kNamed = 6;
+    QStringList out;
+    for (const QString& group : std::as_const(order)) {
+        QStringList labels = alike.value(group);
+        const qsizetype more = labels.size() - kNamed;
+        if (more > 1) {
+            labels = labels.mid(0, kNamed);
+            labels << QStringLiteral("%1 more").arg(more);
+        }
+        out << labels.join(QStringLiteral(" + ")) + QLatin1Char(' ') + group.section(QLatin1Char('\t'), 1);
+    }
+    return out;
+}
+
+namespace {
+
 const QString kContextMenu = QStringLiteral("context menu");
 const QString kDoubleClick = QStringLiteral("double click");
 const QString kTab = QStringLiteral("tab");
@@ -1760,9 +1899,81 @@ QString TwinKey(const QAction* a)
 
 } // namespace
 
+const QStringList& RouteKinds()
+{
+    static const QStringList kinds = {
+        QStringLiteral("menu"),         QStringLiteral("tool bar button"), QStringLiteral("popup"),
+        QStringLiteral("context menu"), QStringLiteral("double click"),    QStringLiteral("key"),
+        QStringLiteral("click"),        QStringLiteral("Return/F2"),       QStringLiteral("tab"),
+        QStringLiteral("wizard page"),  QStringLiteral("dialog button"),   QStringLiteral("work window step"),
+        QStringLiteral("column header"), QStringLiteral("tab close button"),
+    };
+    return kinds;
+}
+
+QString RouteKind(const WalkedAction& e)
+{
+    const QString& p = e.path;
+    static const QRegularExpression wizardPage(QStringLiteral(" page \\d+ of \\d+( >|$)"));
+    const auto starts = [&p](const char* s) { return p.startsWith(QLatin1String(s)); };
+    if (starts("(as it opens)") || starts("filled in") || e.window.contains(wizardPage))
+        return QStringLiteral("wizard page");
+    if (starts("tool bar "))
+        return QStringLiteral("tool bar button");
+    if (starts("popup "))
+        return QStringLiteral("popup");
+    if (starts("context menu "))
+        return QStringLiteral("context menu");
+    if (starts("double click "))
+        return QStringLiteral("double click");
+    if (starts("key "))
+        return QStringLiteral("key");
+    if (starts("click "))
+        return QStringLiteral("click");
+    if (starts("Return ") || starts("F2 "))
+        return QStringLiteral("Return/F2");
+    if (starts("column header "))
+        return QStringLiteral("column header");
+    if (starts("tab close "))
+        return QStringLiteral("tab close button");
+    if (starts("tab ") || starts("page "))
+        return QStringLiteral("tab");
+    if (starts("press ") || starts("panel "))
+        return QStringLiteral("work window step");
+    if (IsButtonPath(p))
+        return QStringLiteral("dialog button");
+    if (p.contains(QLatin1String(" > ")))
+        return QStringLiteral("menu");
+    return QString();
+}
+
+RouteCounts CountRoutes(const std::vector<WalkedAction>& entries)
+{
+    RouteCounts c;
+    QSet<QString> windows;
+    for (const WalkedAction& e : entries) {
+        ++c.byKind[RouteKind(e)];
+        if (e.route.fromPoint >= 0 || ActionWalk::AtACanvasPoint(e.route))
+            ++c.canvasPoint;
+        const QStringList levels = e.window.split(QStringLiteral(" // "));
+        if (std::any_of(levels.begin(), levels.end(), [](const QString& l) { return l.startsWith(QLatin1String("window ")); })) {
+            ++c.inNonModal;
+            windows << e.window;
+        }
+        if (levels.size() > 1 && levels.back().startsWith(QLatin1String("dialog ")) &&
+            std::any_of(e.opened.begin(), e.opened.end(), [](const QString& o) { return o.startsWith(QLatin1String("dialog ")); }))
+            ++c.dialogFromDialog;
+        if (!e.changed.isEmpty())
+            ++c.changing;
+    }
+    c.nonModalWindows = int(windows.size());
+    return c;
+}
+
 Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const QSet<QString>& shown,
                                const QStringList& declared, const QList<QWidget*>& windows,
-                               const QMap<QString, QString>& exceptions, const QMap<QString, QSet<QString>>& workSteps)
+                               const QMap<QString, QString>& exceptions, const QMap<QString, QSet<QString>>& workSteps,
+                               const QStringList& everyKind)
 {
     Completeness out;
     QSet<QString> used;
@@ -1893,6 +2104,20 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
         }
     }
 
+    // The routes by kind, and the kinds of the first-reached list no route
+    // has: a fault unless an exception ("route kind <kind>") gives the
+    // reason.
+    const RouteCounts kinds = CountRoutes(entries);
+    for (const QString& kind : everyKind) {
+        if (kinds.byKind.value(kind) > 0)
+            continue;
+        const QString name = QStringLiteral("route kind ") + kind;
+        if (exceptions.contains(name))
+            used << name;
+        else
+            out.faults << QStringLiteral("no route of the kind \"") + kind + QStringLiteral("\"");
+    }
+
     out.counts = QStringLiteral("routes %1; dialog and window classes opened %2 of %3 declared; actions in routes %4 of "
                                 "%5 held; wizard pages reached %7 of %8; steps of windows to work in clicked %9 of "
                                 "%10; exceptions %6\n")
@@ -1906,6 +2131,17 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
                      .arg(pagesHeld)
                      .arg(stepsIn)
                      .arg(stepsHeld);
+    out.counts += QStringLiteral("  routes by kind:");
+    for (const QString& kind : RouteKinds())
+        out.counts += QStringLiteral(" %1 %2;").arg(kind).arg(kinds.byKind.value(kind));
+    out.counts += QStringLiteral(" other %1\n").arg(kinds.byKind.value(QString()));
+    out.counts += QStringLiteral("  routes across kinds: at a canvas point %1; in a non-modal window %2 (windows %3); "
+                                 "opening a dialog from a dialog %4; noting a change of state %5\n")
+                      .arg(kinds.canvasPoint)
+                      .arg(kinds.inNonModal)
+                      .arg(kinds.nonModalWindows)
+                      .arg(kinds.dialogFromDialog)
+                      .arg(kinds.changing);
     for (const QString& l : pageLines)
         out.counts += l;
     for (auto it = exceptions.begin(); it != exceptions.end(); ++it)
@@ -1964,12 +2200,17 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         } else {
             entry.route = Find(w, path, normalise);
             walkPrefix = name + QStringLiteral(" // ") + path;
+            const WindowState before = StateOf(w);
             entry.opened = !entry.route.Found() ? QStringList{QStringLiteral("(gone before it ran)")}
                                                        : Run(entry.route);
+            if (w && w->isVisible())
+                entry.changed = StateChanges(before, StateOf(w));
             walkPrefix.clear();
         }
         for (QString& o : entry.opened)
             o = normalise(o);
+        for (QString& c : entry.changed)
+            c = normalise(c);
         entries.push_back(entry);
     }
     if (walkKeys && w && !w->isModal())
@@ -2020,17 +2261,23 @@ void ActionWalk::WalkKeys(QWidget* window, const QString& name)
         entry.path = kKey + k.toString(QKeySequence::PortableText);
         entry.route = FindWidgetRoute(w, entry.path);
         walkPrefix = name + QStringLiteral(" // ") + entry.path;
+        const WindowState before = StateOf(w);
         entry.opened = Run(entry.route);
+        if (w && w->isVisible())
+            entry.changed = StateChanges(before, StateOf(w));
         walkPrefix.clear();
-        // A key that opens nothing is no route of its own (the window's
-        // fields and views take keys for their editing).
+        // A key that opens nothing and changes nothing the window shows is
+        // no route of its own (the window's fields and views take keys for
+        // their editing).
         const bool something = std::any_of(entry.opened.begin(), entry.opened.end(), [](const QString& o) {
             return !o.startsWith(QLatin1Char('(')) && o != QLatin1String("closes the window");
         });
-        if (!something)
+        if (!something && entry.changed.isEmpty())
             continue;
         for (QString& o : entry.opened)
             o = normalise(o);
+        for (QString& c : entry.changed)
+            c = normalise(c);
         entries.push_back(entry);
     }
 }

@@ -24,8 +24,12 @@
 // is closed, named "<window> // <path> // window <class> \"<title>\"".
 //
 // The walk's result is a list of lines, one per action:
-//   <window> | <menu path> | <what opened, in order, or "nothing">
-// which a test compares with the list kept beside it.
+//   <window> | <menu path> | <what opened, in order, or "nothing">[; <change>...]
+// which a test compares with the list kept beside it. The changes are
+// those the route left in the state of the window it ran in (StateOf):
+// a route that opens nothing and changes nothing is "nothing" alone, so a
+// key or a click that also switches a setting on the side shows in the
+// difference with the kept list.
 
 #include "platform/Responder.h"
 
@@ -128,6 +132,10 @@ struct WalkedAction {
     QString window;
     QString path;
     QStringList opened; // what opened, in order
+    // What the route changed in its window and left so (StateChanges),
+    // noted after what opened: "nothing; Snap on→off; Undo
+    // disabled→enabled".
+    QStringList changed;
     ActionRoute route;
     QString Line() const;
 };
@@ -149,6 +157,20 @@ public:
 private:
     plat::Responder* m_previous;
 };
+
+// What a user sees of a window's state, taken from the window itself: the
+// checked state of every command that can be checked, the enabled state of
+// every command, the title and its modified mark (and the document's flag
+// where the window holds it as the property "modified"), the current tab
+// of each tab bar and the page of each stack shown, and every button of
+// the window shown that stays down (check boxes, switches, tool buttons of
+// a bar or a panel). Keyed by kind and label.
+using WindowState = QMap<QString, QString>;
+WindowState StateOf(const QWidget* window);
+// What differs between two states, one text for each change, the parts
+// changed alike together: "Snap on→off", "Cut + Copy enabled→disabled",
+// "title \"a\"→\"b\"".
+QStringList StateChanges(const WindowState& before, const WindowState& after);
 
 // The text of a menu item as the inventory shows it: no accelerator marks,
 // trailing dots or shortcut, blanks folded.
@@ -371,13 +393,37 @@ struct Completeness {
     QStringList faults;
     QString counts;
 };
+// The kinds of routes, each route of one ("menu", "tool bar button",
+// "popup", "context menu", "double click", "key", "click", "Return/F2",
+// "tab", "wizard page", "dialog button", "work window step", "column
+// header", "tab close button"), found from its path; an empty kind for a
+// route of none.
+const QStringList& RouteKinds();
+QString RouteKind(const WalkedAction& e);
+// The routes counted by kind, and across the kinds: those given at a
+// point of a canvas, those in a non-modal window a command opened, those
+// that open a dialog from a dialog, and those that changed their window's
+// state.
+struct RouteCounts {
+    QMap<QString, int> byKind;
+    int canvasPoint = 0;
+    int inNonModal = 0;
+    int nonModalWindows = 0;
+    int dialogFromDialog = 0;
+    int changing = 0;
+};
+RouteCounts CountRoutes(const std::vector<WalkedAction>& entries);
+// A kind of `everyKind` (RouteKinds() for the walk of a whole program) no
+// route has is a fault, unless `exceptions` names "route kind <kind>" with
+// its reason.
 // `workSteps` (ActionWalk::workSteps): the steps of the windows to work in,
 // each of which a route's last click must be; a fault names a step no route
 // clicked ("<window> | <step>") that `exceptions` does not name.
 Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const QSet<QString>& shown,
                                const QStringList& declared, const QList<QWidget*>& windows,
                                const QMap<QString, QString>& exceptions,
-                               const QMap<QString, QSet<QString>>& workSteps = {});
+                               const QMap<QString, QSet<QString>>& workSteps = {},
+                               const QStringList& everyKind = {});
 
 // The walk's lines, one per action, in the order walked.
 QStringList InventoryLines(const std::vector<WalkedAction>& entries);

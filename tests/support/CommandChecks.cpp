@@ -107,7 +107,19 @@ std::vector<InventoryEntry> KeptInventory(const QString& file)
         const QStringList parts = line.split(QStringLiteral(" | "));
         if (parts.size() < 3)
             continue;
-        out.push_back({parts[0], parts[1], parts.mid(2).join(QStringLiteral(" | ")).split(QStringLiteral(" > "))});
+        // What opened, without the changes of state the walk noted after it
+        // ("; <change>", the first "; " outside a quoted title).
+        QString opened = parts.mid(2).join(QStringLiteral(" | "));
+        bool quoted = false;
+        for (qsizetype i = 0; i + 1 < opened.size(); ++i) {
+            if (opened[i] == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (!quoted && opened[i] == QLatin1Char(';') && opened[i + 1] == QLatin1Char(' ')) {
+                opened.truncate(i);
+                break;
+            }
+        }
+        out.push_back({parts[0], parts[1], opened.split(QStringLiteral(" > "))});
     }
     return out;
 }

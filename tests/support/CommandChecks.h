@@ -24,7 +24,7 @@ namespace test {
 struct InventoryEntry {
     QString window; // "<top window>[ // <path> // <dialog>]..."
     QString path;
-    QStringList opened;
+    QStringList opened; // (without the changes of state noted after it)
 };
 std::vector<InventoryEntry> KeptInventory(const QString& file);
 
