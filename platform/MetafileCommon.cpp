@@ -194,6 +194,24 @@ QImage OwnSizePart(ByteReader& outer, DibRows& dib, const QRect& part)
     return img;
 }
 
+// The rows of the source rectangle `s` fed to a resampler in the file's
+// order, the rows before them read over, a row the resampler does not want
+// passed without being made; until the rows end or `going` turns false.
+void FeedRows(DibRows& dib, RowResampler& sampler, const QRect& s, const bool& going = true)
+{
+    const int firstFileRow = dib.topDown() ? s.top() : dib.height() - 1 - s.bottom();
+    for (int fr = 0; fr < firstFileRow + s.height() && going; ++fr) {
+        const bool wanted = fr >= firstFileRow && sampler.wantsNext();
+        const QRgb* pixels = dib.next(wanted);
+        if (fr < firstFileRow)
+            continue;
+        if (pixels)
+            sampler.addRow32(pixels + s.x());
+        else
+            sampler.passRow();
+    }
+}
+
 } // namespace
 
 QImage DecodeDib(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, bool keepMono,
@@ -307,17 +325,7 @@ void DecodeDibBands(ByteReader& outer, const QByteArray& info, const QByteArray&
     RowResampler sampler(s.width(), s.height(), width, height, ResampleFilter::Nearest, into, &bands);
     if (!sampler.ok())
         outer.fail(QStringLiteral("Out of memory for a bitmap drawn at %1 x %2").arg(made.width()).arg(rows));
-    const int firstFileRow = up ? dib.height() - 1 - s.bottom() : s.top();
-    for (int fr = 0; fr < firstFileRow + s.height() && going; ++fr) {
-        const bool wanted = fr >= firstFileRow && sampler.wantsNext();
-        const QRgb* pixels = dib.next(wanted);
-        if (fr < firstFileRow)
-            continue;
-        if (pixels)
-            sampler.addRow32(pixels + s.x());
-        else
-            sampler.passRow();
-    }
+    FeedRows(dib, sampler, s, going);
 }
 
 QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& bits, bool useAlpha, const QRect& src,
@@ -356,17 +364,7 @@ QImage DecodeDibAt(ByteReader& outer, const QByteArray& info, const QByteArray& 
     RowResampler sampler(s.width(), s.height(), width, height, ResampleFilter::Nearest, into);
     if (!sampler.ok())
         outer.fail(QStringLiteral("Out of memory for a bitmap drawn at %1 x %2").arg(made.width()).arg(made.height()));
-    const int firstFileRow = bottomUp ? dib.height() - 1 - s.bottom() : s.top();
-    for (int fr = 0; fr < firstFileRow + s.height(); ++fr) {
-        const bool wanted = fr >= firstFileRow && sampler.wantsNext();
-        const QRgb* pixels = dib.next(wanted);
-        if (fr < firstFileRow)
-            continue;
-        if (pixels)
-            sampler.addRow32(pixels + s.x());
-        else
-            sampler.passRow();
-    }
+    FeedRows(dib, sampler, s);
     QImage img = sampler.result(!useAlpha);
     if (img.isNull())
         outer.fail(QStringLiteral("Bitmap rows missing"));
