@@ -1342,6 +1342,22 @@ int TabsFromOpeningFocus(QWidget* d, QWidget* target, QString& reason)
     return -1;
 }
 
+// Opens one of the programs' dialogs in this process with `open`, the
+// handler given to test::WhenModalOpens doing its work; a dialog that never
+// closes is closed after a limit of its own.
+void OpenInProcess(const std::function<void()>& open)
+{
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] {
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
+    limit.start(20000);
+    open();
+    test::DropPendingModalActions();
+}
+
 // How many presses of Tab bring the focus of one of the page program's
 // dialogs of its File menu (the export options, Page Setup, the program
 // files), opened in this process by the program's own function and
@@ -1386,16 +1402,7 @@ int TabsToPageDialogButton(const QString& dialog, const QString& button, QString
             tabs = TabsFromOpeningFocus(d, target, reason);
         d->reject();
     });
-    // (A dialog that never closes is closed after a limit of its own.)
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [] {
-        if (QWidget* m = QApplication::activeModalWidget())
-            m->close();
-    });
-    limit.start(20000);
-    open();
-    test::DropPendingModalActions();
+    OpenInProcess(open);
     return tabs;
 }
 
@@ -1428,20 +1435,11 @@ QString KeysToPngOptionsField(const QString& label, QString& reason)
         }
         d->reject();
     });
-    // (A dialog that never closes is closed after a limit of its own.)
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [] {
-        if (QWidget* m = QApplication::activeModalWidget())
-            m->close();
-    });
-    limit.start(20000);
     QString file = QDir::tempPath();
     int compression = 0, resolution = 96;
     bool progressive = false, transparent = false;
     plat::COLORREF color = 0;
-    qw::ExportPngOptions(file, compression, progressive, transparent, color, resolution);
-    test::DropPendingModalActions();
+    OpenInProcess([&] { qw::ExportPngOptions(file, compression, progressive, transparent, color, resolution); });
     if (!opened || tabs < 0)
         return {};
     return QStringList(tabs, QStringLiteral("Tab")).join(QLatin1Char(' '));

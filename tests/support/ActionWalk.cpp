@@ -1199,16 +1199,16 @@ WindowState StateOf(const QWidget* window)
     // (Also one a narrow window's tool bar keeps out of view under its "»"
     // button.)
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-            const auto* tool = qobject_cast<const QToolButton*>(b);
-            if (b->window() != window || !b->isCheckable() || (tool && tool->defaultAction()) ||
-                b->objectName().startsWith(QLatin1String("qt_")))
-                continue;
-            QString label = b->text().remove(QLatin1Char('&')).simplified();
-            if (label.isEmpty())
-                label = b->toolTip().isEmpty() ? PartName(b) : b->toolTip().simplified();
-            PutState(state, seen, QStringLiteral("checked"), label,
-                     b->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
-        }
+        const auto* tool = qobject_cast<const QToolButton*>(b);
+        if (b->window() != window || !b->isCheckable() || (tool && tool->defaultAction()) ||
+            b->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QString label = b->text().remove(QLatin1Char('&')).simplified();
+        if (label.isEmpty())
+            label = b->toolTip().isEmpty() ? PartName(b) : b->toolTip().simplified();
+        PutState(state, seen, QStringLiteral("checked"), label,
+                 b->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+    }
     return state;
 }
 
