@@ -662,8 +662,11 @@ QString DataFileKindProblem(const QString& fileName, const QStringList& lines)
         if (blank && !line.trimmed().isEmpty())
             blank = false;
     }
+    // A file of no lines, or of blank ones only, holds no SETUP and no page:
+    // it was cut before its start, or is no data file. Refused as the
+    // compile refuses it; a saved document always holds its SETUP line.
     if (blank)
-        return QString(); // an empty file opens as an empty document
+        return DataFileEmpty(fileName);
     for (const QString& line : lines)
         if (IsDataFileMarkLine(line))
             return QString();

@@ -23,8 +23,8 @@ struct TDataFileReadResult {
 };
 
 // Empty when the lines read from fileName may be a data file; else the
-// refusal naming the file: it holds NUL bytes, or it holds lines but no
-// data-file keyword (an empty file is an empty document).
+// refusal naming the file: it holds NUL bytes, it holds no lines or blank
+// ones only (DataFileEmpty), or it holds lines but no data-file keyword.
 QString DataFileKindProblem(const QString& fileName, const QStringList& lines);
 
 // Reads the file into the document (its pages replaced). blankSeparated:

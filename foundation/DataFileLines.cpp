@@ -226,8 +226,8 @@ QString DataFileCutInPage(const QString& path, const QString& page)
 
 QString DataFileEmpty(const QString& path)
 {
-    return QStringLiteral("The data file \"%1\" is empty: it holds no lines, or blank ones only; there is nothing in "
-                          "it to compile.")
+    return QStringLiteral("The data file \"%1\" is empty: it holds no lines, or blank ones only (no SETUP and no "
+                          "page); it was cut short or is no data file, and there is nothing in it to read.")
         .arg(path);
 }
 

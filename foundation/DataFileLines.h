@@ -113,7 +113,8 @@ QString DataFileCutInPage(const QString& path, const QString& page);
 // Whether the file's last line (without a line end) leaves the file cut.
 bool LastLineIsCut(const QByteArray& lastLine);
 // The refusal of a data file that holds no lines, or blank ones only (no
-// character above the blank): there is nothing in it to compile.
+// character above the blank): there is nothing in it to read, by the
+// compile, the data editor or a tool.
 QString DataFileEmpty(const QString& path);
 
 // What a reader of another text format that keeps the data file's line

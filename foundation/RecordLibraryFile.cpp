@@ -95,6 +95,21 @@ qint64 CheckRecordLibrary(const QString& fileName, const TRecordLibraryFormat& f
     return records;
 }
 
+qint64 CheckRecordLibraryToDrawFrom(const QString& fileName, const TRecordLibraryFormat& format, QString* why)
+{
+    const qint64 records = CheckRecordLibrary(fileName, format, why);
+    if (records == 0) {
+        if (why)
+            *why = QStringLiteral("\"%1\" is an empty file: it holds no %2 library record (a new library gets its "
+                                  "%3 records when the program first opens it for use); there is nothing in it to "
+                                  "draw from.")
+                       .arg(fileName, QLatin1String(format.kind))
+                       .arg(kLibraryRecords);
+        return -1;
+    }
+    return records;
+}
+
 bool GrowRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, qint64 records, QString* why)
 {
     QByteArray bytes;

@@ -29,6 +29,13 @@ extern const TRecordLibraryFormat kSymbolLibraryFormat;
 qint64 CheckRecordLibrary(const QString& fileName, const TRecordLibraryFormat& format, QString* why,
                           qint64 checkedRecords = 1001);
 
+// CheckRecordLibrary for a library a run only draws from and never writes
+// (a tool's named library): an empty file is a new library, which gets its
+// records when the program first opens it for use; read as it is it holds
+// no record to draw, and is refused by name (-1, `why`) rather than taken
+// as a library of blank records.
+qint64 CheckRecordLibraryToDrawFrom(const QString& fileName, const TRecordLibraryFormat& format, QString* why);
+
 // The same check on bytes read from the file.
 bool RecordLibraryBytesAreValid(const QByteArray& bytes, const QString& fileName, const TRecordLibraryFormat& format,
                                 QString* why);

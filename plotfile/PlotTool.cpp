@@ -2,6 +2,7 @@
 
 #include "foundation/LibraryError.h"
 #include "foundation/PatternLibrary.h"
+#include "foundation/RecordLibraryFile.h"
 #include "pagelayout/QWDefaults.h"
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotOps.h"
@@ -233,10 +234,12 @@ int RunPlotTool(const QStringList& args, QTextStream& out, QTextStream& err)
     {
         QString why;
         bool ok = plat::ToolInputFile(file, why);
+        // A named library must read as one with records: the tool only
+        // draws from it and never grows it.
         if (ok && patternsGiven)
-            ok = plat::ToolInputFile(patterns, why);
+            ok = plat::ToolInputFile(patterns, why) && CheckRecordLibraryToDrawFrom(patterns, kPatternLibraryFormat, &why) >= 0;
         if (ok && symbolsGiven)
-            ok = plat::ToolInputFile(symbols, why);
+            ok = plat::ToolInputFile(symbols, why) && CheckRecordLibraryToDrawFrom(symbols, kSymbolLibraryFormat, &why) >= 0;
         if (ok && !png.isEmpty())
             ok = plat::ToolOutputFile(png, why);
         if (!ok) {

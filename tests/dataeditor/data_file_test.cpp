@@ -745,8 +745,8 @@ TEST_F(CompileFromDocument, TextInNumberColumnsIsNamedByEveryCompile)
 }
 
 // A file of another kind is refused at once, naming it: one with NUL bytes
-// (a PDF, a picture) and one of text without a data-file keyword. An empty
-// file opens as an empty document.
+// (a PDF, a picture), one of text without a data-file keyword, and an empty
+// file or one of blank lines only (no SETUP, no page: cut before its start).
 TEST_F(DataFileFixture, FilesOfAnotherKindAreRefusedNamingThem)
 {
     const struct {
@@ -759,8 +759,8 @@ TEST_F(DataFileFixture, FilesOfAnotherKindAreRefusedNamingThem)
          "holds NUL bytes"},
         {"notes.txt", QByteArray("Well A was drilled in May.\r\nThe core is in box 4.\r\n").repeated(2000),
          "holds no data-file keyword"},
-        {"empty.dat", QByteArray(), ""},
-        {"blank.dat", QByteArray("\r\n  \r\n"), ""},
+        {"empty.dat", QByteArray(), "is empty"},
+        {"blank.dat", QByteArray("\r\n  \r\n"), "is empty"},
         {"setup.dat", QByteArray("SETUP:\t0\t-10\t0\t0\t0\r\nsome stray line\r\n"), ""},
     };
     for (const auto& c : cases) {

@@ -341,11 +341,11 @@ TEST(OneDataReader, TheEditorAndTheCompilerReadEveryGeneratedFileAlike)
         f.close();
         const Reading editor = readByEditor(path);
         const Reading compiler = readByCompiler(path);
-        // A file cut before anything but blanks: the compile refuses it as
-        // empty, the editor opens an empty document.
+        // A file cut before anything but blanks: both refuse it as empty,
+        // by the one message.
         if (compiler.refusal.contains(QLatin1String("is empty"))) {
-            EXPECT_FALSE(editor.refused) << editor.refusal.toStdString();
-            EXPECT_TRUE(editor.pages.isEmpty());
+            EXPECT_TRUE(editor.refused);
+            EXPECT_EQ(editor.refusal, compiler.refusal);
             ++refused;
             continue;
         }
@@ -659,6 +659,43 @@ QStringList itemsOf(TBinaryData& store)
 // with the items, records and texts the compile of the file fills it with;
 // and the workbook export of what the editor read gives back its pages and
 // rows.
+// A data file of no lines, or of blank ones only, holds no SETUP and no page:
+// the editor's Open (which the tools and the batch run read through) refuses
+// it as the compile does, by the one message naming the file, and leaves it
+// as it was.
+TEST(OneDataReader, AnEmptyDataFileIsRefusedAlikeByTheEditorAndTheCompile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    test::ScopedRecordingResponder responder;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"no bytes", QByteArray()},
+        {"one line end", QByteArray("\r\n")},
+        {"blank lines", QByteArray(" \t\r\n\r\n  \n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("empty %1.dat").arg(QString::fromLatin1(c.name)));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const Reading editor = readByEditor(path);
+        const Reading compiler = readByCompiler(path);
+        EXPECT_TRUE(editor.refused) << "opened as a document of " << editor.pages.size() << " data pages";
+        EXPECT_TRUE(editor.refusal.contains(path) && editor.refusal.contains(QLatin1String("is empty")))
+            << editor.refusal.toStdString();
+        EXPECT_EQ(editor.refusal, compiler.refusal);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+    }
+}
+
 TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAndTheWorkbook)
 {
     QTemporaryDir dir;
@@ -710,13 +747,11 @@ TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAn
         } catch (const std::exception& e) {
             compilerRefusal = QString::fromStdString(e.what());
         }
-        // A file cut before anything but blanks is empty to the compile and
-        // an empty document to the editor.
+        // A file cut before anything but blanks is refused as empty by both,
+        // by the one message.
         const bool empty = compilerRefusal.contains(QLatin1String("is empty"));
         if (empty) {
-            EXPECT_TRUE(editorRefusal.isEmpty()) << editorRefusal.toStdString();
-            for (int i = 0; i < doc.PageCount(); ++i)
-                EXPECT_NE(doc.Page(i)->Role, TPageRole::Data);
+            EXPECT_EQ(editorRefusal, compilerRefusal);
             ++refused;
             continue;
         }

@@ -738,3 +738,37 @@ TEST_F(PatternLibraryTest, AShortFileOfZerosIsNoLibraryAndIsNotGrown)
     pattern_object lib(path);
     EXPECT_EQ(lib.RecordCount(), 1001);
 }
+
+// A library a run only draws from (a tool's named library) is never grown:
+// an empty file, which the program grows into a new library when it opens
+// it for use, holds no record to draw and is refused by name, left empty;
+// a library with records is taken with its count.
+TEST_F(PatternLibraryTest, AnEmptyLibraryToDrawFromIsRefusedByNameAndLeftEmpty)
+{
+    const struct {
+        const char* name;
+        const TRecordLibraryFormat& format;
+        qint64 records; // -1: refused
+    } cases[] = {
+        {"empty.pat", kPatternLibraryFormat, -1},
+        {"empty.sym", kSymbolLibraryFormat, -1},
+        {"full.pat", kPatternLibraryFormat, 1001},
+        {"full.sym", kSymbolLibraryFormat, 1001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        const QByteArray bytes(qsizetype(c.records < 0 ? 0 : c.records * c.format.recordSize), '\0');
+        libtest::WriteBytes(file, bytes);
+        libtest::MessageCapture messages;
+        QString why;
+        EXPECT_EQ(CheckRecordLibraryToDrawFrom(file, c.format, &why), c.records);
+        if (c.records < 0) {
+            EXPECT_TRUE(why.contains(file)) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("empty file"))) << why.toStdString();
+            EXPECT_TRUE(why.contains(QLatin1String(c.format.kind))) << why.toStdString();
+        }
+        EXPECT_EQ(libtest::ReadBytes(file), bytes);
+        EXPECT_TRUE(messages.messages.empty());
+    }
+}

@@ -113,6 +113,11 @@ QList<RefusedFile> MakeRefusedFiles(const QString& folder, const QString& ext, c
         pipes.push_back(std::make_unique<test::PipeFeeder>(pipe, PdfBytes()));
         out << RefusedFile{"a named pipe (a file that cannot be read as a file)", pipe};
     }
+    if (ext == QLatin1String(".dat")) {
+        // No SETUP and no page: a data file cut before its start.
+        WriteBytes(folder + "/empty" + ext, QByteArray());
+        out << RefusedFile{"an empty file", folder + "/empty" + ext};
+    }
     if (!sample.isEmpty()) {
         const QByteArray whole = ReadBytes(sample);
         WriteBytes(folder + "/cut" + ext, whole.left(whole.size() / 2));

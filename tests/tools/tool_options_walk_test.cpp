@@ -68,16 +68,6 @@ const QMap<QString, QString> kNotWalked = {
     {"corvane_mdb FILE --borehole NAME --dat OUT.dat",
      "takes a project database (a Location table of boreholes); the samples hold only databases of other "
      "programs, and this form's file checks are those of the other forms"},
-    // Found by the empty file's case and not yet refused: the tools take an
-    // empty file as an input without a word and end with status 0.
-    {"corvane_import DATA.dat --xlsx OUT.xlsx [--elevation] [--template] | DATA.dat | an empty file",
-     "found, not yet fixed: an empty data file is written out as a workbook with status 0, its name unsaid"},
-    {"pagenfold_plot FILE --png OUT [--dpi N] [--scale UNITS_PER_INCH] [--patterns LIB] [--symbols LIB] | --patterns | "
-     "an empty file",
-     "found, not yet fixed: an empty pattern library is taken as one without patterns, status 0"},
-    {"pagenfold_plot FILE --png OUT [--dpi N] [--scale UNITS_PER_INCH] [--patterns LIB] [--symbols LIB] | --symbols | "
-     "an empty file",
-     "found, not yet fixed: an empty symbol library is taken as one without symbols, status 0"},
     {"corvane_mdb FILE --keywords OUT.key",
      "takes a project database (LithType and StratType tables); the samples hold only databases of other "
      "programs, and this form's file checks are those of the other forms"},
