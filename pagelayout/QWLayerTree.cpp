@@ -42,12 +42,52 @@ TLayerTreeView::TLayerTreeView(QWidget* parent) : QTreeWidget(parent)
     setProperty("ownKeys", QStringList{QStringLiteral("F2")});
 }
 
-QTreeWidgetItem* TLayerTreeView::MakeNode(const QString& text, bool checked)
+QTreeWidgetItem* TLayerTreeView::MakeNode(const QString& text, bool checked, int layerId)
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    item->setData(0, Qt::UserRole, layerId);
     return item;
+}
+
+int TLayerTreeView::LayerIdOf(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return -1;
+    bool ok = false;
+    const int id = item->data(0, Qt::UserRole).toInt(&ok);
+    return ok ? id : -1;
+}
+
+void TLayerTreeView::Rebuild(std::function<void()> fill)
+{
+    if (!fill)
+        return;
+    // Clearing the nodes would drop the open editor with its node: the name
+    // typed so far, and a Return whose commit is on its way, would be lost.
+    if (Editing()) {
+        m_pendingFill = std::move(fill);
+        return;
+    }
+    m_pendingFill = {};
+    fill();
+}
+
+void TLayerTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeWidget::closeEditor(editor, hint);
+    if (!m_pendingFill)
+        return;
+    // Made from the event loop: the delegate that closes the editor is
+    // still at work here, and what the editor committed is taken first.
+    QTimer::singleShot(0, this, [this] {
+        if (m_pendingFill && !Editing()) {
+            std::function<void()> fill = std::move(m_pendingFill);
+            m_pendingFill = {};
+            fill();
+        }
+    });
 }
 
 bool TLayerTreeView::event(QEvent* event)

@@ -463,21 +463,25 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     connect(m_layerList, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int) {
         if (m_syncingTree)
             return;
-        const int node = m_layerList->indexOfTopLevelItem(item);
-        ActivateLayer(node);
+        ActivateLayer(LayerNodeOf(TLayerTreeView::LayerIdOf(item), m_layerList->indexOfTopLevelItem(item)));
     });
     connect(m_layerList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (m_syncingTree)
             return;
-        const int node = m_layerList->indexOfTopLevelItem(item);
-        if (node < 0 || node >= m_page->Layers.Count())
+        // The node's layer is the one the node was made for: the page's
+        // layers may have changed since (a rebuild waits while the name is
+        // edited).
+        const int id = TLayerTreeView::LayerIdOf(item);
+        const int node = LayerNodeOf(id, m_layerList->indexOfTopLevelItem(item));
+        if (node < 0)
             return;
         const TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
         if (item->text(0) != n.Text) {
             // Deferred: the tree is rebuilt, and the editor that changed
             // the item is still closing.
             const QString text = item->text(0);
-            QTimer::singleShot(0, this, [this, node, text] { RenameLayer(node, text); });
+            const int at = m_layerList->indexOfTopLevelItem(item);
+            QTimer::singleShot(0, this, [this, id, at, text] { RenameLayer(LayerNodeOf(id, at), text); });
             return;
         }
         if ((item->checkState(0) == Qt::Checked) != n.Checked)
@@ -485,7 +489,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     });
     connect(m_layerList, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (QTreeWidgetItem* item = m_layerList->itemAt(p))
-            ActivateLayer(m_layerList->indexOfTopLevelItem(item));
+            ActivateLayer(LayerNodeOf(TLayerTreeView::LayerIdOf(item), m_layerList->indexOfTopLevelItem(item)));
         LayerPopupPopup();
         m_layerPopup->popup(m_layerList->viewport()->mapToGlobal(p));
     });
@@ -1808,15 +1812,28 @@ bool TQWReportFrm::KeepForRecovery(QStringList& kept)
 
 void TQWReportFrm::SyncLayerTree()
 {
-    m_syncingTree = true;
-    m_layerList->clear();
-    for (const TLayerNode& n : m_page->Layers.Nodes) {
-        m_layerList->addTopLevelItem(TLayerTreeView::MakeNode(n.Text, n.Checked));
-    }
-    const int sel = m_page->Layers.Selected;
-    if (sel >= 0 && sel < m_layerList->topLevelItemCount())
-        m_layerList->setCurrentItem(m_layerList->topLevelItem(sel));
-    m_syncingTree = false;
+    // Made once a name being edited in the tree has been committed.
+    m_layerList->Rebuild([this] {
+        m_syncingTree = true;
+        m_layerList->clear();
+        for (const TLayerNode& n : m_page->Layers.Nodes)
+            m_layerList->addTopLevelItem(TLayerTreeView::MakeNode(n.Text, n.Checked, n.Id));
+        const int sel = m_page->Layers.Selected;
+        if (sel >= 0 && sel < m_layerList->topLevelItemCount())
+            m_layerList->setCurrentItem(m_layerList->topLevelItem(sel));
+        m_syncingTree = false;
+    });
+}
+
+int TQWReportFrm::LayerNodeOf(int id, int at) const
+{
+    const std::vector<TLayerNode>& nodes = m_page->Layers.Nodes;
+    if (at >= 0 && at < int(nodes.size()) && nodes[std::size_t(at)].Id == id)
+        return at;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].Id == id)
+            return int(i);
+    return -1;
 }
 
 void TQWReportFrm::NewLayer()
@@ -1884,7 +1901,8 @@ void TQWReportFrm::SetLayerVisible(int node, bool visible)
         return;
     m_page->Layers.Nodes[std::size_t(node)].Checked = visible;
     m_page->UnselectLayer(node);
-    if (QTreeWidgetItem* item = m_layerList->topLevelItem(node)) {
+    QTreeWidgetItem* item = m_layerList->topLevelItem(node);
+    if (item && TLayerTreeView::LayerIdOf(item) == m_page->Layers.Nodes[std::size_t(node)].Id) {
         if ((item->checkState(0) == Qt::Checked) != visible) {
             m_syncingTree = true;
             item->setCheckState(0, visible ? Qt::Checked : Qt::Unchecked);

@@ -194,6 +194,9 @@ public:
     // changes of the document that Undo takes back. The active layer stays
     // the one it was.
     void RenameLayer(int node, const QString& text);
+    // The node of the layer `id`: the node `at` when it is that layer's,
+    // else the first with the id; -1 when the page has no such layer.
+    int LayerNodeOf(int id, int at) const;
     void MoveLayer(int from, int to);
     void DeleteLayerAt(int node);
     int CountLayerObjects(int node) const;

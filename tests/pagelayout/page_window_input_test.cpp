@@ -525,3 +525,66 @@ TEST_F(PageWindowInputTest, APastedLayerNameIsOneLine)
     ASSERT_EQ(back.Layers.Count(), 1);
     EXPECT_EQ(back.Layers.Nodes[0].Text, QStringLiteral("Roads North South"));
 }
+
+// The layer tree rebuilt while a layer's name is being edited: by the New
+// Layer button clicked (a tool button takes no focus, so the editor stays
+// open), by a page appended, or by a new layer made after Return but
+// before the editor's commit has come (as a loaded program meets it). The
+// rebuild waits for the editor: the name confirmed with Return is the
+// layer's, the page is modified, and the tree then shows every layer.
+TEST_F(PageWindowInputTest, ALayerNameConfirmedWhileTheTreeIsRebuiltIsKept)
+{
+    window->RedrawPage();
+    auto* tree = window->LayerList();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTemporaryDir folder;
+    const QString appended = folder.filePath("appended.qw6");
+    ASSERT_TRUE(page().SaveToFile(appended));
+    auto* newLayerButton = window->findChild<QToolButton*>(QStringLiteral("NewLayerBtn"));
+    ASSERT_TRUE(newLayerButton);
+    const struct {
+        const char* what;
+        bool afterReturn; // the rebuild comes after Return, before its commit
+        std::function<void()> rebuild;
+    } cases[] = {
+        {"the New Layer button clicked", false, [&] { QTest::mouseClick(newLayerButton, Qt::LeftButton); }},
+        {"a page appended", false, [&] { window->OpenDocument(appended, true); }},
+        {"a new layer after Return", true, [&] { window->NewLayer(); }},
+    };
+    QWidget* vp = tree->viewport();
+    auto editor = [vp]() { return vp->findChild<QLineEdit*>(); };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Kept%1").arg(++n);
+        window->activateWindow();
+        QThread::msleep(350); // no double click of the click before
+        QTest::mouseClick(vp, Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center() + QPoint(20, 0));
+        QApplication::processEvents();
+        QTest::keyClick(tree, Qt::Key_F2);
+        ASSERT_TRUE(test::RunUntil([&] { return editor() && editor()->isVisible(); }, 3000));
+        QLineEdit* const edit = editor();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        const int layers = page().Layers.Count();
+        if (c.afterReturn) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            c.rebuild();
+        } else {
+            c.rebuild();
+            QApplication::processEvents();
+            ASSERT_GT(page().Layers.Count(), layers);
+            const bool open = editor() && editor()->isVisible();
+            EXPECT_TRUE(open) << "the rebuild closed the name editor";
+            QTest::keyClick(open ? editor() : edit, Qt::Key_Return);
+        }
+        test::RunUntil([&] { return page().Layers.Nodes[0].Text == name && !tree->isPersistentEditorOpen(tree->topLevelItem(0)) &&
+                                    !(editor() && editor()->isVisible()) && tree->topLevelItemCount() == page().Layers.Count(); },
+                       3000);
+        EXPECT_EQ(page().Layers.Nodes[0].Text, name);
+        EXPECT_TRUE(window->Modified());
+        ASSERT_EQ(tree->topLevelItemCount(), page().Layers.Count());
+        for (int i = 0; i < page().Layers.Count(); ++i)
+            EXPECT_EQ(tree->topLevelItem(i)->text(0), page().Layers.Nodes[std::size_t(i)].Text) << "node " << i;
+    }
+}
