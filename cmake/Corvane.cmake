@@ -24,7 +24,10 @@ endfunction()
 
 # One test executable per folder under tests/, labelled with the folder's name.
 function(corvane_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 1200)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -43,7 +46,7 @@ function(corvane_tests name)
                  # One variable only: a list here would be split into further
                  # properties. The test entry point sets the rest itself.
                  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 TIMEOUT 1200)
+                 TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # A library's sources may include only the headers of the folders given (its

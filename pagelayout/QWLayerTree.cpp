@@ -55,9 +55,8 @@ int TLayerTreeView::LayerIdOf(const QTreeWidgetItem* item)
 {
     if (!item)
         return -1;
-    bool ok = false;
-    const int id = item->data(0, Qt::UserRole).toInt(&ok);
-    return ok ? id : -1;
+    const QVariant id = item->data(0, Qt::UserRole);
+    return id.typeId() == QMetaType::Int ? id.value<int>() : -1;
 }
 
 void TLayerTreeView::Rebuild(std::function<void()> fill)
