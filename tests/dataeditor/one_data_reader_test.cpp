@@ -653,12 +653,6 @@ QStringList itemsOf(TBinaryData& store)
 
 } // namespace
 
-// Files of every section kind: the editor's Open and the compile of the
-// file refuse the same files and name the same lines; the compile of the
-// document the editor read (the batch run's path) fills the column store
-// with the items, records and texts the compile of the file fills it with;
-// and the workbook export of what the editor read gives back its pages and
-// rows.
 // A data file of no lines, or of blank ones only, holds no SETUP and no page:
 // the editor's Open (which the tools and the batch run read through) refuses
 // it as the compile does, by the one message naming the file, and leaves it
@@ -696,6 +690,12 @@ TEST(OneDataReader, AnEmptyDataFileIsRefusedAlikeByTheEditorAndTheCompile)
     }
 }
 
+// Files of every section kind: the editor's Open and the compile of the
+// file refuse the same files and name the same lines; the compile of the
+// document the editor read (the batch run's path) fills the column store
+// with the items, records and texts the compile of the file fills it with;
+// and the workbook export of what the editor read gives back its pages and
+// rows.
 TEST(OneDataReader, EverySectionKindReadsAlikeInTheEditorTheCompileTheBatchRunAndTheWorkbook)
 {
     QTemporaryDir dir;
