@@ -463,7 +463,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     connect(m_layerList, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int) {
         if (m_syncingTree)
             return;
-        ActivateLayer(LayerNodeOf(TLayerTreeView::LayerIdOf(item), m_layerList->indexOfTopLevelItem(item)));
+        ActivateLayer(LayerNodeOf(item));
     });
     connect(m_layerList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (m_syncingTree)
@@ -471,8 +471,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
         // The node's layer is the one the node was made for: the page's
         // layers may have changed since (a rebuild waits while the name is
         // edited).
-        const int id = TLayerTreeView::LayerIdOf(item);
-        const int node = LayerNodeOf(id, m_layerList->indexOfTopLevelItem(item));
+        const int node = LayerNodeOf(item);
         if (node < 0)
             return;
         const TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
@@ -480,8 +479,8 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
             // Deferred: the tree is rebuilt, and the editor that changed
             // the item is still closing.
             const QString text = item->text(0);
-            const int at = m_layerList->indexOfTopLevelItem(item);
-            QTimer::singleShot(0, this, [this, id, at, text] { RenameLayer(LayerNodeOf(id, at), text); });
+            const int id = n.Id;
+            QTimer::singleShot(0, this, [this, id, node, text] { RenameLayer(LayerNodeOf(id, node), text); });
             return;
         }
         if ((item->checkState(0) == Qt::Checked) != n.Checked)
@@ -489,7 +488,7 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
     });
     connect(m_layerList, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (QTreeWidgetItem* item = m_layerList->itemAt(p))
-            ActivateLayer(LayerNodeOf(TLayerTreeView::LayerIdOf(item), m_layerList->indexOfTopLevelItem(item)));
+            ActivateLayer(LayerNodeOf(item));
         LayerPopupPopup();
         m_layerPopup->popup(m_layerList->viewport()->mapToGlobal(p));
     });
@@ -1823,6 +1822,11 @@ void TQWReportFrm::SyncLayerTree()
             m_layerList->setCurrentItem(m_layerList->topLevelItem(sel));
         m_syncingTree = false;
     });
+}
+
+int TQWReportFrm::LayerNodeOf(QTreeWidgetItem* item) const
+{
+    return LayerNodeOf(TLayerTreeView::LayerIdOf(item), m_layerList->indexOfTopLevelItem(item));
 }
 
 int TQWReportFrm::LayerNodeOf(int id, int at) const

@@ -197,6 +197,8 @@ public:
     // The node of the layer `id`: the node `at` when it is that layer's,
     // else the first with the id; -1 when the page has no such layer.
     int LayerNodeOf(int id, int at) const;
+    // The node of the layer a tree node was made for (LayerNodeOf).
+    int LayerNodeOf(QTreeWidgetItem* item) const;
     void MoveLayer(int from, int to);
     void DeleteLayerAt(int node);
     int CountLayerObjects(int node) const;
