@@ -406,6 +406,21 @@ struct TDataLineSource::Impl {
                                      .toStdString());
     }
 
+    // Past the line end at `end` (LF, CR LF or CR): a CR that ends the
+    // chunk leaves whether a LF follows for the next chunk to tell.
+    void passLineEnd(const char* end)
+    {
+        wpos = end + 1;
+        if (*end == '\r') {
+            if (wpos < wend) {
+                if (*wpos == '\n')
+                    ++wpos;
+            } else {
+                skipLf = true;
+            }
+        }
+    }
+
     // The next line: in place when it ends inside the chunk (the common
     // case, kept small so that it is taken inline), else gathered across
     // chunks by fetchOnward. The line ends at LF, CR LF or CR; a CR that
@@ -418,16 +433,7 @@ struct TDataLineSource::Impl {
             const std::size_t at = firstOf(s, avail, '\n', '\r');
             if (at >= avail)
                 return fetchOnward(keep, p, n, moved, lineNumber, true);
-            const char* after = s + at + 1;
-            // A CR at the chunk's end: whether a LF follows is for the next
-            // chunk to tell.
-            if (s[at] == '\r') {
-                if (after >= wend)
-                    return fetchOnward(keep, p, n, moved, lineNumber, false);
-                if (*after == '\n')
-                    ++after;
-            }
-            wpos = after;
+            passLineEnd(s + at);
             chunkLine = lineNumber;
             moved = 0;
             p = s;
@@ -484,15 +490,7 @@ struct TDataLineSource::Impl {
             const std::size_t avail = std::size_t(wend - s);
             const std::size_t at = searched ? avail : firstOf(s, avail, '\n', '\r');
             if (at < avail) {
-                wpos = s + at + 1;
-                if (s[at] == '\r') {
-                    if (wpos < wend) {
-                        if (*wpos == '\n')
-                            ++wpos;
-                    } else {
-                        skipLf = true;
-                    }
-                }
+                passLineEnd(s + at);
                 if (!gather || gather->size() == lineAt) {
                     p = s;
                     n = at;
