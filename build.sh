@@ -56,7 +56,14 @@ case "$cmd" in
     configure_fuzz
     cmake --build build/fuzz -j "$jobs"
     cd build/test
-    CORVANE_FUZZ_BUILD_REQUIRED=1 exec ctest --output-on-failure -j "$jobs" "$@"
+    status=0
+    CORVANE_FUZZ_BUILD_REQUIRED=1 ctest --output-on-failure -j "$jobs" "$@" || status=$?
+    if [ "$status" -ne 0 ]; then
+      # The causes again, last, where the end of a long run's output shows them.
+      echo "What the failed tests said:"
+      bash "$here/tools/failed-tests.sh" .
+    fi
+    exit "$status"
     ;;
   bench)
     configure build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON
