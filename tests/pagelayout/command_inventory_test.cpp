@@ -305,10 +305,10 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     EXPECT_TRUE(dialogDifference.isEmpty()) << dialogDifference.toStdString();
 }
 
-// Every dialog of the kept inventory, opened by its command: its number
-// fields refuse what they cannot apply and apply what they show, its
-// one-line text fields take no TAB or line feed, and its Help and F1 open
-// its own section.
+// Every dialog of the kept inventory, opened by each command that opens
+// it: its number fields refuse what they cannot apply and apply what they
+// show, its one-line text fields take no TAB or line feed, and its Help and
+// F1 open its own section.
 TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHelp)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -319,8 +319,12 @@ TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHe
         dialogChecks.helpAsked << u;
         return true;
     });
-    const std::vector<test::KeptDialog> dialogs = test::KeptDialogs(kDialogs);
+    // Each dialog by every route of the command inventory that opens it.
+    QStringList routes;
+    const std::vector<test::KeptDialog> dialogs =
+        test::EveryRouteOf(test::KeptDialogs(kDialogs), test::KeptInventory(kInventory), routes);
     ASSERT_FALSE(dialogs.empty()) << "no dialog in " << kDialogs.toStdString();
+    std::printf("%s\n", qPrintable(routes.join(QLatin1Char('\n'))));
     // The page is kept in whole dots of the printer: a length is applied to
     // the nearest dot, so a number of more places than a dot holds is not
     // shown again digit for digit.

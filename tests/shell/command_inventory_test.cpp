@@ -57,6 +57,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -65,8 +66,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -721,17 +724,25 @@ TEST_F(CommandInventory, EveryPrintToATypedFileIsCheckedAsTheFileDialogsAre)
     std::printf("%s", qPrintable(c.Coverage()));
 }
 
-// Every dialog of the kept inventory, opened by its command: its number
-// fields refuse what they cannot apply and apply what they show, its
-// one-line text fields take no TAB or line feed, and its Help and F1 open
-// its own section. One case per window, so that each stays short.
+// Every dialog of the kept inventory, opened by each command of the
+// command inventory that opens it: its number fields refuse what they
+// cannot apply and apply what they show, its one-line text fields take no
+// TAB or line feed, and its Help and F1 open its own section. One case per
+// window and per kind of route (the route the dialog inventory keeps, or
+// the others), so that each stays short and ctest runs them side by side.
+struct DialogShard {
+    const char* top;
+    bool keptRoute; // the dialog inventory's own route, else every other
+};
+
 class DialogFieldsAndHelp : public CommandInventory,
-                            public ::testing::WithParamInterface<const char*> {
+                            public ::testing::WithParamInterface<DialogShard> {
 };
 
 TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHelp)
 {
-    const QString top = QString::fromUtf8(GetParam());
+    const QString top = QString::fromUtf8(GetParam().top);
+    const bool keptRoute = GetParam().keptRoute;
     ASSERT_NO_FATAL_FAILURE(start());
     test::CommandChecks commands = checks();
     test::DialogChecks dialogChecks(commands, walk, *user);
@@ -739,11 +750,25 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         dialogChecks.helpAsked << u;
         return true;
     });
+    const std::vector<test::KeptDialog> kept = test::KeptDialogs(kDialogs);
+    QStringList routes;
+    const std::vector<test::KeptDialog> every = test::EveryRouteOf(kept, test::KeptInventory(kInventory), routes);
+    const auto isKept = [&kept](const test::KeptDialog& d) {
+        return std::any_of(kept.begin(), kept.end(), [&d](const test::KeptDialog& k) {
+            return k.dialog == d.dialog && k.from.window == d.from.window && k.from.path == d.from.path;
+        });
+    };
     std::vector<test::KeptDialog> mine;
-    for (const test::KeptDialog& d : test::KeptDialogs(kDialogs))
-        if (d.from.window.startsWith(top))
+    QSet<QString> named;
+    for (const test::KeptDialog& d : every)
+        if (d.from.window.startsWith(top) && isKept(d) == keptRoute) {
             mine.push_back(d);
+            named << d.dialog;
+        }
     ASSERT_FALSE(mine.empty()) << "no dialog of " << top.toStdString() << " in " << kDialogs.toStdString();
+    for (const QString& l : routes)
+        if (named.contains(l.left(l.indexOf(QStringLiteral(": ")))))
+            std::printf("%s\n", qPrintable(l));
     dialogChecks.exempt = [](const test::KeptDialog& d) {
         // Routes through the current item of a list the walk's earlier
         // commands left: a program started afresh has no current keyword.
@@ -899,5 +924,15 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
 }
 
 INSTANTIATE_TEST_SUITE_P(ByWindow, DialogFieldsAndHelp,
-                         ::testing::Values("main window, designer tab", "main window, data editor tab",
-                                           "viewer with a log"));
+                         ::testing::Values(DialogShard{"main window, designer tab", true},
+                                           DialogShard{"main window, designer tab", false},
+                                           DialogShard{"main window, data editor tab", true},
+                                           DialogShard{"main window, data editor tab", false},
+                                           DialogShard{"viewer with a log", true}),
+                         [](const ::testing::TestParamInfo<DialogShard>& i) {
+                             std::string name;
+                             for (const char* c = i.param.top; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name + (i.param.keptRoute ? "_KeptRoute" : "_OtherRoutes");
+                         });

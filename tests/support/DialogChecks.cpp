@@ -568,6 +568,45 @@ std::vector<KeptDialog> KeptDialogs(const QString& file)
     return out;
 }
 
+std::vector<KeptDialog> EveryRouteOf(const std::vector<KeptDialog>& dialogs, const std::vector<InventoryEntry>& routes,
+                                     QStringList& notes)
+{
+    const auto routeLine = [](const InventoryEntry& e) { return e.window + kLevel + e.path; };
+    // What a chain opens before the dialog that is not a message (a message
+    // is answered by the walk on the way), or empty when nothing does.
+    const auto openedBefore = [](const QStringList& chain, qsizetype at) {
+        for (qsizetype i = 0; i < at; ++i)
+            if (!chain[i].startsWith(QLatin1String("message ")))
+                return chain[i];
+        return QString();
+    };
+    std::vector<KeptDialog> out;
+    for (const KeptDialog& d : dialogs) {
+        out.push_back(d);
+        QStringList taken{routeLine(d.from)};
+        QStringList left;
+        for (const InventoryEntry& e : routes) {
+            const qsizetype at = e.opened.indexOf(d.dialog);
+            if (at < 0 || taken.contains(routeLine(e)))
+                continue;
+            if (const QString before = openedBefore(e.opened, at); !before.isEmpty()) {
+                left << routeLine(e) + QStringLiteral(" (it opens ") + before + QStringLiteral(" first, which the route would have to answer)");
+                continue;
+            }
+            KeptDialog copy = d;
+            copy.from.window = e.window;
+            copy.from.path = e.path;
+            out.push_back(copy);
+            taken << routeLine(e);
+        }
+        notes << d.dialog + QStringLiteral(": routes: ") + taken.join(QStringLiteral("; ")) +
+                     (taken.size() == 1 ? QStringLiteral(" (no other route of the command inventory opens it)") : QString());
+        for (const QString& l : left)
+            notes << d.dialog + QStringLiteral(": route not run: ") + l;
+    }
+    return out;
+}
+
 void DialogChecks::FirstLook(QWidget* dialog, const KeptDialog& kept, QStringList& faults)
 {
     QPointer<QWidget> d(dialog);
@@ -1096,6 +1135,8 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& all)
                         return false;
                     reached = true;
                     QPointer<QWidget> d(w);
+                    if (!looked)
+                        done << kept.dialog + QStringLiteral(": checked as opened by ") + kept.from.window + kLevel + kept.from.path;
                     if (!looked) {
                         looked = true;
                         FirstLook(w, kept, faults);

@@ -130,6 +130,16 @@ struct KeptDialog {
 };
 std::vector<KeptDialog> KeptDialogs(const QString& file);
 
+// Each kept dialog once for every route of the command inventory that opens
+// it: its kept route first, then the others in the inventory's order, each
+// a copy with that route as `from` (the lists of fields, buttons and help
+// stay those of the kept route). A route is taken when the dialog is the
+// first window its chain opens (messages before it are answered by the
+// walk). `notes` gets, per dialog, the routes taken, and every route of
+// the inventory naming the dialog that was not taken, with the reason.
+std::vector<KeptDialog> EveryRouteOf(const std::vector<KeptDialog>& dialogs, const std::vector<InventoryEntry>& routes,
+                                     QStringList& notes);
+
 // Why a dialog is left out of the checks in whichever program shows it (a
 // chooser of Qt's own), or empty. DialogChecks asks it before `exempt`.
 QString NotCheckedAnywhere(const KeptDialog& d);
