@@ -32,7 +32,10 @@ QVariant TDataPageModel::data(const QModelIndex& index, int role) const
 
 bool TDataPageModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    // (An editor committing after the page lost rows or columns has no
+    // cell left to write.)
+    if (!index.isValid() || role != Qt::EditRole || index.row() + 1 >= m_page->RowCount() ||
+        index.column() >= m_page->ColCount())
         return false;
     QString text = SingleLineCellText(value.toString());
     if (lengthLimit) {
@@ -74,6 +77,9 @@ Qt::ItemFlags TDataPageModel::flags(const QModelIndex& index) const
 
 void TDataPageModel::reload()
 {
+    // What an open editor holds goes to its cell before the views let go
+    // of their editors.
+    emit aboutToReload();
     beginResetModel();
     endResetModel();
 }

@@ -28,12 +28,18 @@ public:
     // Longest text the in-cell editor accepts in a column (0: no limit).
     std::function<int(int column)> lengthLimit;
 
-    // The page changed in shape or content: the views reread it.
+    // The page changed in shape or content: the views reread it. An open
+    // cell editor is asked first (aboutToReload) to give its text to its
+    // cell, so that a reset never drops what was typed.
     void reload();
     void beginInsertRowsPublic(int first, int last) { beginInsertRows({}, first, last); }
     void endInsertRowsPublic() { endInsertRows(); }
     // One cell changed (page row and column).
     void cellChanged(int pageRow, int col);
+
+signals:
+    // Emitted by reload() before the reset: a view commits its open editor.
+    void aboutToReload();
 
 private:
     TDataPage* m_page;

@@ -201,6 +201,9 @@ TDataGrid::TDataGrid(TLogEditFrm* editor, TDataPage* page, QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(true);
     m_model->onChanged = [editor] { editor->SetModified(true); };
+    // A reset of the page (rows added, a page rebuilt) keeps what an open
+    // cell editor holds: it goes to its cell first.
+    connect(m_model, &TDataPageModel::aboutToReload, this, &TDataGrid::commitOpenEdit);
     applyColumnWidths();
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int col, int, int size) { m_page->SetColWidth(col, size); });
@@ -893,6 +896,8 @@ void TLogEditFrm::addTabFor(TDataPage* page)
 
 void TLogEditFrm::dropPageTabs()
 {
+    // The grids go: what an open cell editor holds goes to its cell first.
+    EndEdit();
     QSignalBlocker block(m_tabs);
     // From the last, so that each removal is short.
     m_tabs->setCurrentIndex(0);
