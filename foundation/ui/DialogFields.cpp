@@ -163,13 +163,13 @@ void FocusOnItsPage(QWidget* control, bool selectText)
 {
     if (!control)
         return;
-    // A tab page is a child of the tab widget's stack.
+    // A tab page is a child of the tab widget's stack. Every tab widget
+    // around the control shows its page: a page of tabs may sit on a tab
+    // of its own (the log settings inside the options).
     for (QWidget* w = control; w; w = w->parentWidget()) {
         auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
-        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget())) {
+        if (stack && qobject_cast<QTabWidget*>(stack->parentWidget()))
             static_cast<QTabWidget*>(stack->parentWidget())->setCurrentWidget(w);
-            break;
-        }
     }
     control->setFocus();
     QLineEdit* edit = qobject_cast<QLineEdit*>(control);

@@ -19,6 +19,7 @@
 #include "foundation/ui/NumberFields.h"
 #include "foundation/ui/ValidateEdit.h"
 #include "platform/UserLocale.h"
+#include "shell/OptionsDlg.h"
 #include "shell/QN2007MainFrm.h"
 #include "shell/Startup.h"
 #include "support/MainWindowStart.h"
@@ -37,6 +38,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -408,4 +411,57 @@ TEST_F(NumberFieldsInTheProgram, ExportResolutionNeverJoinsTheDigitsOfADecimal)
     }
     if (viewer)
         viewer->close();
+}
+
+// Options > System Settings opens the options on their System Settings tab.
+// A number emptied on a tab of the Log Settings' own tabs, the System
+// Settings tab clicked again and OK clicked: the refusal names the field
+// and brings both tabs it lies on to the front, the field taking the keys.
+TEST_F(NumberFieldsInTheProgram, ARefusedFieldOnATabInsideATabIsBroughtToTheFront)
+{
+    window->PageCtrl()->setCurrentWidget(gCordraftFrm);
+    QCoreApplication::processEvents();
+    const auto clickTab = [](QTabWidget* tabs, int i) {
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    };
+    const size_t said = user->messages.size();
+    bool ran = false, refused = false, outerShown = false, innerShown = false, fieldShown = false, fieldFocused = false;
+    QString outerAtStart;
+    test::WhenModalOpens<TOptionsFrm>([&](TOptionsFrm* d) {
+        ran = true;
+        outerAtStart = d->OptionsPC->tabText(d->OptionsPC->currentIndex());
+        TLogSettingsFra* log = d->LogSettings;
+        clickTab(d->OptionsPC, d->OptionsPC->indexOf(log));
+        QWidget* hf = log->MarginRe->parentWidget();
+        clickTab(log->Tabs, log->Tabs->indexOf(hf));
+        TypeInto(log->MarginRe, QString());
+        QTest::keyClick(log->MarginRe, Qt::Key_Backspace);
+        clickTab(d->OptionsPC, 1);
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (test::PlainMenuTitle(b->text()) == QLatin1String("OK"))
+                ok = b;
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        QApplication::processEvents();
+        refused = d->isVisible();
+        outerShown = d->OptionsPC->currentWidget() == log;
+        innerShown = log->Tabs->currentWidget() == hf;
+        fieldShown = log->MarginRe->isVisible();
+        fieldFocused = QApplication::focusWidget() == log->MarginRe ||
+                       (QApplication::focusWidget() && log->MarginRe->isAncestorOf(QApplication::focusWidget()));
+        d->reject();
+    });
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Options"), QStringLiteral("SystemSettingsA")));
+    ASSERT_TRUE(test::RunUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(outerAtStart, QStringLiteral("&System Settings"));
+    EXPECT_TRUE(refused) << "OK took an emptied margin";
+    ASSERT_GT(user->messages.size(), said);
+    EXPECT_TRUE(user->messages.back().text.contains(QStringLiteral("Margin between Header/Footer and Log Body")))
+        << user->messages.back().text.toStdString();
+    EXPECT_TRUE(outerShown) << "the Log Settings tab stayed behind";
+    EXPECT_TRUE(innerShown) << "the Header + Footer tab stayed behind";
+    EXPECT_TRUE(fieldShown);
+    EXPECT_TRUE(fieldFocused);
 }
