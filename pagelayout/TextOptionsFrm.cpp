@@ -17,7 +17,8 @@ namespace qw {
 TTextOptionsFrm::TTextOptionsFrm(TQWTextBlock& object, const TLayerTree* layers, QWidget* parent)
     : QDialog(parent), m_object(object), m_layers(layers), m_single(dynamic_cast<TQWText*>(&object) != nullptr)
 {
-    setWindowTitle(QStringLiteral("Text Options"));
+    // Titled as the kind of object it edits, as its help section is.
+    setWindowTitle(m_single ? QStringLiteral("Text Options") : QStringLiteral("Text Block Options"));
     Pages = new QTabWidget;
 
     auto* textPage = new QWidget;

@@ -118,6 +118,25 @@ TEST_F(OptionsDialogsTest, TextOptionsRefuseNoTextAndABadSize)
     }
 }
 
+// The dialog is titled as the kind of object it edits, as the help
+// section its Help and F1 open is.
+TEST_F(OptionsDialogsTest, TheTextDialogIsTitledAsItsHelpSection)
+{
+    TQWText single(3);
+    TQWTextBlock block(3);
+    const struct {
+        TQWTextBlock* object;
+        const char* title;
+        int help;
+    } cases[] = {{&single, "Text Options", 9519}, {&block, "Text Block Options", 9520}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TTextOptionsFrm f(*c.object, &layers);
+        EXPECT_EQ(f.windowTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(f.HelpContext, c.help);
+    }
+}
+
 TEST_F(OptionsDialogsTest, TheTextBlockMemoKeepsParagraphs)
 {
     TQWTextBlock b(3);
