@@ -1098,9 +1098,18 @@ std::vector<KeptDialog> InCheckingOrder(const std::vector<KeptDialog>& dialogs)
             if (!placed[j] && dialogs[j].from.window == route && ThroughAPoint(dialogs[j]))
                 place(j);
     };
-    for (size_t i = 0; i < dialogs.size(); ++i)
+    // Of one dialog's routes, those through a point first: the checks by
+    // its other routes apply places and sizes that move the item off the
+    // points a user would find it at.
+    for (size_t i = 0; i < dialogs.size(); ++i) {
+        if (placed[i])
+            continue;
+        for (size_t j = i; j < dialogs.size(); ++j)
+            if (!placed[j] && dialogs[j].dialog == dialogs[i].dialog && ThroughAPoint(dialogs[j]))
+                place(j);
         if (!placed[i])
             place(i);
+    }
     return out;
 }
 
