@@ -773,6 +773,11 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         // Found by the checks by every route, not yet mended: the program
         // ends on an exception that leaves the calibrator's event loop
         // while its own Image panel's later steps are checked.
+        if (!isKept(d) && d.dialog == QLatin1String("dialog TOptionsFrm \"Compile All Open Logs\"") &&
+            d.from.path.endsWith(QLatin1String("> Compile All")))
+            return QStringLiteral("the data editor's Compile All is off in the state the check's program stands in "
+                                  "(the walk found it on after File > New > Data Editor); no state the check sets "
+                                  "turns it on (left open)");
         if (!isKept(d) && d.from.window.contains(QLatin1String("// dialog TLogCalForm ")))
             return QStringLiteral("a later step of the calibrator's Image panel: the program ended on an exception "
                                   "escaping the calibrator's event loop when these were checked (left open)");
