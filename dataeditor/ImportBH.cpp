@@ -320,6 +320,9 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
         setup->SetRowCount(2);
     setup->SetCell(1, 0, QStringLiteral("0"));
     QStringList cut;
+    // Each block is a page of its own, as each page keyword of a data file
+    // is: a second <LITHOLOGY> block makes a second page, its rows not
+    // written over the first's.
     for (const TBlock& b : blocks) {
         const QString tag = b.tag.toUpper();
         StatusMessage(QStringLiteral("Processing ") + b.tag + QStringLiteral("..."));
@@ -347,31 +350,31 @@ TBoreholeImportResult ImportBoreholeIntoDocument(TDataDocument& doc, const QStri
             }
             break;
         case 13:
-            putRows(doc.CreateDataPage(13, b.tag), b.lines, [&](const QString& l) { return reader.SplitSymbolRow(l); }, false, cut);
+            putRows(doc.AddDataPage(13, b.tag), b.lines, [&](const QString& l) { return reader.SplitSymbolRow(l); }, false, cut);
             break;
         case 15:
-            putRows(doc.CreateDataPage(15, b.tag), b.lines, &TImportBHFile::SplitBitmapRow, false, cut);
+            putRows(doc.AddDataPage(15, b.tag), b.lines, &TImportBHFile::SplitBitmapRow, false, cut);
             break;
         case 16:
-            putRows(doc.CreateDataPage(16, b.tag), b.lines, [&](const QString& l) { return reader.SplitPatternWellRow(l); }, false, cut);
-            putRows(doc.CreateDataPage(9, b.tag), b.lines, &TImportBHFile::SplitPatternBarRow, false, cut);
+            putRows(doc.AddDataPage(16, b.tag), b.lines, [&](const QString& l) { return reader.SplitPatternWellRow(l); }, false, cut);
+            putRows(doc.AddDataPage(9, b.tag), b.lines, &TImportBHFile::SplitPatternBarRow, false, cut);
             break;
         case 17:
         case 18: {
-            TDataPage* page = doc.CreateDataPage(b.pageType, QString());
+            TDataPage* page = doc.AddDataPage(b.pageType, QString());
             if (page)
                 page->SetTitles(b.titles);
             putRows(page, b.lines, &TImportBHFile::SplitAllFields, false, cut);
             break;
         }
         case 23:
-            putRows(doc.CreateDataPage(23, b.tag), b.lines, &TImportBHFile::SplitWaterRow, false, cut);
+            putRows(doc.AddDataPage(23, b.tag), b.lines, &TImportBHFile::SplitWaterRow, false, cut);
             break;
         case 32:
-            putRows(doc.CreateDataPage(32, b.tag), b.lines, &TImportBHFile::SplitFirstFive, false, cut);
+            putRows(doc.AddDataPage(32, b.tag), b.lines, &TImportBHFile::SplitFirstFive, false, cut);
             break;
         default:
-            putRows(doc.CreateDataPage(b.pageType, b.tag), b.lines, &TImportBHFile::SplitAllFields, b.pageType == 5, cut);
+            putRows(doc.AddDataPage(b.pageType, b.tag), b.lines, &TImportBHFile::SplitAllFields, b.pageType == 5, cut);
             break;
         }
         ++result.blocks;

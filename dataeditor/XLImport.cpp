@@ -105,7 +105,10 @@ void FillPageFromSheet(TDataDocument& doc, const QString& pageName, int pageType
     default:
         break;
     }
-    TDataPage* page = doc.CreateDataPage(pageType, pageName);
+    // Each sheet is a page of its own, as each page keyword of a data file
+    // is: two sheets whose names give one page name ("CRV_GRID_Gamma_Ray"
+    // and "CRV_GRID_GAMMA RAY") make two pages, neither filled over the other.
+    TDataPage* page = doc.AddDataPage(pageType, pageName);
     if (!page)
         return;
     if (takesTitles(pageType)) {
@@ -293,8 +296,8 @@ private:
 // fills one from the sheet's rows.
 void fillPageFromStream(TDataDocument& doc, const QString& pageName, int pageType, TStreamedSheet& s)
 {
-    bool created = false;
-    TDataPage* page = doc.CreateDataPage(pageType, pageName, &created);
+    // A page of its own, as FillPageFromSheet makes.
+    TDataPage* page = doc.AddDataPage(pageType, pageName);
     if (!page)
         return;
     const int rows = std::max(s.rows - 1, 0);
@@ -314,12 +317,12 @@ void fillPageFromStream(TDataDocument& doc, const QString& pageName, int pageTyp
     if (rows == 0)
         return;
     TDataPage& filled = *s.page;
-    if (created && filled.ColCount() == page->ColCount() && filled.RowCount() <= page->RowCount()) {
+    if (filled.ColCount() == page->ColCount() && filled.RowCount() <= page->RowCount()) {
         filled.SetRowCount(page->RowCount());
         page->TakeRows(filled);
         return;
     }
-    // A page the document had (two sheets of one page): the cells go onto it.
+    // A page of other columns than the sheet streamed: the cells go onto it.
     const int cols = std::min(filled.ColCount(), page->ColCount());
     for (int r = 1; r < std::min(filled.RowCount(), page->RowCount()); ++r)
         for (int c = 0; c < cols; ++c)

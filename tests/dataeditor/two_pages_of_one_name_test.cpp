@@ -12,7 +12,10 @@
 #include "compiler/BinaryData.h"
 #include "compiler/TextToBinary.h"
 #include "dataeditor/DataDocument.h"
+#include "dataeditor/GridDialogs.h"
 #include "dataeditor/LogEditFrm.h"
+#include <QTabWidget>
+#include "shell/QN2007MainFrm.h"
 
 #include <QFile>
 
@@ -86,4 +89,42 @@ TEST_F(TwoPagesOfOneName, AreTwoPagesToTheEditorsOpenItsSaveAndTheCompile)
     ASSERT_EQ(compiled.size(), 2u);
     EXPECT_EQ(compiled[0], 3);
     EXPECT_EQ(compiled[1], firstRows);
+}
+
+// A borehole file of two blocks of one tag, imported by File > Import >
+// Terravex Boreholes in the started program: two lithology pages, each of its
+// block's rows (the second block's rows not written over the first's).
+TEST_F(TwoPagesOfOneName, TwoBoreholeBlocksOfOneTagAreTwoPagesThroughTheImportMenu)
+{
+    const QString bh = dir.filePath("two.bh");
+    testsupport::WriteBytes(bh, "<ID>\r\nBH-7\r\n</ID>\r\n<LITHOLOGY>\r\n0\t10\tSand\tfine\r\n10\t20\tClay\tstiff\r\n"
+                                "</LITHOLOGY>\r\n<Lithology>\r\n20\t30\tSilt\tgrey\r\n</Lithology>\r\n");
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    // The file question is answered with the file (the editor's file
+    // dialog hook).
+    DataEditorDialogHooks().fileName = [bh](const QString&, const QString&, const QString&, bool) { return bh; };
+    ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("File"), QStringLiteral("Import"),
+                                                   QStringLiteral("Terravex Boreholes")}));
+    const auto importedEditor = [&]() -> TLogEditFrm* {
+        for (int i = 0; i < window->PageCtrl()->count(); ++i)
+            if (auto* e = qobject_cast<TLogEditFrm*>(window->PageCtrl()->widget(i)))
+                if (!e->Document().Comments.isEmpty() && e->Document().Comments.last() == bh)
+                    return e;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::RunUntil([&] { return importedEditor() != nullptr; }, 30000));
+    TLogEditFrm* imported = importedEditor();
+    std::vector<QStringList> keywords;
+    for (int i = 0; i < imported->Document().PageCount(); ++i) {
+        const TDataPage* p = imported->Document().Page(i);
+        if (p->Role != TPageRole::Data || p->Type != 5)
+            continue;
+        EXPECT_EQ(p->Caption.compare(QLatin1String("LITHOLOGY"), Qt::CaseInsensitive), 0) << p->Caption.toStdString();
+        QStringList k;
+        for (int r = 1; r <= p->LastUsedRow(); ++r)
+            k << p->Cell(r, 2);
+        keywords.push_back(k);
+    }
+    EXPECT_EQ(keywords, (std::vector<QStringList>{{"Sand", "Clay"}, {"Silt"}}));
 }
