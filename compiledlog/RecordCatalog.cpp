@@ -84,20 +84,14 @@ constexpr RecordKind kKinds[] = {
 constexpr int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
 constexpr int kMaxTag = 1027;
 
-struct Index {
+// The kinds by tag, built when the program is compiled: a look-up (once a
+// record played) is one load, with no guard of a first use.
+constexpr std::array<const RecordKind*, kMaxTag + 1> kByTag = [] {
     std::array<const RecordKind*, kMaxTag + 1> byTag{};
-    Index()
-    {
-        for (const auto& k : kKinds)
-            byTag[k.tag] = &k;
-    }
-};
-
-const Index& index()
-{
-    static const Index idx;
-    return idx;
-}
+    for (const auto& k : kKinds)
+        byTag[k.tag] = &k;
+    return byTag;
+}();
 
 } // namespace
 
@@ -105,7 +99,7 @@ const RecordKind* FindRecordKind(std::uint16_t tag)
 {
     if (tag > kMaxTag)
         return nullptr;
-    return index().byTag[tag];
+    return kByTag[tag];
 }
 
 const RecordKind* RecordKinds(int* count)

@@ -61,7 +61,8 @@ TTextReader::~TTextReader() = default;
 
 QString TTextReader::decode(const char* p, std::size_t n) const { return m_src->lines.decode(p, n); }
 
-void TTextReader::advance()
+// Taken inline where the lines are read: once a row.
+inline void TTextReader::advance()
 {
     m_hasLine = m_hasNext;
     m_line = m_nextLine;
@@ -213,27 +214,6 @@ inline bool TTextReader::readPlainCell(double& value)
     m_pos = stop == end ? m_len : std::size_t(stop - m_line) + 1;
     value = v;
     return true;
-}
-
-bool TTextReader::ReadPlainRow(double* values, std::size_t count)
-{
-    const char* p = m_line + m_pos;
-    const char* const end = m_line + m_len;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char* stop = nullptr;
-        if (!plat::ScanPlainDecimal(p, end, stop, values[i], m_line))
-            return false;
-        if (i + 1 == count) {
-            if (stop != end)
-                return false;
-            m_pos = m_len;
-            return true;
-        }
-        if (stop == end || *stop != '\t')
-            return false;
-        p = stop + 1;
-    }
-    return false;
 }
 
 bool TTextReader::ReadFloat(double& value)

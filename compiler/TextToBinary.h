@@ -7,6 +7,7 @@
 #include "compiler/CompileSettings.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/DataFileSections.h"
+#include "platform/PlainDecimal.h"
 
 #include <QString>
 #include <QStringList>
@@ -138,6 +139,28 @@ private:
     std::size_t m_nextLen = 0;
     std::vector<char> m_rewritten;
 };
+
+// Inline: the loop over a curve page's rows takes it once a row.
+inline bool TTextReader::ReadPlainRow(double* values, std::size_t count)
+{
+    const char* p = m_line + m_pos;
+    const char* const end = m_line + m_len;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* stop = nullptr;
+        if (!plat::ScanPlainDecimal(p, end, stop, values[i], m_line))
+            return false;
+        if (i + 1 == count) {
+            if (stop != end)
+                return false;
+            m_pos = m_len;
+            return true;
+        }
+        if (stop == end || *stop != '\t')
+            return false;
+        p = stop + 1;
+    }
+    return false;
+}
 
 class TTextToBinary {
 public:
