@@ -4,6 +4,7 @@
 #include "platform/PictureCodecs.h"
 #include "platform/RowSink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -92,48 +93,95 @@ TgaLayout tgaLayout(ByteReader& r, const QString& source)
     return l;
 }
 
-// The pixels in the file's order, run-length packets decoded (a packet
-// may run on into the next row).
+// The pixels in the file's order, a row at a time, run-length packets
+// decoded (a packet may run on into the next row). Each packet's bytes are
+// checked once and its pixels converted in one pass; a row passed over is
+// stepped over without converting its pixels (a plain picture's row without
+// touching its bytes).
 class TgaPixels {
 public:
-    TgaPixels(ByteReader& r, const TgaLayout& l) : m_r(r), m_l(l) {}
-    QRgb next()
+    TgaPixels(ByteReader& r, const QByteArray& data, const TgaLayout& l)
+        : m_r(r), m_data(reinterpret_cast<const std::uint8_t*>(data.constData())), m_l(l)
     {
+    }
+    // The next row's w pixels into `out`, or passed over when `out` is null.
+    void row(QRgb* out)
+    {
+        const std::size_t pb = std::size_t(m_l.pixelBytes);
         if (!m_l.rle) {
-            m_r.require(std::size_t(m_l.pixelBytes), "pixel");
-            return read();
+            m_r.requireCount(m_l.w, pb, "pixel");
+            if (out)
+                convert(m_r.pos(), m_l.w, out);
+            m_r.skip(std::size_t(m_l.w) * pb);
+            return;
         }
-        if (m_left == 0) {
-            const int head = m_r.u8();
-            m_left = (head & 0x7F) + 1;
-            m_repeat = (head & 0x80) != 0;
-            if (m_repeat) {
-                m_r.require(std::size_t(m_l.pixelBytes), "run");
-                m_colour = read();
-            } else {
-                m_r.requireCount(m_left, std::size_t(m_l.pixelBytes), "raw packet");
+        for (int x = 0; x < m_l.w;) {
+            if (m_left == 0) {
+                const int head = m_r.u8();
+                m_left = (head & 0x7F) + 1;
+                m_repeat = (head & 0x80) != 0;
+                if (m_repeat) {
+                    m_r.require(pb, "run");
+                    convert(m_r.pos(), 1, &m_colour);
+                    m_r.skip(pb);
+                } else {
+                    m_r.requireCount(m_left, pb, "raw packet");
+                }
             }
+            const int n = std::min(m_left, m_l.w - x);
+            if (m_repeat) {
+                if (out)
+                    std::fill(out + x, out + x + n, m_colour);
+            } else {
+                if (out)
+                    convert(m_r.pos(), n, out + x);
+                m_r.skip(std::size_t(n) * pb);
+            }
+            m_left -= n;
+            x += n;
         }
-        --m_left;
-        return m_repeat ? m_colour : read();
     }
 
 private:
-    QRgb read()
+    // n pixels of the file from byte `at` on (which the caller checked the
+    // file holds) as colours.
+    void convert(std::size_t at, int n, QRgb* out) const
     {
-        std::uint8_t px[4];
-        for (int k = 0; k < m_l.pixelBytes; ++k)
-            px[k] = m_r.u8();
+        const std::uint8_t* p = m_data + at;
         if (m_l.base == 1) {
-            const int idx = px[0] - m_l.mapFirst;
-            if (idx < 0 || idx >= int(m_l.map.size()))
-                m_r.fail(QStringLiteral("Colour index %1 outside the colour map").arg(px[0]));
-            return m_l.map[std::size_t(idx)];
+            const int entries = int(m_l.map.size());
+            for (int i = 0; i < n; ++i) {
+                const int idx = p[i] - m_l.mapFirst;
+                if (idx < 0 || idx >= entries) {
+                    m_r.seek(at + std::size_t(i) + 1);
+                    m_r.fail(QStringLiteral("Colour index %1 outside the colour map").arg(p[i]));
+                }
+                out[i] = m_l.map[std::size_t(idx)];
+            }
+            return;
         }
-        const QRgb c = tgaDecode(px, m_l.bpp);
-        return m_l.alpha ? c : (c | 0xFF000000u);
+        switch (m_l.bpp) {
+        case 24:
+            for (int i = 0; i < n; ++i, p += 3)
+                out[i] = qRgb(p[2], p[1], p[0]);
+            return;
+        case 32:
+            if (m_l.alpha)
+                for (int i = 0; i < n; ++i, p += 4)
+                    out[i] = qRgba(p[2], p[1], p[0], p[3]);
+            else
+                for (int i = 0; i < n; ++i, p += 4)
+                    out[i] = qRgb(p[2], p[1], p[0]);
+            return;
+        default:
+            for (int i = 0; i < n; ++i, p += m_l.pixelBytes)
+                out[i] = tgaDecode(p, m_l.bpp) | 0xFF000000u;
+            return;
+        }
     }
+
     ByteReader& m_r;
+    const std::uint8_t* m_data;
     const TgaLayout& m_l;
     int m_left = 0;
     bool m_repeat = false;
@@ -149,11 +197,12 @@ QImage ReadTga(const QByteArray& data, const QString& source)
     QImage img(l.w, l.h, l.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (img.isNull())
         FailPicture(source, QStringLiteral("Out of memory for the picture"));
-    TgaPixels pixels(r, l);
+    TgaPixels pixels(r, data, l);
     for (int fileRow = 0; fileRow < l.h; ++fileRow) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(l.topDown ? fileRow : l.h - 1 - fileRow));
-        for (int fileCol = 0; fileCol < l.w; ++fileCol)
-            row[l.rightToLeft ? l.w - 1 - fileCol : fileCol] = pixels.next();
+        pixels.row(row);
+        if (l.rightToLeft)
+            std::reverse(row, row + l.w);
     }
     return img;
 }
@@ -179,12 +228,16 @@ QImage ReadTgaResampled(const QByteArray& data, int width, int height, const QSt
     RowSink into(l.w, l.h, width, height, part, rows, !l.topDown, l.rightToLeft, source);
     if (!into.ok())
         return {};
-    TgaPixels pixels(r, l);
+    TgaPixels pixels(r, data, l);
     std::vector<QRgb> row(std::size_t(l.w));
     for (int fileRow = 0; fileRow < l.h && !into.done(); ++fileRow) {
-        for (int x = 0; x < l.w; ++x)
-            row[std::size_t(x)] = pixels.next();
-        into.addRow32(row.data());
+        if (into.takesNext()) {
+            pixels.row(row.data());
+            into.addRow32(row.data());
+        } else {
+            pixels.row(nullptr);
+            into.skipRow();
+        }
     }
     return into.result();
 }

@@ -78,7 +78,21 @@ toff_t memSeek(thandle_t h, toff_t off, int whence)
 }
 int memClose(thandle_t) { return 0; }
 toff_t memSize(thandle_t h) { return static_cast<MemFile*>(h)->size(); }
-int memMap(thandle_t, void**, toff_t*) { return 0; }
+// A picture being read is handed to the library as its own mapping: a strip
+// or tile is then decoded from where the picture's bytes lie, a few pages at
+// a time as the decoder passes them (and let go by the row readers), never
+// copied whole into a buffer of the library's (a picture of one compressed
+// strip would be hundreds of megabytes there). Bytes being written are not
+// mapped.
+int memMap(thandle_t h, void** base, toff_t* size)
+{
+    auto* f = static_cast<MemFile*>(h);
+    if (!f->view)
+        return 0;
+    *base = const_cast<unsigned char*>(f->view);
+    *size = toff_t(f->viewSize);
+    return 1;
+}
 void memUnmap(thandle_t, void*, toff_t) {}
 
 struct HandlerScope {
@@ -126,7 +140,7 @@ MemFile viewOf(const QByteArray& data)
 TiffHandle openTiff(MemFile& mf)
 {
     return TiffHandle(
-        TIFFClientOpen("picture", "rm", &mf, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap));
+        TIFFClientOpen("picture", "r", &mf, memRead, memWrite, memSeek, memClose, memSize, memMap, memUnmap));
 }
 
 // Opens a TIFF picture for reading its pixels, or refuses it: a size

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include "support/HeldPages.h"
@@ -153,6 +154,75 @@ TEST(PictureFiles, TheFirstRowsOfAHugeUncompressedPictureAreReadAlone)
         EXPECT_EQ(rows.pixel(10, 2) & 0xFFFFFF, 0u);
         EXPECT_GE(held.calls, 1);
         EXPECT_LT(held.most, qint64(4) << 20) << "held " << held.most << " bytes of " << size;
+    }
+}
+
+// A compressed TIFF of one strip (or of one strip a plane) is decoded from
+// where its bytes lie, a few rows at a time as the other readers read: the
+// reader holds a few of the strip's pages, never the whole strip. The
+// pixels are hashed, so the strip does not shrink (100 MB: the system maps
+// a file's pages a few megabytes at a time, a plane's reader each).
+TEST(PictureFiles, AOneStripCompressedTiffIsReadAFewRowsAtATime)
+{
+    QTemporaryDir dir;
+    const int w = 4096, h = 8192;
+    const auto value = [](int x, int y, int c) {
+        std::uint32_t v = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u ^ std::uint32_t(c) * 0xC2B2AE3Du;
+        v ^= v >> 15;
+        v *= 0x2C1B3C6Du;
+        v ^= v >> 12;
+        return std::uint8_t(v);
+    };
+    const struct {
+        const char* name;
+        uint16_t compression;
+        uint16_t planar;
+    } cases[] = {{"one strip lzw.tif", COMPRESSION_LZW, PLANARCONFIG_CONTIG},
+                 {"one strip deflate.tif", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_CONTIG},
+                 {"one strip a plane.tif", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_SEPARATE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = dir.filePath(QLatin1String(c.name));
+        {
+            TIFF* tif = TIFFOpen(name.toLocal8Bit().constData(), "w");
+            ASSERT_NE(tif, nullptr);
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, c.planar);
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+            const bool apart = c.planar == PLANARCONFIG_SEPARATE;
+            std::vector<std::uint8_t> row(std::size_t(w) * 3);
+            for (int s = 0; s < (apart ? 3 : 1); ++s)
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x)
+                        for (int k = 0; k < (apart ? 1 : 3); ++k)
+                            row[std::size_t(x) * (apart ? 1 : 3) + std::size_t(k)] = value(x, y, apart ? s : k);
+                    ASSERT_EQ(TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(s)), 1);
+                }
+            TIFFClose(tif);
+        }
+        const qint64 size = QFileInfo(name).size();
+        ASSERT_GT(size, qint64(w) * h * 3 * 9 / 10) << "the strip shrank";
+
+        HeldCounter held(QLatin1String(c.name));
+        PictureFile file;
+        QString why;
+        ASSERT_TRUE(file.open(name, &why)) << why.toStdString();
+        const QImage rows = ReadResampled(file.bytes(), w, 8, QString(), QRect(), SourceRows{h - 8, 8});
+        EXPECT_NO_THROW(file.checkUnchanged());
+        ASSERT_EQ(rows.size(), QSize(w, 8));
+        for (int x : {0, 7, w / 2, w - 1})
+            EXPECT_EQ(rows.pixel(x, 5) & 0xFFFFFF,
+                      (unsigned(value(x, h - 3, 0)) << 16) | (unsigned(value(x, h - 3, 1)) << 8) | value(x, h - 3, 2))
+                << "x " << x;
+        EXPECT_GT(held.calls, 8) << "the pages passed were never let go";
+        EXPECT_LT(held.most, size / 4) << "held " << held.most << " bytes of " << size;
+        file.close();
+        QFile::remove(name);
     }
 }
 
