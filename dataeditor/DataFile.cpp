@@ -543,7 +543,7 @@ void writeLongText(TLineSink& out, QString head, const QString& text, const QStr
     }
 }
 
-void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& term)
+void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& term, TWrittenCellChecks* checks)
 {
     // Pages of types that share a prefix are written with one keyword.
     type = GridNameToPageType(p->GridName);
@@ -567,6 +567,9 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
     }
     const int last = p->LastUsedRow();
     std::string plainRow;
+    TWrittenCellChecks::Found* found = nullptr;
+    std::vector<TFileTextKind> kinds;
+    std::vector<bool> readsNumbers;
     for (int r = 1; r <= last; ++r) {
         switch (type) {
         case 5:
@@ -613,12 +616,33 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
         default: {
             // Curves, intervals, multi-column pages, tadpoles, percentages:
             // every column a number. A row of plain numbers (most rows) is
-            // written from the cells' bytes as they are.
+            // written from the cells' bytes as they are. Each cell is
+            // checked for the save's lists where it is written.
+            if (checks && !found) {
+                found = &checks->pages[p];
+                for (int c = 0; c < cols; ++c) {
+                    kinds.push_back(DataFileCellKind(*p, 1, c));
+                    readsNumbers.push_back(GridColumnReadsNumbers(type, c));
+                }
+            }
             bool plain = true;
             plainRow.clear();
-            for (int c = 0; c < cols && plain; ++c) {
+            for (int c = 0; c < cols; ++c) {
+                const std::string_view bytes = p->CellUtf8(r, c);
                 std::string_view written;
-                plain = PlainFieldBytes(p->CellUtf8(r, c), term, written);
+                const bool cellPlain = PlainFieldBytes(bytes, term, written);
+                if (found && !bytes.empty()) {
+                    // A plain field is one the rule leaves as it is.
+                    const TFileTextKind kind = kinds[std::size_t(c)];
+                    if ((!cellPlain || kind != TFileTextKind::Field) &&
+                        DataFileCellChanged(*p, r, c, kind, bytes, term))
+                        found->changed << CellPlace(*p, r, c);
+                    if (readsNumbers[std::size_t(c)] && !GridCellReads(type, c, bytes))
+                        found->unreadable << CellPlace(*p, r, c);
+                }
+                if (!plain)
+                    continue;
+                plain = cellPlain;
                 if (c)
                     plainRow += '\t';
                 plainRow.append(written);
@@ -701,7 +725,9 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
 
 namespace {
 
-void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp)
+// `checks`, when given, gets the places found in the cells of the pages
+// whose cells are checked as they are written.
+void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp, TWrittenCellChecks* checks)
 {
     const QString term = terminator();
     const QLatin1Char tab('\t');
@@ -765,7 +791,7 @@ void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp
             if (p->Role == TPageRole::EditTextGroup)
                 out.append(QStringLiteral("GROUP-END:"));
         } else {
-            writeSection(out, p, p->Type, term);
+            writeSection(out, p, p->Type, term, checks);
             out.append(QStringLiteral("END-DATA:"));
         }
         out.append(widthLine(p));
@@ -779,7 +805,7 @@ void writeDataFileLines(TLineSink& out, const TDataDocument& doc, bool dateStamp
 QStringList DataFileLines(const TDataDocument& doc, bool dateStamp)
 {
     TListSink out;
-    writeDataFileLines(out, doc, dateStamp);
+    writeDataFileLines(out, doc, dateStamp, nullptr);
     return out.lines;
 }
 
@@ -801,12 +827,14 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
     // Written as Windows-1252 while every character has a code there; a file
     // that holds one without is written again from its start as UTF-8.
     bool utf8 = false;
+    TWrittenCellChecks checks;
     for (;;) {
         plat::SafeFileWriter file(fileName);
         TFileSink sink(file, utf8);
         const bool opened = file.open();
+        checks.pages.clear();
         if (opened)
-            writeDataFileLines(sink, doc, dateStamp);
+            writeDataFileLines(sink, doc, dateStamp, &checks);
         if (opened && (sink.outside || sink.readsAsUtf8()) && !utf8) {
             utf8 = true;
             continue; // the writer drops its temporary file
@@ -828,14 +856,14 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
                                        "or are longer than a compiled log keeps (an edit text 120 characters, a "
                                        "name 64, a keyword 60, a description or a note 2,048, the blanks counted) "
                                        "and were cut at their end:"),
-                    DataFileChangedTexts(doc));
+                    DataFileChangedTexts(doc, &checks));
     // Cells the compile reads as numbers that hold none: said once a save.
     WarnNamingItems(QStringLiteral("[") + fileName +
                         QStringLiteral("] was saved, but these cells of number columns hold no number (a number "
                                        "is written with '.' or ',' as its decimal point, without grouping; a "
                                        "picture's clips are whole numbers): the compile leaves such a value out "
                                        "of the log, or stops at such a depth:"),
-                    CellsTheCompileCannotRead(doc));
+                    CellsTheCompileCannotRead(doc, &checks));
     // The data file keeps every character (it is then written as UTF-8), but
     // a compiled log holds Windows-1252 text only: said once a save.
     if (utf8)
@@ -846,13 +874,17 @@ bool WriteDataFile(const TDataDocument& doc, const QString& fileName, bool dateS
     return true;
 }
 
-QStringList CellsTheCompileCannotRead(const TDataDocument& doc)
+QStringList CellsTheCompileCannotRead(const TDataDocument& doc, const TWrittenCellChecks* written)
 {
     QStringList out;
     for (int i = 0; i < doc.PageCount(); ++i) {
         const TDataPage* p = doc.Page(i);
         if (p->Role != TPageRole::Data)
             continue;
+        if (const TWrittenCellChecks::Found* found = written ? written->find(p) : nullptr) {
+            out << found->unreadable;
+            continue;
+        }
         const int kind = GridNameToPageType(p->GridName);
         std::vector<int> columns;
         for (int c = 0; c < p->ColCount(); ++c)

@@ -57,4 +57,5 @@ QStringList CellsOutsideWindows1252(const TDataDocument& doc);
 // holding text that is no number by the rule of their column: the compile
 // leaves such a value out of the log, or stops at such a depth. "<page> row
 // <r> <column title>"; WriteDataFile names them once a save, in one warning.
-QStringList CellsTheCompileCannotRead(const TDataDocument& doc);
+// The cells of a page in `written` are taken from it.
+QStringList CellsTheCompileCannotRead(const TDataDocument& doc, const TWrittenCellChecks* written = nullptr);

@@ -385,7 +385,19 @@ QString RowLineText(const QString& line)
     return s;
 }
 
-QStringList DataFileChangedTexts(const TDataDocument& doc)
+bool DataFileCellChanged(const TDataPage& page, int row, int col, TFileTextKind kind, std::string_view utf8,
+                         const QString& term)
+{
+    std::string_view plain;
+    if (kind == TFileTextKind::Field && PlainFieldBytes(utf8, term, plain))
+        return false;
+    // A number keeps its digits: the rule alone decides.
+    bool changed = false;
+    DataFileText(kind, page.Cell(row, col), term, &changed);
+    return changed;
+}
+
+QStringList DataFileChangedTexts(const TDataDocument& doc, const TWrittenCellChecks* written)
 {
     QStringList out;
     bool changed = false;
@@ -409,23 +421,20 @@ QStringList DataFileChangedTexts(const TDataDocument& doc)
                         out << PagePlace(*p) + QStringLiteral(" title of column %1").arg(c + 1);
                 }
         }
+        if (const TWrittenCellChecks::Found* found = written ? written->find(p) : nullptr) {
+            out << found->changed;
+            continue;
+        }
         // Below the title row a cell's kind is its column's.
         std::vector<TFileTextKind> kinds;
         for (int c = 0; c < p->ColCount(); ++c)
             kinds.push_back(DataFileCellKind(*p, 1, c));
         const int last = p->LastUsedRow();
         for (int r = 1; r <= last; ++r)
-            for (int c = 0; c < p->ColCount(); ++c) {
-                if (p->CellIsEmpty(r, c))
-                    continue;
-                std::string_view plain;
-                if (kinds[std::size_t(c)] == TFileTextKind::Field && PlainFieldBytes(p->CellUtf8(r, c), term, plain))
-                    continue;
-                // A number keeps its digits: the rule alone decides.
-                DataFileText(kinds[std::size_t(c)], p->Cell(r, c), &changed);
-                if (changed)
+            for (int c = 0; c < p->ColCount(); ++c)
+                if (!p->CellIsEmpty(r, c) &&
+                    DataFileCellChanged(*p, r, c, kinds[std::size_t(c)], p->CellUtf8(r, c), term))
                     out << CellPlace(*p, r, c);
-            }
     }
     return out;
 }

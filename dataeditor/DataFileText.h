@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <string_view>
+#include <unordered_map>
 
 // No text of the document makes a line that a reader of the file (this
 // reader or the compiler's) takes for something else: the writer puts every
@@ -78,7 +79,27 @@ QString DataFileCellText(const TDataPage& page, int row, int col, bool* changed 
 // (its first cell starts with a keyword, "Tadpole: sandstone") gets a blank
 // before the keyword's colon, as a note line does, so that it stays a row.
 QString RowLineText(const QString& line);
+// The places found in a page's cells below its title row while the writer
+// wrote them, each cell checked where it was written, once: a save's lists
+// take them instead of looking at the page's cells again.
+struct TWrittenCellChecks {
+    struct Found {
+        QStringList changed;    // cells the rule changed (DataFileCellChanged)
+        QStringList unreadable; // number cells the compile cannot read (GridCellReads)
+    };
+    std::unordered_map<const TDataPage*, Found> pages;
+    const Found* find(const TDataPage* page) const
+    {
+        const auto it = pages.find(page);
+        return it == pages.end() ? nullptr : &it->second;
+    }
+};
+// True when the rule changes the non-empty cell (row >= 1) of the kind
+// its column has below the title row (blanks at the ends not counted).
+// `utf8` is the cell's bytes (TDataPage::CellUtf8).
+bool DataFileCellChanged(const TDataPage& page, int row, int col, TFileTextKind kind, std::string_view utf8,
+                         const QString& terminator);
 // The places whose texts a save changes by the rule: "<page> row <r>
 // <column title>", "<page> title of column <n>", "<page> (its name)",
-// "comment line <n>".
-QStringList DataFileChangedTexts(const TDataDocument& doc);
+// "comment line <n>". The cells of a page in `written` are taken from it.
+QStringList DataFileChangedTexts(const TDataDocument& doc, const TWrittenCellChecks* written = nullptr);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <cstdint>
 #include <new>
 
 #include <sys/mman.h>
@@ -480,12 +482,68 @@ TImportedCellRules::TImportedCellRules(const TDataPage& page)
         m_limits.push_back(CellLengthLimit(page.Type, c));
 }
 
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// 0x80 in each byte of `w` that is zero, in no other.
+std::uint64_t zeroBytes(std::uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); }
+
+// True when a byte of `w` is TAB, CR, LF or the byte repeated in `first`.
+bool holdsStop(std::uint64_t w, std::uint64_t first)
+{
+    return (zeroBytes(w ^ (kEveryByte * '\t')) | zeroBytes(w ^ (kEveryByte * '\r')) |
+            zeroBytes(w ^ (kEveryByte * '\n')) | zeroBytes(w ^ first)) != 0;
+}
+
+std::uint64_t load8(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+std::uint64_t load4(const char* p)
+{
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// True when a byte of the text is TAB, CR, LF or `first`. The bytes are
+// looked at eight at a time, in words made of the text's own bytes only
+// (overlapping or repeated where the text is shorter than a word), never a
+// byte outside it.
+bool holdsStop(std::string_view s, char first)
+{
+    const std::uint64_t f = kEveryByte * static_cast<unsigned char>(first);
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (holdsStop(load8(p + i), f))
+                return true;
+        return n % 8 != 0 && holdsStop(load8(p + n - 8), f);
+    }
+    if (n >= 4)
+        return holdsStop(load4(p) | (load4(p + n - 4) << 32), f);
+    if (n == 0)
+        return false;
+    // One to three bytes: the first, the middle and the last, the first
+    // filling the rest of the word.
+    const auto byte = [](char c) { return std::uint64_t(static_cast<unsigned char>(c)); };
+    return holdsStop(kEveryByte * byte(p[0]) ^ ((byte(p[0]) ^ byte(p[n / 2])) << 8) ^ ((byte(p[0]) ^ byte(p[n - 1])) << 16),
+                     f);
+}
+
+} // namespace
+
 bool TImportedCellRules::NeedsSingleLine(std::string_view s) const
 {
-    // One pass over the field for most fields (in place: a look-up of the
-    // stops for every byte costs more than the field).
+    // One pass over the field for most fields, a word at a time.
     const char first = m_stops.size() > 3 ? m_stops[3] : '\t';
-    if (std::none_of(s.begin(), s.end(), [first](char c) { return c == '\t' || c == '\r' || c == '\n' || c == first; }))
+    if (!holdsStop(s, first))
         return false;
     return m_terminator.size() <= 1 || s.find_first_of("\t\r\n") != std::string_view::npos ||
            s.find(m_terminator) != std::string_view::npos;

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "dataeditor/ColumnTools.h"
 #include "dataeditor/DBFImport.h"
@@ -175,6 +178,51 @@ TEST(ImportCellRules, RowsOfNumbersAreWrittenAsTheRuleWritesTheirCells)
         }
         EXPECT_EQ(DataFileChangedTexts(doc), named);
     }
+}
+
+// A field is known to need the single-line rule where a byte of it is TAB,
+// CR, LF or the terminator's first byte: every length to 20 bytes, every
+// such byte and other bytes at every place, under terminators of one and
+// more bytes and of one blank, each field in a block of its own size (a
+// byte read outside it is a fault under the address checks). A field not
+// needing the rule is one the rule leaves as it is.
+TEST(ImportCellRules, AFieldNeedsTheSingleLineRuleWhereAByteOfItIsAStop)
+{
+    int needing = 0, cases = 0;
+    for (const char* t : {"^", "^^", "e", " ", "|x", "\xE9"}) { // the last one "é", two bytes in UTF-8
+        SCOPED_TRACE(t);
+        const Terminator term(t);
+        TDataPage page(TPageRole::Data, 17, {QStringLiteral("Depth"), QStringLiteral("A")}, 1);
+        const TImportedCellRules rules(page);
+        const std::string terminator = std::string(t) == " " ? std::string() : QString::fromLatin1(t).toStdString();
+        const char first = terminator.empty() ? '\t' : terminator[0];
+        for (const char b : {'\t', '\r', '\n', '^', 'e', '|', 'x', '\xC3', '\xA9', '\0', ' ', '7'})
+            for (std::size_t n = 0; n <= 20; ++n)
+                for (std::size_t at = 0; at <= n; ++at) {
+                    // `at` == n: a field of digits only.
+                    std::vector<char> bytes(n, '5');
+                    if (at < n)
+                        bytes[at] = b;
+                    if (at + 1 < n && b == terminator[0] && terminator.size() > 1)
+                        bytes[at + 1] = terminator[1];
+                    const std::string_view field(bytes.data(), n);
+                    const bool stop = std::any_of(field.begin(), field.end(), [&](char c) {
+                        return c == '\t' || c == '\r' || c == '\n' || c == first;
+                    });
+                    const bool expected = stop && (terminator.size() <= 1 ||
+                                                   field.find_first_of("\t\r\n") != std::string_view::npos ||
+                                                   field.find(terminator) != std::string_view::npos);
+                    const bool needs = rules.NeedsSingleLine(field);
+                    EXPECT_EQ(needs, expected) << "byte " << int(b) << " at " << at << " of " << n;
+                    if (!needs) {
+                        const QString text = QString::fromUtf8(field.data(), qsizetype(n));
+                        EXPECT_EQ(SingleLineCellText(text), text) << "byte " << int(b) << " at " << at << " of " << n;
+                    }
+                    ++cases;
+                    needing += needs;
+                }
+    }
+    EXPECT_GT(needing, cases / 10);
 }
 
 // The LAS import's value texts are FormatUserFixed's, in either locale, with

@@ -1524,6 +1524,68 @@ TEST(OneDataReader, TheSaveNamesTheNumberCellsTheCompileCannotRead)
         EXPECT_TRUE(warning.contains(place)) << warning.toStdString();
 }
 
+// The save's two warnings about cells (texts the rule changed, number cells
+// the compile cannot read) name what a look over every cell of the document
+// names, in its order, whichever way the writer writes the page's rows: on
+// every page kind, under terminators a number may and may not start with,
+// with one odd cell in a row of plain numbers and one in a row of its own.
+// Generated from the forms below; not reached: pages of notes and edit texts
+// (their cells are looked at by the whole-document pass only).
+TEST(OneDataReader, TheSaveNamesTheCellsALookOverTheWholeDocumentNames)
+{
+    const QString oldTerm = gLogSettings.TextTerminator;
+    const char* forms[] = {"12.5", " 8 ", "n/a", "1,5", "1e5e", "-", "3.5^", "END-DATA:", "a\tb",
+                           "Curve: x", "+7E-3", "<5", "2-3", "10^", "\"q\""};
+    // The items a warning names, after its first line.
+    const auto named = [](const test::RecordingResponder& r, const char* what) {
+        const QStringList found = r.Naming(QString::fromLatin1(what));
+        return found.isEmpty() ? QStringList() : found.front().split(QStringLiteral("\r\n  ")).mid(1);
+    };
+    // The items WarnNamingItems shows of a list.
+    const auto shown = [](const QStringList& items) {
+        QStringList out = items.mid(0, 10);
+        if (items.size() > 10)
+            out << QStringLiteral("and %1 more").arg(items.size() - 10);
+        return out;
+    };
+    QTemporaryDir dir;
+    int cases = 0, changedCases = 0, unreadableCases = 0;
+    for (const char* term : {"^", "e", " ", "5"}) {
+        gLogSettings.TextTerminator = QString::fromLatin1(term);
+        for (const int kind : kEveryKind)
+            for (std::size_t f = 0; f < std::size(forms); ++f) {
+                SCOPED_TRACE(std::string("terminator '") + term + "' kind " + std::to_string(kind) + " form '" +
+                             forms[f] + "'");
+                TDataDocument doc;
+                doc.Setup()->SetCell(1, 0, QStringLiteral("0"));
+                doc.Setup()->SetCell(1, 1, QStringLiteral("-100"));
+                TDataPage* page = doc.CreateDataPage(kind, QStringLiteral("P"));
+                ASSERT_TRUE(page);
+                const int cols = page->ColCount();
+                for (int r = 1; r <= 4; ++r)
+                    for (int c = 0; c < cols; ++c)
+                        page->SetCell(r, c, QString::number(r * 10 + c) + QStringLiteral(".5"));
+                const QString odd = QString::fromLatin1(forms[f]);
+                page->SetCell(2, int(f) % cols, odd);
+                for (int c = 0; c < cols; ++c)
+                    page->SetCell(4, c, odd);
+                const QStringList changed = DataFileChangedTexts(doc);
+                const QStringList unreadable = CellsTheCompileCannotRead(doc);
+                test::ScopedRecordingResponder responder;
+                ASSERT_TRUE(WriteDataFile(doc, dir.filePath(QStringLiteral("cells.dat")), false));
+                EXPECT_EQ(named(responder, "these texts hold characters"), shown(changed)) << responder.All().toStdString();
+                EXPECT_EQ(named(responder, "hold no number"), shown(unreadable)) << responder.All().toStdString();
+                ++cases;
+                changedCases += !changed.isEmpty();
+                unreadableCases += !unreadable.isEmpty();
+            }
+    }
+    gLogSettings.TextTerminator = oldTerm;
+    // The forms reach both lists, on many pages.
+    EXPECT_GT(changedCases, cases / 4);
+    EXPECT_GT(unreadableCases, cases / 4);
+}
+
 // A column the compile reads as numbers is one the data file holds as
 // numbers (its cells written with '.'), on every page kind.
 TEST(OneDataReader, TheCompilesNumberColumnsAreNumberColumnsOfTheDataFile)
