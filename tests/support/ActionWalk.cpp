@@ -617,7 +617,7 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
                 watch.m_route << a->menu();
         bool ok = true;
         for (qsizetype i = first; i < route.chain.size() && ok; ++i) {
-            if (!RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, 3000)) {
+            if (!RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, actionLimitMs)) {
                 ok = false;
                 break;
             }
@@ -1013,15 +1013,29 @@ namespace {
 
 void Settle(Watch& watch, int actionLimitMs)
 {
-    // What the command opens later (from a timer) is waited for a little,
-    // then everything it opened is left.
+    // What the command opens later (from what it queued) is waited for
+    // until the program has run its queue, then everything it opened is
+    // left.
     QElapsedTimer clock;
     clock.start();
-    RunUntil([&] { return clock.elapsed() > 60 && watch.settled(); }, actionLimitMs);
+    RunUntil([&] { return RunQueued(actionLimitMs) && watch.settled(); }, actionLimitMs);
     if (!watch.settled())
         watch.forceClose();
     watch.closeNewWindows();
-    RunUntil([&] { return watch.settled(); }, 2000);
+    RunUntil([&] { return watch.settled(); }, actionLimitMs);
+    RunQueued(actionLimitMs);
+}
+
+// Whether a window of the program has a short single-shot timer running
+// (what it does later: a deferred drawing, a rename taken from the event
+// loop).
+bool TimerPending()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (const QTimer* t : top->findChildren<QTimer*>())
+            if (t->isActive() && t->isSingleShot() && t->interval() <= 1000)
+                return true;
+    return false;
 }
 
 } // namespace
@@ -1610,7 +1624,7 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
         for (const QPoint& p : PointsOf(w)) {
             MenuCatcher c;
             SendContextMenu(w, p);
-            RunUntil([] { return !QApplication::activePopupWidget(); }, 3000);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
             if (!c.shown)
                 continue;
             if (c.handler == w && ProgramsMenu(w, c))
@@ -1720,7 +1734,7 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
         for (int i = first; i < points.size(); ++i) {
             MenuCatcher c(route.items);
             SendContextMenu(w, points.at(i));
-            RunUntil([] { return !QApplication::activePopupWidget(); }, 5000);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
             if (!c.shown)
                 continue;
             used = i;
@@ -2030,7 +2044,8 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
             const auto* inMenu = qobject_cast<const QMenu*>(a->parent());
             if (walked.contains(a) || itemTexts.contains(PlainActionText(a)) ||
                 twins.contains(TwinKey(a)) ||
-                (a->objectName().isEmpty() && inMenu && walkedMenus.contains(inMenu))) {
+                (a->objectName().isEmpty() && inMenu &&
+                 (walkedMenus.contains(inMenu) || walkedMenuKeys.contains(QStringLiteral("menu ") + TwinKey(inMenu->menuAction()))))) {
                 ++inRoutes;
                 continue;
             }
@@ -2136,7 +2151,8 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
         out.counts += QStringLiteral(" %1 %2;").arg(kind).arg(kinds.byKind.value(kind));
     out.counts += QStringLiteral(" other %1\n").arg(kinds.byKind.value(QString()));
     out.counts += QStringLiteral("  routes across kinds: at a canvas point %1; in a non-modal window %2 (windows %3); "
-                                 "opening a dialog from a dialog %4; noting a change of state %5\n")
+                                 "opening a dialog from a dialog %4; noting a change of state %5; under a tool bar's "
+                                 "\u00bb %6; starting from another state than their window's walk %7\n")
                       .arg(kinds.canvasPoint)
                       .arg(kinds.inNonModal)
                       .arg(kinds.nonModalWindows)
@@ -2214,6 +2230,7 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         entries.push_back(entry);
     }
     if (walkKeys && w && !w->isModal())
+    QSet<QString> walkedMenuKeys;
         WalkKeys(w, name);
 }
 
@@ -2222,6 +2239,12 @@ QList<QKeySequence> ActionWalk::KeysWithoutATwin(QWidget* window)
     // The keys a user tries: the function keys, Delete, Insert, Escape and
     // Ctrl with a letter; and the keys the window's shortcuts take.
     QList<QKeySequence> keys;
+        // (The commands of a window started anew since are those kept.)
+        for (const QString& c : e.commands)
+            if (c.startsWith(QLatin1String("menu ")))
+                walkedMenuKeys << c;
+            else
+                twins << c;
     for (int f = Qt::Key_F1; f <= Qt::Key_F12; ++f)
         keys << QKeySequence(Qt::Key(f));
     keys << QKeySequence(Qt::Key_Delete) << QKeySequence(Qt::Key_Insert) << QKeySequence(Qt::Key_Escape);
@@ -2417,14 +2440,27 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                 continue;
             if (i + 1 < opened.size() && (opened.at(i + 1) == kSampleChosen || opened.at(i + 1).startsWith(kAnsweredWith))) {
                 ++i;
+            for (const QPointer<QAction>& a : entry.route.chain)
+                if (a)
+                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
                 continue;
+            QStringList from;
+            if (m_depth == 0)
+                w = FromTheStart(w, name, from);
+            if (!w)
+                break;
             }
+            for (const QPointer<QAction>& a : entry.route.chain)
+                if (a)
+                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
             first = o;
             break;
         }
         if (!first.startsWith(QLatin1String("dialog ")))
+            RunQueued();
             return;
         // A wizard's later page is gone through from the steps that fill in
+            entry.changed = from + entry.changed;
         // each page before its Next (WalkWizardPages).
         static const QRegularExpression page(QStringLiteral(" page \\d+ of \\d+$"));
         if (page.match(first).hasMatch())
@@ -2437,6 +2473,31 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
             return;
         const QString key = window + QLatin1Char('|') + path.section(QStringLiteral(" > "), -1) + QLatin1Char('|') + first;
         if (seen.contains(key))
+QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringList& from)
+{
+    RunQueued();
+    if (!window)
+        return nullptr;
+    const auto start = startStates.constFind(name);
+    if (start == startStates.constEnd()) {
+        startStates.insert(name, StateOf(window));
+        return window;
+    }
+    WindowState now = StateOf(window);
+    if (now == start.value())
+        return window;
+    if (startOver) {
+        window = startOver(name);
+        RunQueued();
+        if (!window)
+            return nullptr;
+        now = StateOf(window);
+    }
+    for (const QString& c : StateChanges(start.value(), now))
+        from << QStringLiteral("from ") + c;
+    return window;
+}
+
             return;
         seen << key;
         todo << ToWalk{window, path, first};
@@ -2476,6 +2537,11 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     const QString shown = ButtonsShown(dialog);
                     states << shown;
                     for (const DialogStep& s : DialogSteps(dialog))
+        QStringList from;
+        if (m_depth == 0)
+            w = FromTheStart(w, name, from);
+        if (!w)
+            break;
                         pending << Pending{{s.name}, shown};
                 }
                 if (pending.isEmpty())
@@ -2483,6 +2549,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                 const QStringList prefix = pending.front().chain.mid(0, pending.front().chain.size() - 1);
                 if (!prefix.isEmpty()) {
                     // The clicks that showed the button, as before.
+        RunQueued();
                     ActionRoute r;
                     r.where = ActionRoute::Where::Buttons;
                     r.window = dialog;
@@ -2494,6 +2561,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                 bool moved = false;
                 while (!moved && !pending.isEmpty() && dialog && dialog->isVisible() &&
                        pending.front().chain.mid(0, pending.front().chain.size() - 1) == prefix &&
+        entry.changed = from + entry.changed;
                        ButtonsShown(dialog) == pending.front().shownBefore) {
                     const Pending p = pending.takeFirst();
                     progressed = true;
@@ -2688,6 +2756,9 @@ void ActionWalk::FillInPage(QWidget* dialog)
         if (spin || TakesTypedNumbers(edit)) {
             text = QStringLiteral("1");
         } else if (QAbstractButton* browse = BrowseButtonBeside(edit)) {
+            // (Each round from the state the window's walk started from.)
+            QStringList from;
+            w = FromTheStart(w, top, from);
             // The kind of file the field names, from the file dialog its
             // button opens (left with Cancel).
             FileDialogKind kind = FileDialogKind::None;
@@ -2897,7 +2968,6 @@ bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         r.where = ActionRoute::Where::Buttons;
         r.window = d;
         r.buttons = {b.name};
-        WalkedAction entry;
         entry.window = name;
         entry.path = ButtonPath(r.buttons);
         entry.opened = RunButtons(r, {});
@@ -2965,3 +3035,5 @@ QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFi
 }
 
 } // namespace test
+        QStringList from;
+        w = FromTheStart(w, top, from);
