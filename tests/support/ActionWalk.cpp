@@ -1181,7 +1181,22 @@ WindowState StateOf(const QWidget* window)
                 return w->window() == window;
         return false;
     };
-    for (const QAction* a : window->findChildren<QAction*>()) {
+    // The window's objects in one pass, each kind in the order met.
+    QList<const QAction*> actions;
+    QList<const QTabBar*> tabBars;
+    QList<const QStackedWidget*> stacks;
+    QList<const QAbstractButton*> buttons;
+    for (const QObject* o : window->findChildren<QObject*>()) {
+        if (const auto* a = qobject_cast<const QAction*>(o))
+            actions << a;
+        else if (const auto* t = qobject_cast<const QTabBar*>(o))
+            tabBars << t;
+        else if (const auto* st = qobject_cast<const QStackedWidget*>(o))
+            stacks << st;
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            buttons << b;
+    }
+    for (const QAction* a : std::as_const(actions)) {
         if (a->isSeparator() || a->menu() || qobject_cast<const QWidgetAction*>(a) ||
             a->objectName().startsWith(QLatin1String("qt_")) || a->objectName().startsWith(QLatin1String("_q_")) ||
             !ownedHere(a))
@@ -1197,13 +1212,13 @@ WindowState StateOf(const QWidget* window)
     }
     // The window's own parts shown now (not those of a dialog it opened).
     const auto own = [window](const QWidget* w) { return w->window() == window && w->isVisible(); };
-    for (const QTabBar* t : window->findChildren<QTabBar*>())
+    for (const QTabBar* t : std::as_const(tabBars))
         if (own(t) && t->currentIndex() >= 0) {
             const QWidget* named = qobject_cast<const QTabWidget*>(t->parentWidget()) ? t->parentWidget() : t;
             PutState(state, seen, QStringLiteral("tab"), QStringLiteral("tab of ") + PartName(named),
                      QLatin1Char('"') + t->tabText(t->currentIndex()).remove(QLatin1Char('&')) + QLatin1Char('"'));
         }
-    for (const QStackedWidget* s : window->findChildren<QStackedWidget*>())
+    for (const QStackedWidget* s : std::as_const(stacks))
         if (own(s) && !qobject_cast<const QTabWidget*>(s->parentWidget()) && s->count() > 1)
             PutState(state, seen, QStringLiteral("page"), QStringLiteral("page of ") + PartName(s),
                      QString::number(s->currentIndex() + 1));
@@ -1212,7 +1227,7 @@ WindowState StateOf(const QWidget* window)
     // above).
     // (Also one a narrow window's tool bar keeps out of view under its "»"
     // button.)
-    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    for (const QAbstractButton* b : std::as_const(buttons)) {
         const auto* tool = qobject_cast<const QToolButton*>(b);
         if (b->window() != window || !b->isCheckable() || (tool && tool->defaultAction()) ||
             b->objectName().startsWith(QLatin1String("qt_")))
