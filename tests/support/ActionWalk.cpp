@@ -1046,6 +1046,41 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
         return {QStringLiteral("(gone before it ran)")};
     QPointer<QWidget> dialog(route.window);
     const QString pageBefore = WizardPageSuffix(dialog);
+bool RunQueued(int limitMs)
+{
+    // Three rounds in a row with nothing pending: a zero timer a posted
+    // event started, and one that one started, have run.
+    QElapsedTimer clock;
+    clock.start();
+    int calm = 0;
+    while (clock.elapsed() <= limitMs) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (TimerPending()) {
+            calm = 0;
+            QThread::msleep(5);
+            continue;
+        }
+        if (++calm >= 3)
+            return true;
+    }
+    return false;
+}
+
+QStringList ActionWalk::RunButtonsNoting(const ActionRoute& route, QStringList& changed)
+{
+    QPointer<QWidget> window(route.window);
+    const WindowState before = StateOf(window);
+    QStringList opened = RunButtons(route, {});
+    RunQueued();
+    changed.clear();
+    if (window && window->isVisible())
+        for (const QString& c : StateChanges(before, StateOf(window)))
+            changed << normalise(c);
+    return opened;
+}
+
     QStringList opened;
     {
         // A step "<step> with OK" answers the first dialog its click opens
@@ -2599,7 +2634,8 @@ QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringL
                     clickRoute = name + level + r.path;
                     m_pointsBefore = int(std::count_if(prefix.begin(), prefix.end(),
                                                        [](const QString& n) { return n.startsWith(kPanel); }));
-                    QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+                    QStringList changed;
+                    QStringList opened = reason.isEmpty() ? RunButtonsNoting(r, changed) : QStringList{reason};
                     m_pointsBefore = 0;
                     clickRoute.clear();
                     if (point && std::any_of(opened.begin(), opened.end(),
@@ -2816,6 +2852,7 @@ void ActionWalk::FillInPage(QWidget* dialog)
 
 void ActionWalk::WalkWizardPages(const std::function<QWidget*(const QString& top)>& bring)
 {
+                        entry.changed = changed;
     const QString level = QStringLiteral(" // ");
     QSet<QString> walked;
     const std::vector<WalkedAction> before = entries;
@@ -2902,7 +2939,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
                 WalkedAction finished;
                 finished.window = name;
                 finished.path = ButtonPath(steps + r.buttons);
-                finished.opened = RunButtons(r, {});
+                finished.opened = RunButtonsNoting(r, finished.changed);
                 for (QString& o : finished.opened)
                     o = normalise(o);
                 finished.opened << (d && d->isVisible() ? QStringLiteral("(the wizard stayed open)")
@@ -2923,7 +2960,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
         r.window = d;
         r.buttons = {kFilledInStep, next};
         const int from = pages->currentIndex();
-        opened = RunButtons(r, {});
+        opened = RunButtonsNoting(r, changed);
         for (QString& o : opened)
             o = normalise(o);
         steps << kFilledInStep << next;
@@ -2964,7 +3001,8 @@ bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         r.buttons = {b.name};
         r.path = ButtonPath(r.buttons);
         const QString reason = notRun ? notRun(name, r.path) : QString();
-        QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+        WalkedAction entry;
+        QStringList opened = reason.isEmpty() ? RunButtonsNoting(r, entry.changed) : QStringList{reason};
         for (QString& o : opened)
             o = normalise(o);
         WalkedAction entry;
@@ -2985,7 +3023,7 @@ bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         r.buttons = {b.name};
         entry.window = name;
         entry.path = ButtonPath(r.buttons);
-        entry.opened = RunButtons(r, {});
+        entry.opened = RunButtonsNoting(r, entry.changed);
         for (QString& o : entry.opened)
             o = normalise(o);
         if (d && d->isVisible() && WizardPages(d) && WizardPages(d)->currentIndex() == 0)
@@ -3026,6 +3064,7 @@ QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFi
     }
     QFile f(keptFile);
     QStringList kept;
+    QStringList changed;
     if (f.open(QIODevice::ReadOnly))
         kept = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList onlyProgram, onlyKept;
@@ -3036,6 +3075,7 @@ QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFi
         if (!lines.contains(l))
             onlyKept << l;
     if (onlyProgram.isEmpty() && onlyKept.isEmpty())
+        page.changed = changed;
         return QString();
     QString s = QStringLiteral("The commands the windows offer differ from the kept inventory ") + keptFile +
                 QStringLiteral(":\n");
@@ -3052,3 +3092,4 @@ QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFi
 } // namespace test
         QStringList from;
         w = FromTheStart(w, top, from);
+            stayed.changed = changed;

@@ -386,6 +386,9 @@ private:
     void WalkPagesOf(QWidget* wizard, const QString& name);
     bool WalkPageButtons(QWidget* wizard, const QString& name);
     QStringList RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
+    // RunButtons, with what the clicks changed in the window they ran in
+    // (StateChanges, once what they queued has run) in `changed`.
+    QStringList RunButtonsNoting(const ActionRoute& route, QStringList& changed);
     QStringList RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     void WalkKeys(QWidget* window, const QString& name);
     int m_depth = 0;
