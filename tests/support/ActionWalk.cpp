@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QVariant>
 #include <QLabel>
 #include <QMainWindow>
@@ -265,6 +266,7 @@ public:
 };
 
 void Settle(Watch& watch, int actionLimitMs);
+bool ShowUnderExtension(QAbstractButton* b, int limitMs);
 
 // The menus reachable from a list of actions (a bar's, a menu's).
 void CollectMenu(const QString& prefix, const QList<QAction*>& actions, QList<QPointer<QAction>> chain,
@@ -584,7 +586,11 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
         break;
     case ActionRoute::Where::ToolBar: {
         auto* bar = qobject_cast<QToolBar*>(route.holder.data());
-        if (QWidget* button = bar ? bar->widgetForAction(item) : nullptr) {
+        QWidget* button = bar ? bar->widgetForAction(item) : nullptr;
+        // (One the bar keeps under its "»" is reached through the "»".)
+        if (auto* b = qobject_cast<QAbstractButton*>(button); b && !b->isVisible() && !ShowUnderExtension(b, actionLimitMs))
+            button = nullptr;
+        if (button) {
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             clicked = true;
         }
@@ -1040,12 +1046,6 @@ bool TimerPending()
 
 } // namespace
 
-QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
-{
-    if (!route.window || !route.window->isVisible())
-        return {QStringLiteral("(gone before it ran)")};
-    QPointer<QWidget> dialog(route.window);
-    const QString pageBefore = WizardPageSuffix(dialog);
 bool RunQueued(int limitMs)
 {
     // Three rounds in a row with nothing pending: a zero timer a posted
@@ -1081,6 +1081,12 @@ QStringList ActionWalk::RunButtonsNoting(const ActionRoute& route, QStringList& 
     return opened;
 }
 
+QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
+{
+    if (!route.window || !route.window->isVisible())
+        return {QStringLiteral("(gone before it ran)")};
+    QPointer<QWidget> dialog(route.window);
+    const QString pageBefore = WizardPageSuffix(dialog);
     QStringList opened;
     {
         // A step "<step> with OK" answers the first dialog its click opens
@@ -1327,6 +1333,82 @@ const QString kContextMenu = QStringLiteral("context menu");
 const QString kDoubleClick = QStringLiteral("double click");
 const QString kTab = QStringLiteral("tab");
 const QString kClick = QStringLiteral("click");
+// The gestures on a column's header: "column header click on <view>
+// column header > <column>" ...
+const QString kHeaderClick = QStringLiteral("column header click");
+const QString kHeaderDoubleClick = QStringLiteral("column header double click");
+const QString kHeaderMenu = QStringLiteral("column header context menu");
+// The name of a tool bar's extension button, the "»" that shows what the
+// bar has no room for.
+const QString kExtension = QStringLiteral("\u00bb");
+
+bool IsExtensionButton(const QWidget* w)
+{
+    return w && w->objectName() == QLatin1String("qt_toolbar_ext_button") && qobject_cast<QToolBar*>(w->parentWidget());
+}
+
+// The buttons a tool bar keeps under its "»" button now: hidden for want of
+// room, their actions shown. Empty when the bar shows everything.
+QList<QAbstractButton*> UnderExtension(const QWidget* extension)
+{
+    QList<QAbstractButton*> out;
+    auto* bar = extension ? qobject_cast<QToolBar*>(extension->parentWidget()) : nullptr;
+    if (!bar || !extension->isVisible())
+        return out;
+    for (QAction* a : bar->actions())
+        if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)); b && a->isVisible() && !b->isVisible())
+            out << b;
+    return out;
+}
+
+// Opens the "»" of the tool bar that keeps `b` out of view, as a user
+// does to reach it; whether `b` shows then.
+bool ShowUnderExtension(QAbstractButton* b, int limitMs)
+{
+    if (!b || b->isVisible())
+        return b != nullptr;
+    auto* bar = qobject_cast<QToolBar*>(b->parentWidget());
+    QWidget* extension = bar ? bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!extension || !extension->isVisible() || !UnderExtension(extension).contains(b))
+        return false;
+    QTest::mouseClick(extension, Qt::LeftButton, {}, extension->rect().center());
+    return RunUntil([b] { return b->isVisible(); }, limitMs);
+}
+
+// The columns a header shows, by their texts ("column <n>" for one without
+// text, "#2" after a text met before), each with its logical index.
+QList<QPair<QString, int>> SectionsOf(const QHeaderView* header)
+{
+    QList<QPair<QString, int>> out;
+    QHash<QString, int> met;
+    if (!header->model())
+        return out;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
+            continue;
+        QString text = header->model()->headerData(logical, header->orientation()).toString().simplified();
+        if (text.isEmpty())
+            text = QStringLiteral("column %1").arg(logical + 1);
+        const int n = ++met[text];
+        out << qMakePair(n > 1 ? text + QStringLiteral(" #%1").arg(n) : text, logical);
+    }
+    return out;
+}
+
+// The middle of a column's header, the column scrolled into view as a
+// user scrolls to it; a point outside the header when it cannot be shown.
+QPoint SectionPoint(QHeaderView* header, int logical)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(header->parentWidget());
+    if (view && view->model() && header->orientation() == Qt::Horizontal) {
+        const QModelIndex first = view->model()->index(0, logical, view->rootIndex());
+        if (first.isValid())
+            view->scrollTo(first);
+    }
+    const int at = header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2;
+    return header->orientation() == Qt::Horizontal ? QPoint(at, header->height() / 2) : QPoint(header->width() / 2, at);
+}
 const QString kOn = QStringLiteral(" on ");
 const QString kKey = QStringLiteral("key ");
 const QString kThen = QStringLiteral(" > ");
@@ -1448,12 +1530,18 @@ QList<NamedTarget> TargetsOf(QWidget* window)
         auto* bar = qobject_cast<QTabBar*>(w);
         auto* tabs = bar ? qobject_cast<QTabWidget*>(w->parentWidget()) : nullptr;
         if (!w->isVisible() || w->window() != window || qobject_cast<QMenu*>(w) ||
-            (w->objectName().startsWith(QLatin1String("qt_")) && !tabs))
+            (w->objectName().startsWith(QLatin1String("qt_")) && !tabs && !IsExtensionButton(w)))
             continue;
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
             continue;
         QString name;
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
+        if (IsExtensionButton(w))
+            name = kExtension;
+        else if (auto* header = qobject_cast<QHeaderView*>(w); header && w->parentWidget())
+            name = (w->parentWidget()->objectName().isEmpty() ? QString::fromLatin1(w->parentWidget()->metaObject()->className())
+                                                              : w->parentWidget()->objectName()) +
+                   (header->orientation() == Qt::Horizontal ? QStringLiteral(" column header") : QStringLiteral(" row header"));
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
             name = ButtonName(b);
         else if (tabs)
             name = (tabs->objectName().isEmpty() ? QString::fromLatin1(tabs->metaObject()->className()) : tabs->objectName()) +
@@ -1666,10 +1754,54 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
         route(t, kKey.trimmed(), items, path);
         keys << out.takeLast();
     };
+    // (A button a user may click: not one whose command is the tool bar's,
+    // nor one that shows a menu, nor one on a tab bar or a menu bar.)
+    const auto clickable = [window](QWidget* w) {
+        auto* tool = qobject_cast<QToolButton*>(w);
+        if (!qobject_cast<QPushButton*>(w) && !tool)
+            return false;
+        bool inABar = false;
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inABar = inABar || qobject_cast<QTabBar*>(p) || qobject_cast<QMenuBar*>(p);
+        const bool barsOwn = tool && tool->defaultAction() && qobject_cast<QToolBar*>(w->parentWidget());
+        const bool hasMenu = (tool && tool->menu()) || (qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->menu());
+        return !inABar && !barsOwn && !hasMenu;
+    };
     for (const NamedTarget& t : TargetsOf(window)) {
         QWidget* w = t.widget;
         if (!w || (takes && !takes(w)))
             continue;
+        // The buttons a tool bar keeps under its "»", each clicked as a
+        // user reaches it: the "»" opened, then the button.
+        if (IsExtensionButton(w)) {
+            if (!isDialog)
+                for (QAbstractButton* b : UnderExtension(w))
+                    if (clickable(b))
+                        route(t, kClick, {ButtonName(b)}, kClick + kOn + t.name + kThen + ButtonName(b));
+            continue;
+        }
+        // Each column of a header a user can click: a click, a double
+        // click, and its context menu where the header has one.
+        if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            if (!isDialog && header->orientation() == Qt::Horizontal)
+                for (const auto& [column, logical] : SectionsOf(header)) {
+                    if (header->sectionsClickable()) {
+                        route(t, kHeaderClick, {column}, kHeaderClick + kOn + t.name + kThen + column);
+                        route(t, kHeaderDoubleClick, {column}, kHeaderDoubleClick + kOn + t.name + kThen + column);
+                    }
+                    const QPoint p = SectionPoint(header, logical);
+                    if (!header->rect().contains(p))
+                        continue;
+                    MenuCatcher c;
+                    SendContextMenu(header, p);
+                    RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
+                    if (c.shown && c.handler == w && ProgramsMenu(w, c))
+                        for (const QString& leaf : c.leaves)
+                            route(t, kHeaderMenu, QStringList{column} + leaf.split(kThen),
+                                  kHeaderMenu + kOn + t.name + kThen + column + kThen + leaf);
+                }
+            continue;
+        }
         // A context menu: tried at the widget's points until one shows.
         for (const QPoint& p : PointsOf(w)) {
             MenuCatcher c;
@@ -1717,17 +1849,8 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
                     route(t, kTab, {bar->tabText(i)}, kTab + kOn + t.name + kThen + PlainMenuTitle(bar->tabText(i)));
         // The buttons of a window that is no dialog (a dialog's buttons are
         // walked with the dialogs), also those added to a tool bar.
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        if (!isDialog && button && (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))) {
-            auto* tool = qobject_cast<QToolButton*>(w);
-            bool inABar = false;
-            for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-                inABar = inABar || qobject_cast<QTabBar*>(p) || qobject_cast<QMenuBar*>(p);
-            const bool barsOwn = tool && tool->defaultAction() && qobject_cast<QToolBar*>(w->parentWidget());
-            const bool hasMenu = (tool && tool->menu()) || (qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->menu());
-            if (!inABar && !barsOwn && !hasMenu)
-                route(t, kClick, {}, kClick + kOn + t.name);
-        }
+        if (!isDialog && clickable(w))
+            route(t, kClick, {}, kClick + kOn + t.name);
     }
     out << keys;
     return out;
@@ -1846,6 +1969,45 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
             focus = w;
         }
         QTest::keyClick(focus, seq[0].key(), seq[0].keyboardModifiers());
+    } else if (route.gesture == kHeaderClick || route.gesture == kHeaderDoubleClick || route.gesture == kHeaderMenu) {
+        auto* header = qobject_cast<QHeaderView*>(w);
+        int logical = -1;
+        for (const auto& [column, index] : header ? SectionsOf(header) : QList<QPair<QString, int>>{})
+            if (column == route.items.value(0))
+                logical = index;
+        const QPoint at = logical < 0 ? QPoint(-1, -1) : SectionPoint(header, logical);
+        if (!header || !header->rect().contains(at))
+            return {QStringLiteral("(could not be reached)")};
+        if (route.gesture == kHeaderMenu) {
+            MenuCatcher c(route.items.mid(1));
+            SendContextMenu(header, at);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
+            if (!c.shown || !c.chosen || c.handler != w)
+                return {QStringLiteral("(could not be reached)")};
+        } else if (route.gesture == kHeaderDoubleClick) {
+            QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        }
+    } else if (route.gesture == kClick && IsExtensionButton(w)) {
+        // A button under the "»": the "»" clicked, then the button.
+        QAbstractButton* under = nullptr;
+        auto* bar = qobject_cast<QToolBar*>(w->parentWidget());
+        for (QAction* a : bar->actions())
+            if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)); b && a->isVisible() && ButtonName(b) == route.items.value(0))
+                under = b;
+        if (!under)
+            return {QStringLiteral("(could not be reached)")};
+        if (!under->isEnabled())
+            return {QStringLiteral("(disabled)")};
+        if (!ShowUnderExtension(under, actionLimitMs))
+            return {QStringLiteral("(could not be reached)")};
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
+        Settle(watch, actionLimitMs);
+        // The "»" closed again, as a user leaves it.
+        if (w && w->isVisible() && UnderExtension(w).isEmpty())
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return watch.opened;
     } else if (route.gesture == kClick) {
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     } else {
@@ -1893,7 +2055,8 @@ ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
         r.path = path;
         return r;
     }
-    for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick}) {
+    for (const QString& gesture : {kHeaderClick, kHeaderDoubleClick, kHeaderMenu, kContextMenu, kDoubleClick,
+                                   QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick}) {
         if (!path.startsWith(gesture + kOn))
             continue;
         const QString rest = path.mid(gesture.size() + kOn.size());
@@ -1917,7 +2080,8 @@ bool IsWidgetPath(const QString& path)
 {
     if (path.startsWith(kKey))
         return true;
-    for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick})
+    for (const QString& gesture : {kHeaderClick, kHeaderDoubleClick, kHeaderMenu, kContextMenu, kDoubleClick,
+                                   QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick})
         if (path.startsWith(gesture + kOn))
             return true;
     return false;
@@ -2029,6 +2193,10 @@ RouteCounts CountRoutes(const std::vector<WalkedAction>& entries)
             ++c.dialogFromDialog;
         if (!e.changed.isEmpty())
             ++c.changing;
+        if (e.path.contains(kOn + kExtension + kThen))
+            ++c.underExtension;
+        if (std::any_of(e.changed.begin(), e.changed.end(), [](const QString& x) { return x.startsWith(QLatin1String("from ")); }))
+            ++c.fromAnotherState;
     }
     c.nonModalWindows = int(windows.size());
     return c;
@@ -2060,6 +2228,7 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
     QSet<const QAction*> walked;
     QSet<QString> itemTexts, twins;
     QSet<const QMenu*> walkedMenus;
+    QSet<QString> walkedMenuKeys;
     for (const WalkedAction& e : entries) {
         for (const QPointer<QAction>& a : e.route.chain)
             if (a) {
@@ -2068,6 +2237,12 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
                 if (a->menu())
                     walkedMenus << a->menu();
             }
+        // (The commands of a window started anew since are those kept.)
+        for (const QString& c : e.commands)
+            if (c.startsWith(QLatin1String("menu ")))
+                walkedMenuKeys << c;
+            else
+                twins << c;
         if (e.route.where == ActionRoute::Where::Widget && !e.route.items.isEmpty())
             itemTexts << e.route.items.back();
     }
@@ -2207,7 +2382,9 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
                       .arg(kinds.inNonModal)
                       .arg(kinds.nonModalWindows)
                       .arg(kinds.dialogFromDialog)
-                      .arg(kinds.changing);
+                      .arg(kinds.changing)
+                      .arg(kinds.underExtension)
+                      .arg(kinds.fromAnotherState);
     for (const QString& l : pageLines)
         out.counts += l;
     for (auto it = exceptions.begin(); it != exceptions.end(); ++it)
@@ -2263,14 +2440,27 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         if (!reason.isEmpty()) {
             entry.opened << reason;
             entry.route = Find(w, path, normalise);
+            for (const QPointer<QAction>& a : entry.route.chain)
+                if (a)
+                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
         } else {
+            QStringList from;
+            if (m_depth == 0)
+                w = FromTheStart(w, name, from);
+            if (!w)
+                break;
             entry.route = Find(w, path, normalise);
+            for (const QPointer<QAction>& a : entry.route.chain)
+                if (a)
+                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
             walkPrefix = name + QStringLiteral(" // ") + path;
             const WindowState before = StateOf(w);
             entry.opened = !entry.route.Found() ? QStringList{QStringLiteral("(gone before it ran)")}
                                                        : Run(entry.route);
+            RunQueued();
             if (w && w->isVisible())
                 entry.changed = StateChanges(before, StateOf(w));
+            entry.changed = from + entry.changed;
             walkPrefix.clear();
         }
         for (QString& o : entry.opened)
@@ -2280,8 +2470,32 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         entries.push_back(entry);
     }
     if (walkKeys && w && !w->isModal())
-    QSet<QString> walkedMenuKeys;
         WalkKeys(w, name);
+}
+
+QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringList& from)
+{
+    RunQueued();
+    if (!window)
+        return nullptr;
+    const auto start = startStates.constFind(name);
+    if (start == startStates.constEnd()) {
+        startStates.insert(name, StateOf(window));
+        return window;
+    }
+    WindowState now = StateOf(window);
+    if (now == start.value())
+        return window;
+    if (startOver) {
+        window = startOver(name);
+        RunQueued();
+        if (!window)
+            return nullptr;
+        now = StateOf(window);
+    }
+    for (const QString& c : StateChanges(start.value(), now))
+        from << QStringLiteral("from ") + c;
+    return window;
 }
 
 QList<QKeySequence> ActionWalk::KeysWithoutATwin(QWidget* window)
@@ -2289,12 +2503,6 @@ QList<QKeySequence> ActionWalk::KeysWithoutATwin(QWidget* window)
     // The keys a user tries: the function keys, Delete, Insert, Escape and
     // Ctrl with a letter; and the keys the window's shortcuts take.
     QList<QKeySequence> keys;
-        // (The commands of a window started anew since are those kept.)
-        for (const QString& c : e.commands)
-            if (c.startsWith(QLatin1String("menu ")))
-                walkedMenuKeys << c;
-            else
-                twins << c;
     for (int f = Qt::Key_F1; f <= Qt::Key_F12; ++f)
         keys << QKeySequence(Qt::Key(f));
     keys << QKeySequence(Qt::Key_Delete) << QKeySequence(Qt::Key_Insert) << QKeySequence(Qt::Key_Escape);
@@ -2329,6 +2537,11 @@ void ActionWalk::WalkKeys(QWidget* window, const QString& name)
             break;
         if (!w || (m_depth > 0 && !w->isVisible()))
             break;
+        QStringList from;
+        if (m_depth == 0)
+            w = FromTheStart(w, name, from);
+        if (!w)
+            break;
         WalkedAction entry;
         entry.window = name;
         entry.path = kKey + k.toString(QKeySequence::PortableText);
@@ -2336,6 +2549,7 @@ void ActionWalk::WalkKeys(QWidget* window, const QString& name)
         walkPrefix = name + QStringLiteral(" // ") + entry.path;
         const WindowState before = StateOf(w);
         entry.opened = Run(entry.route);
+        RunQueued();
         if (w && w->isVisible())
             entry.changed = StateChanges(before, StateOf(w));
         walkPrefix.clear();
@@ -2347,6 +2561,7 @@ void ActionWalk::WalkKeys(QWidget* window, const QString& name)
         });
         if (!something && entry.changed.isEmpty())
             continue;
+        entry.changed = from + entry.changed;
         for (QString& o : entry.opened)
             o = normalise(o);
         for (QString& c : entry.changed)
@@ -2490,27 +2705,14 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                 continue;
             if (i + 1 < opened.size() && (opened.at(i + 1) == kSampleChosen || opened.at(i + 1).startsWith(kAnsweredWith))) {
                 ++i;
-            for (const QPointer<QAction>& a : entry.route.chain)
-                if (a)
-                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
                 continue;
-            QStringList from;
-            if (m_depth == 0)
-                w = FromTheStart(w, name, from);
-            if (!w)
-                break;
             }
-            for (const QPointer<QAction>& a : entry.route.chain)
-                if (a)
-                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
             first = o;
             break;
         }
         if (!first.startsWith(QLatin1String("dialog ")))
-            RunQueued();
             return;
         // A wizard's later page is gone through from the steps that fill in
-            entry.changed = from + entry.changed;
         // each page before its Next (WalkWizardPages).
         static const QRegularExpression page(QStringLiteral(" page \\d+ of \\d+$"));
         if (page.match(first).hasMatch())
@@ -2523,31 +2725,6 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
             return;
         const QString key = window + QLatin1Char('|') + path.section(QStringLiteral(" > "), -1) + QLatin1Char('|') + first;
         if (seen.contains(key))
-QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringList& from)
-{
-    RunQueued();
-    if (!window)
-        return nullptr;
-    const auto start = startStates.constFind(name);
-    if (start == startStates.constEnd()) {
-        startStates.insert(name, StateOf(window));
-        return window;
-    }
-    WindowState now = StateOf(window);
-    if (now == start.value())
-        return window;
-    if (startOver) {
-        window = startOver(name);
-        RunQueued();
-        if (!window)
-            return nullptr;
-        now = StateOf(window);
-    }
-    for (const QString& c : StateChanges(start.value(), now))
-        from << QStringLiteral("from ") + c;
-    return window;
-}
-
             return;
         seen << key;
         todo << ToWalk{window, path, first};
@@ -2579,6 +2756,9 @@ QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringL
         for (int round = 0; round < 200 && (first || !pending.isEmpty()); ++round) {
             bool progressed = false;
             QWidget* w = bring ? bring(top) : nullptr;
+            // (Each round from the state the window's walk started from.)
+            QStringList from;
+            w = FromTheStart(w, top, from);
             const bool reached = w && Reach(w, levels, [&](QWidget* opened) {
                 QPointer<QWidget> dialog(opened);
                 if (first) {
@@ -2587,11 +2767,6 @@ QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringL
                     const QString shown = ButtonsShown(dialog);
                     states << shown;
                     for (const DialogStep& s : DialogSteps(dialog))
-        QStringList from;
-        if (m_depth == 0)
-            w = FromTheStart(w, name, from);
-        if (!w)
-            break;
                         pending << Pending{{s.name}, shown};
                 }
                 if (pending.isEmpty())
@@ -2599,7 +2774,6 @@ QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringL
                 const QStringList prefix = pending.front().chain.mid(0, pending.front().chain.size() - 1);
                 if (!prefix.isEmpty()) {
                     // The clicks that showed the button, as before.
-        RunQueued();
                     ActionRoute r;
                     r.where = ActionRoute::Where::Buttons;
                     r.window = dialog;
@@ -2611,7 +2785,6 @@ QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringL
                 bool moved = false;
                 while (!moved && !pending.isEmpty() && dialog && dialog->isVisible() &&
                        pending.front().chain.mid(0, pending.front().chain.size() - 1) == prefix &&
-        entry.changed = from + entry.changed;
                        ButtonsShown(dialog) == pending.front().shownBefore) {
                     const Pending p = pending.takeFirst();
                     progressed = true;
@@ -2679,6 +2852,7 @@ QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringL
                         entry.window = name;
                         entry.path = r.path;
                         entry.opened = opened;
+                        entry.changed = changed;
                         entries.push_back(entry);
                     }
                     consider(name, r.path, opened);
@@ -2807,9 +2981,6 @@ void ActionWalk::FillInPage(QWidget* dialog)
         if (spin || TakesTypedNumbers(edit)) {
             text = QStringLiteral("1");
         } else if (QAbstractButton* browse = BrowseButtonBeside(edit)) {
-            // (Each round from the state the window's walk started from.)
-            QStringList from;
-            w = FromTheStart(w, top, from);
             // The kind of file the field names, from the file dialog its
             // button opens (left with Cancel).
             FileDialogKind kind = FileDialogKind::None;
@@ -2852,7 +3023,6 @@ void ActionWalk::FillInPage(QWidget* dialog)
 
 void ActionWalk::WalkWizardPages(const std::function<QWidget*(const QString& top)>& bring)
 {
-                        entry.changed = changed;
     const QString level = QStringLiteral(" // ");
     QSet<QString> walked;
     const std::vector<WalkedAction> before = entries;
@@ -2873,6 +3043,8 @@ void ActionWalk::WalkWizardPages(const std::function<QWidget*(const QString& top
         const QString top = levels.takeFirst();
         levels << e.path << first;
         QWidget* w = bring ? bring(top) : nullptr;
+        QStringList from;
+        w = FromTheStart(w, top, from);
         const bool reached = w && Reach(w, levels, [&](QWidget* wizard) { WalkPagesOf(wizard, name); });
         if (!reached) {
             WalkedAction entry;
@@ -2891,6 +3063,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
     QStringList steps;
     QSet<int> met;
     QStringList opened{normalise(Describe(wizard))};
+    QStringList changed;
     m_typedNewFile = false;
     for (int i = 0; i < 16 && d && d->isVisible(); ++i) {
         QStackedWidget* pages = WizardPages(d);
@@ -2901,6 +3074,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
         page.window = name;
         page.path = steps.isEmpty() ? QStringLiteral("(as it opens)") : ButtonPath(steps);
         page.opened = opened;
+        page.changed = changed;
         const QString described = normalise(Describe(d));
         if (steps.isEmpty())
             page.opened.back() += QStringLiteral(" page 1 of %1").arg(pages->count());
@@ -2971,6 +3145,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
             stayed.window = name;
             stayed.path = ButtonPath(steps);
             stayed.opened = opened;
+            stayed.changed = changed;
             stayed.opened << QStringLiteral("(Next kept the page)");
             entries.push_back(stayed);
             break;
@@ -3005,7 +3180,6 @@ bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         QStringList opened = reason.isEmpty() ? RunButtonsNoting(r, entry.changed) : QStringList{reason};
         for (QString& o : opened)
             o = normalise(o);
-        WalkedAction entry;
         entry.window = name;
         entry.path = r.path;
         entry.opened = opened;
@@ -3021,6 +3195,7 @@ bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         r.where = ActionRoute::Where::Buttons;
         r.window = d;
         r.buttons = {b.name};
+        WalkedAction entry;
         entry.window = name;
         entry.path = ButtonPath(r.buttons);
         entry.opened = RunButtonsNoting(r, entry.changed);
@@ -3064,7 +3239,6 @@ QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFi
     }
     QFile f(keptFile);
     QStringList kept;
-    QStringList changed;
     if (f.open(QIODevice::ReadOnly))
         kept = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList onlyProgram, onlyKept;
@@ -3075,7 +3249,6 @@ QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFi
         if (!lines.contains(l))
             onlyKept << l;
     if (onlyProgram.isEmpty() && onlyKept.isEmpty())
-        page.changed = changed;
         return QString();
     QString s = QStringLiteral("The commands the windows offer differ from the kept inventory ") + keptFile +
                 QStringLiteral(":\n");
@@ -3090,6 +3263,3 @@ QString CompareWithKeptInventory(const QStringList& lines, const QString& keptFi
 }
 
 } // namespace test
-        QStringList from;
-        w = FromTheStart(w, top, from);
-            stayed.changed = changed;

@@ -391,13 +391,13 @@ private:
     QStringList RunButtonsNoting(const ActionRoute& route, QStringList& changed);
     QStringList RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     void WalkKeys(QWidget* window, const QString& name);
-    int m_depth = 0;
-    // The clicks on a panel that takes a point (the cross shows over it)
-    // made before the steps RunButtons runs, in the same opening of the
     // The window to run the next route of `name` in, in the state the walk
     // of `name` started from (see `startOver`); `from` gets what differs
     // when it could not be brought back.
     QWidget* FromTheStart(QWidget* window, const QString& name, QStringList& from);
+    int m_depth = 0;
+    // The clicks on a panel that takes a point (the cross shows over it)
+    // made before the steps RunButtons runs, in the same opening of the
     // dialog: each click takes another point.
     int m_pointsBefore = 0;
     // The index of the point RunWidget last gave its gesture at, among
@@ -441,6 +441,11 @@ struct RouteCounts {
     int nonModalWindows = 0;
     int dialogFromDialog = 0;
     int changing = 0;
+    // Those that click a button a tool bar keeps under its "»", and those
+    // that started from another state than their window's walk (no way
+    // back to it).
+    int underExtension = 0;
+    int fromAnotherState = 0;
 };
 RouteCounts CountRoutes(const std::vector<WalkedAction>& entries);
 // A kind of `everyKind` (RouteKinds() for the walk of a whole program) no
