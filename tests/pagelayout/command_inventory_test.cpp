@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,20 @@ protected:
     std::unique_ptr<qw::TQWReportFrm> window;
     test::ActionWalk walk;
 
+    // The program's settings as a user who installed it has them, with the
+    // copies of the libraries.
+    void freshSettings()
+    {
+        pagetest::ResetDefaults();
+        const QString system = dir.filePath(QStringLiteral("System"));
+        QFile::remove(plat::RegistryFileName(QString::fromLatin1(qw::kRegistryKey)));
+        plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(qw::kRegistryKey));
+        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"), system + QStringLiteral("/Tarnwick.Pat"));
+        reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"), system + QStringLiteral("/Tarnwick.Sym"));
+        // The setting that shows the Windows Metafile export, on, so that
+        // the walk reaches the command it reveals.
+        reg.WriteString(QStringLiteral("Main Window"), QStringLiteral("MetafileOption"), QStringLiteral("1"));
+    }
     void SetUp() override
     {
         pagetest::ResetDefaults();
@@ -150,15 +165,7 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_SOURCE_DIR "/resources/System/") + QString::fromLatin1(lib), to));
             QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         }
-        QFile::remove(plat::RegistryFileName(QString::fromLatin1(qw::kRegistryKey)));
-        {
-            plat::RegistryIniFile reg(plat::RegistryRoot::CurrentUser, QString::fromLatin1(qw::kRegistryKey));
-            reg.WriteString(QStringLiteral("Files"), QStringLiteral("Pattern File"), system + QStringLiteral("/Tarnwick.Pat"));
-            reg.WriteString(QStringLiteral("Files"), QStringLiteral("Symbol File"), system + QStringLiteral("/Tarnwick.Sym"));
-            // The setting that shows the Windows Metafile export, on, so
-            // that the walk reaches the command it reveals.
-            reg.WriteString(QStringLiteral("Main Window"), QStringLiteral("MetafileOption"), QStringLiteral("1"));
-        }
+        freshSettings();
         // The tables the legends read.
         testsupport::WriteBytes(dir.filePath(QStringLiteral("strata.tab")), "Sandstone\t12/3.5/16777215/0/1\r\nShale\t2/3/16777215/0/0\r\n");
         testsupport::WriteBytes(dir.filePath(QStringLiteral("wells.tab")), "1\t5\t3/255\t1\r\n5\t9\t4/65280\t9\r\n");
@@ -173,6 +180,7 @@ protected:
         QDir::setCurrent(dir.path());
         const QString temp = dir.path();
         walk.normalise = [temp](QString s) { return s.replace(temp, QStringLiteral("<folder>")); };
+        walk.startOver = [this](const QString& name) { return startOver(name); };
         walk.notRun = [](const QString&, const QString& path) {
             return path.endsWith(QLatin1String("Check for Updates")) ? QStringLiteral("(not run: reaches the network)")
                                                                      : QString();
@@ -191,14 +199,36 @@ protected:
         gHelpFolder = keepHelp;
         QDir::setCurrent(keepFolder);
     }
-    void start()
+    void start() { ASSERT_TRUE(open()); }
+    // The program started, its window shown and a rectangle drawn and
+    // chosen.
+    bool open()
     {
         window = qw::StartPagenfold({});
-        ASSERT_TRUE(window);
+        if (!window)
+            return false;
         window->show();
         window->activateWindow();
-        test::RunUntil([this] { return window->isVisible(); }, 2000);
-        ASSERT_TRUE(drawRectangle());
+        test::RunUntil([this] { return window->isVisible(); }, 10000);
+        chosen = kPageWindow;
+        fresh = true;
+        return drawRectangle();
+    }
+    // The program as a user starts it again: the window closed without
+    // saving, the settings it kept put back, and the program started anew
+    // (what a route left, a tool chosen, the units switched, the clipboard,
+    // goes with it).
+    QWidget* startOver(const QString& name)
+    {
+        if (window) {
+            const auto keep = std::exchange(user->answer, [](const plat::Message&) { return plat::ansNo; });
+            window->close();
+            window.reset();
+            user->answer = keep;
+            test::RunQueued();
+        }
+        freshSettings();
+        return open() ? bring(name) : nullptr;
     }
     // The rectangle tool, a drag on the page, and the rectangle chosen.
     bool drawRectangle()
@@ -225,6 +255,10 @@ protected:
             return nullptr;
         window->show();
         window->activateWindow();
+        // (Another kind of object is placed on a page as it starts.)
+        if (name != chosen && !std::exchange(fresh, false) && !startOver(kPageWindow))
+            return nullptr;
+        fresh = false;
         qw::TQWPage& page = window->Page();
         if (name != chosen || page.Selection.Count() == 0) {
             page.Selection.UnselectAll();
@@ -244,6 +278,8 @@ protected:
     }
     // The window (the kind of object chosen) bring() made last.
     QString chosen = kPageWindow;
+    // Whether the window is as open() left it, no route run in it yet.
+    bool fresh = false;
     // The load and save checks over the window, with the program's
     // libraries and settings as what no command may change unasked.
     test::CommandChecks checks()
@@ -277,12 +313,15 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     walk.walkWidgets = false;
     for (const PageKind& k : PageKinds()) {
         const QString name = KindWindow(k);
+        // (The program started anew with the object placed.)
+        QWidget* w = bring(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
         walk.beforeEach = [this, name] { return bring(name) != nullptr; };
         QSet<QAction*> others;
-        for (const test::ActionRoute& r : test::CollectRoutes(window.get()))
+        for (const test::ActionRoute& r : test::CollectRoutes(w))
             if (QAction* a = r.chain.isEmpty() ? nullptr : r.chain.back().data(); a && r.path != QLatin1String("popup GObjPopmenu > Properties"))
                 others << a;
-        walk.WalkWindow(window.get(), name, others);
+        walk.WalkWindow(w, name, others);
     }
     walk.walkWidgets = true;
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };

@@ -95,9 +95,6 @@ const std::vector<test::KnownFault> kKnownFaults = {
 // reason: a dialog or window class by its name, an action as "<window
 // class> | <its text>".
 const QMap<QString, QString> kNotReached = {
-    {"route kind column header", "not walked: a click on a data grid's column header selects the column (the "
-                                 "table's own), and the entity list's sorts the list (TEntLstDlg); the walk does "
-                                 "not click headers"},
     {"route kind tab close button", "no tab bar of the program shows close buttons; a tab is closed by its File > "
                                     "Close, which is walked"},
     {"TCompileErrors", "shown after a compile that met errors; the sample data compiles without any"},

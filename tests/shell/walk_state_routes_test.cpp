@@ -8,7 +8,12 @@
 #include "support/ActionWalk.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
@@ -20,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -180,6 +186,179 @@ TEST_F(WalkState, ARouteThatOpensNothingSaysWhatItChanged)
     // A route that changes nothing keeps its line as before.
     window.f2SwitchesSnap = false;
     EXPECT_EQ(walkedLine(QStringLiteral("double click on LayerList")).toStdString(), "layers | double click on LayerList | nothing");
+}
+
+
+// A window of tools: Selector chosen as it starts, Zoom beside it, one
+// choice at a time; Edit > Later switches the snap from the event loop,
+// after a moment, as a deferred drawing does.
+class TToolsWindow : public QMainWindow {
+public:
+    QAction* selector = nullptr;
+    QAction* zoom = nullptr;
+    QAction* snap = nullptr;
+    QTimer* later = nullptr;
+
+    TToolsWindow()
+    {
+        QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+        auto* group = new QActionGroup(this);
+        selector = tools->addAction(QStringLiteral("Selector"));
+        zoom = tools->addAction(QStringLiteral("Zoom"));
+        for (QAction* a : {selector, zoom}) {
+            a->setCheckable(true);
+            group->addAction(a);
+        }
+        selector->setChecked(true);
+        QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+        snap = view->addAction(QStringLiteral("Snap"));
+        snap->setCheckable(true);
+        later = new QTimer(this);
+        later->setSingleShot(true);
+        later->setInterval(150);
+        connect(later, &QTimer::timeout, snap, &QAction::toggle);
+        QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+        connect(edit->addAction(QStringLiteral("Later")), &QAction::triggered, later, qOverload<>(&QTimer::start));
+        setCentralWidget(new QWidget);
+        resize(400, 300);
+    }
+};
+
+// Every route starts from the state its window's walk started from: a tool
+// the route before chose is not the next route's start. Where the walk
+// cannot bring the window back, the route says from which state it started.
+TEST(WalkStart, EveryRouteStartsFromTheStateItsWindowsWalkStartedFrom)
+{
+    std::unique_ptr<TToolsWindow> window = std::make_unique<TToolsWindow>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto lines = [&](test::ActionWalk& walk) {
+        walk.walkWidgets = false;
+        walk.notRun = [](const QString&, const QString& path) {
+            return path.endsWith(QLatin1String("Later")) ? QStringLiteral("(not run here)") : QString();
+        };
+        walk.WalkWindow(window.get(), QStringLiteral("tools"));
+        QStringList out;
+        for (const test::WalkedAction& e : walk.entries)
+            out << e.Line();
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    int startedOver = 0;
+    test::ActionWalk again;
+    again.startOver = [&](const QString& name) -> QWidget* {
+        EXPECT_EQ(name.toStdString(), "tools");
+        ++startedOver;
+        window = std::make_unique<TToolsWindow>();
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get()) ? window.get() : nullptr;
+    };
+    EXPECT_EQ(lines(again), "tools | Tools > Selector | nothing\n"
+                            "tools | Tools > Zoom | nothing; Selector on\u2192off; Zoom off\u2192on\n"
+                            "tools | View > Snap | nothing; Snap off\u2192on\n"
+                            "tools | Edit > Later | (not run here)");
+    EXPECT_EQ(startedOver, 1);
+    // No way back: the route notes the state it started from.
+    window = std::make_unique<TToolsWindow>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    test::ActionWalk asItIs;
+    EXPECT_EQ(lines(asItIs), "tools | Tools > Selector | nothing\n"
+                             "tools | Tools > Zoom | nothing; Selector on\u2192off; Zoom off\u2192on\n"
+                             "tools | View > Snap | nothing; from Selector on\u2192off; from Zoom off\u2192on; "
+                             "Snap off\u2192on\n"
+                             "tools | Edit > Later | (not run here)");
+}
+
+// What a route queued (a change the window makes from its event loop a
+// moment later) has run before the state after the route is taken.
+TEST(WalkStart, TheStateAfterARouteIsTakenOnceWhatItQueuedHasRun)
+{
+    TToolsWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::ActionWalk walk;
+    walk.walkWidgets = false;
+    walk.WalkWindow(&window, QStringLiteral("tools"), {window.selector, window.zoom, window.snap});
+    ASSERT_EQ(walk.entries.size(), 1u);
+    EXPECT_EQ(walk.entries.front().Line().toStdString(), "tools | Edit > Later | nothing; Snap off\u2192on");
+    EXPECT_FALSE(window.later->isActive());
+}
+
+// A window whose tool bar has no room for all its buttons: those it keeps
+// under its "»" are clicked as a user reaches them, the "»" opened first;
+// a table's column headers are clicked, double-clicked and given their
+// context menu where the header has one of the program's.
+class TNarrowWindow : public QMainWindow {
+public:
+    QToolButton* snap = nullptr;
+    QTableWidget* table = nullptr;
+    QStringList hidden;
+
+    TNarrowWindow()
+    {
+        QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+        bar->setObjectName(QStringLiteral("Tools"));
+        for (int i = 1; i <= 12; ++i) {
+            auto* b = new QToolButton;
+            b->setText(QStringLiteral("Tool %1").arg(i));
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            bar->addWidget(b);
+        }
+        snap = new QToolButton;
+        snap->setText(QStringLiteral("SNAP"));
+        snap->setCheckable(true);
+        snap->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addWidget(snap);
+        table = new QTableWidget(3, 2);
+        table->setObjectName(QStringLiteral("Grid"));
+        table->setHorizontalHeaderLabels({QStringLiteral("Depth"), QStringLiteral("Value")});
+        table->horizontalHeader()->setSectionsClickable(true);
+        table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(table->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            QMenu menu(table->horizontalHeader());
+            const int column = table->horizontalHeader()->logicalIndexAt(p);
+            QObject::connect(menu.addAction(QStringLiteral("Hide Column")), &QAction::triggered, this,
+                             [this, column] { hidden << table->horizontalHeaderItem(column)->text(); });
+            menu.exec(table->horizontalHeader()->mapToGlobal(p));
+        });
+        connect(table->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+                [this](int column) { setWindowTitle(QStringLiteral("widened %1").arg(column + 1)); });
+        setCentralWidget(table);
+        resize(200, 300);
+    }
+};
+
+TEST(WalkStart, ButtonsUnderAToolBarsExtensionAndColumnHeadersAreRoutes)
+{
+    TNarrowWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_FALSE(window.snap->isVisible()) << "the window is wide enough for every button";
+    test::ActionWalk walk;
+    walk.walkWidgets = true;
+    walk.takesRoute = [](const test::ActionRoute& r) {
+        return r.path.contains(QStringLiteral("SNAP")) || r.path.startsWith(QStringLiteral("column header"));
+    };
+    walk.WalkWindow(&window, QStringLiteral("narrow"));
+    QStringList lines;
+    for (const test::WalkedAction& e : walk.entries)
+        lines << e.Line();
+    const std::string all = lines.join(QLatin1Char('\n')).toStdString();
+    // (No way back to the window's start here: each route after the first
+    // says from which state it started.)
+    EXPECT_TRUE(lines.contains(QStringLiteral("narrow | click on \u00bb > SNAP | nothing; SNAP off\u2192on"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("narrow | column header click on Grid column header > Depth | nothing; "
+                                              "from SNAP off\u2192on"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("narrow | column header double click on Grid column header > Depth | "
+                                              "nothing; from SNAP off\u2192on; title \"\"\u2192\"widened 1\""))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("narrow | column header context menu on Grid column header > Value > "
+                                              "Hide Column | nothing; from SNAP off\u2192on; from title "
+                                              "\"\"\u2192\"widened 2\""))) << all;
+    EXPECT_TRUE(window.snap->isChecked());
+    EXPECT_EQ(window.hidden, (QStringList{QStringLiteral("Depth"), QStringLiteral("Value")}));
+    const test::RouteCounts counts = test::CountRoutes(walk.entries);
+    EXPECT_EQ(counts.underExtension, 1);
+    EXPECT_EQ(counts.byKind.value(QStringLiteral("column header")), 6);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QVariant>
 #include <QLabel>
 #include <QMainWindow>
@@ -265,6 +266,7 @@ public:
 };
 
 void Settle(Watch& watch, int actionLimitMs);
+bool ShowUnderExtension(QAbstractButton* b, int limitMs);
 
 // The menus reachable from a list of actions (a bar's, a menu's).
 void CollectMenu(const QString& prefix, const QList<QAction*>& actions, QList<QPointer<QAction>> chain,
@@ -584,7 +586,11 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
         break;
     case ActionRoute::Where::ToolBar: {
         auto* bar = qobject_cast<QToolBar*>(route.holder.data());
-        if (QWidget* button = bar ? bar->widgetForAction(item) : nullptr) {
+        QWidget* button = bar ? bar->widgetForAction(item) : nullptr;
+        // (One the bar keeps under its "»" is reached through the "»".)
+        if (auto* b = qobject_cast<QAbstractButton*>(button); b && !b->isVisible() && !ShowUnderExtension(b, actionLimitMs))
+            button = nullptr;
+        if (button) {
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             clicked = true;
         }
@@ -617,7 +623,7 @@ QStringList ActionWalk::Run(const ActionRoute& route, const std::function<bool(Q
                 watch.m_route << a->menu();
         bool ok = true;
         for (qsizetype i = first; i < route.chain.size() && ok; ++i) {
-            if (!RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, 3000)) {
+            if (!RunUntil([menu] { return menu->isVisible() && menu->windowHandle(); }, actionLimitMs)) {
                 ok = false;
                 break;
             }
@@ -1013,18 +1019,67 @@ namespace {
 
 void Settle(Watch& watch, int actionLimitMs)
 {
-    // What the command opens later (from a timer) is waited for a little,
-    // then everything it opened is left.
+    // What the command opens later (from what it queued) is waited for
+    // until the program has run its queue, then everything it opened is
+    // left.
     QElapsedTimer clock;
     clock.start();
-    RunUntil([&] { return clock.elapsed() > 60 && watch.settled(); }, actionLimitMs);
+    RunUntil([&] { return RunQueued(actionLimitMs) && watch.settled(); }, actionLimitMs);
     if (!watch.settled())
         watch.forceClose();
     watch.closeNewWindows();
-    RunUntil([&] { return watch.settled(); }, 2000);
+    RunUntil([&] { return watch.settled(); }, actionLimitMs);
+    RunQueued(actionLimitMs);
+}
+
+// Whether a window of the program has a short single-shot timer running
+// (what it does later: a deferred drawing, a rename taken from the event
+// loop).
+bool TimerPending()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (const QTimer* t : top->findChildren<QTimer*>())
+            if (t->isActive() && t->isSingleShot() && t->interval() <= 1000)
+                return true;
+    return false;
 }
 
 } // namespace
+
+bool RunQueued(int limitMs)
+{
+    // Three rounds in a row with nothing pending: a zero timer a posted
+    // event started, and one that one started, have run.
+    QElapsedTimer clock;
+    clock.start();
+    int calm = 0;
+    while (clock.elapsed() <= limitMs) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (TimerPending()) {
+            calm = 0;
+            QThread::msleep(5);
+            continue;
+        }
+        if (++calm >= 3)
+            return true;
+    }
+    return false;
+}
+
+QStringList ActionWalk::RunButtonsNoting(const ActionRoute& route, QStringList& changed)
+{
+    QPointer<QWidget> window(route.window);
+    const WindowState before = StateOf(window);
+    QStringList opened = RunButtons(route, {});
+    RunQueued();
+    changed.clear();
+    if (window && window->isVisible())
+        for (const QString& c : StateChanges(before, StateOf(window)))
+            changed << normalise(c);
+    return opened;
+}
 
 QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen)
 {
@@ -1167,7 +1222,22 @@ WindowState StateOf(const QWidget* window)
                 return w->window() == window;
         return false;
     };
-    for (const QAction* a : window->findChildren<QAction*>()) {
+    // The window's objects in one pass, each kind in the order met.
+    QList<const QAction*> actions;
+    QList<const QTabBar*> tabBars;
+    QList<const QStackedWidget*> stacks;
+    QList<const QAbstractButton*> buttons;
+    for (const QObject* o : window->findChildren<QObject*>()) {
+        if (const auto* a = qobject_cast<const QAction*>(o))
+            actions << a;
+        else if (const auto* t = qobject_cast<const QTabBar*>(o))
+            tabBars << t;
+        else if (const auto* st = qobject_cast<const QStackedWidget*>(o))
+            stacks << st;
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            buttons << b;
+    }
+    for (const QAction* a : std::as_const(actions)) {
         if (a->isSeparator() || a->menu() || qobject_cast<const QWidgetAction*>(a) ||
             a->objectName().startsWith(QLatin1String("qt_")) || a->objectName().startsWith(QLatin1String("_q_")) ||
             !ownedHere(a))
@@ -1183,13 +1253,13 @@ WindowState StateOf(const QWidget* window)
     }
     // The window's own parts shown now (not those of a dialog it opened).
     const auto own = [window](const QWidget* w) { return w->window() == window && w->isVisible(); };
-    for (const QTabBar* t : window->findChildren<QTabBar*>())
+    for (const QTabBar* t : std::as_const(tabBars))
         if (own(t) && t->currentIndex() >= 0) {
             const QWidget* named = qobject_cast<const QTabWidget*>(t->parentWidget()) ? t->parentWidget() : t;
             PutState(state, seen, QStringLiteral("tab"), QStringLiteral("tab of ") + PartName(named),
                      QLatin1Char('"') + t->tabText(t->currentIndex()).remove(QLatin1Char('&')) + QLatin1Char('"'));
         }
-    for (const QStackedWidget* s : window->findChildren<QStackedWidget*>())
+    for (const QStackedWidget* s : std::as_const(stacks))
         if (own(s) && !qobject_cast<const QTabWidget*>(s->parentWidget()) && s->count() > 1)
             PutState(state, seen, QStringLiteral("page"), QStringLiteral("page of ") + PartName(s),
                      QString::number(s->currentIndex() + 1));
@@ -1198,7 +1268,7 @@ WindowState StateOf(const QWidget* window)
     // above).
     // (Also one a narrow window's tool bar keeps out of view under its "»"
     // button.)
-    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    for (const QAbstractButton* b : std::as_const(buttons)) {
         const auto* tool = qobject_cast<const QToolButton*>(b);
         if (b->window() != window || !b->isCheckable() || (tool && tool->defaultAction()) ||
             b->objectName().startsWith(QLatin1String("qt_")))
@@ -1263,6 +1333,82 @@ const QString kContextMenu = QStringLiteral("context menu");
 const QString kDoubleClick = QStringLiteral("double click");
 const QString kTab = QStringLiteral("tab");
 const QString kClick = QStringLiteral("click");
+// The gestures on a column's header: "column header click on <view>
+// column header > <column>" ...
+const QString kHeaderClick = QStringLiteral("column header click");
+const QString kHeaderDoubleClick = QStringLiteral("column header double click");
+const QString kHeaderMenu = QStringLiteral("column header context menu");
+// The name of a tool bar's extension button, the "»" that shows what the
+// bar has no room for.
+const QString kExtension = QStringLiteral("\u00bb");
+
+bool IsExtensionButton(const QWidget* w)
+{
+    return w && w->objectName() == QLatin1String("qt_toolbar_ext_button") && qobject_cast<QToolBar*>(w->parentWidget());
+}
+
+// The buttons a tool bar keeps under its "»" button now: hidden for want of
+// room, their actions shown. Empty when the bar shows everything.
+QList<QAbstractButton*> UnderExtension(const QWidget* extension)
+{
+    QList<QAbstractButton*> out;
+    auto* bar = extension ? qobject_cast<QToolBar*>(extension->parentWidget()) : nullptr;
+    if (!bar || !extension->isVisible())
+        return out;
+    for (QAction* a : bar->actions())
+        if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)); b && a->isVisible() && !b->isVisible())
+            out << b;
+    return out;
+}
+
+// Opens the "»" of the tool bar that keeps `b` out of view, as a user
+// does to reach it; whether `b` shows then.
+bool ShowUnderExtension(QAbstractButton* b, int limitMs)
+{
+    if (!b || b->isVisible())
+        return b != nullptr;
+    auto* bar = qobject_cast<QToolBar*>(b->parentWidget());
+    QWidget* extension = bar ? bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!extension || !extension->isVisible() || !UnderExtension(extension).contains(b))
+        return false;
+    QTest::mouseClick(extension, Qt::LeftButton, {}, extension->rect().center());
+    return RunUntil([b] { return b->isVisible(); }, limitMs);
+}
+
+// The columns a header shows, by their texts ("column <n>" for one without
+// text, "#2" after a text met before), each with its logical index.
+QList<QPair<QString, int>> SectionsOf(const QHeaderView* header)
+{
+    QList<QPair<QString, int>> out;
+    QHash<QString, int> met;
+    if (!header->model())
+        return out;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) <= 0)
+            continue;
+        QString text = header->model()->headerData(logical, header->orientation()).toString().simplified();
+        if (text.isEmpty())
+            text = QStringLiteral("column %1").arg(logical + 1);
+        const int n = ++met[text];
+        out << qMakePair(n > 1 ? text + QStringLiteral(" #%1").arg(n) : text, logical);
+    }
+    return out;
+}
+
+// The middle of a column's header, the column scrolled into view as a
+// user scrolls to it; a point outside the header when it cannot be shown.
+QPoint SectionPoint(QHeaderView* header, int logical)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(header->parentWidget());
+    if (view && view->model() && header->orientation() == Qt::Horizontal) {
+        const QModelIndex first = view->model()->index(0, logical, view->rootIndex());
+        if (first.isValid())
+            view->scrollTo(first);
+    }
+    const int at = header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2;
+    return header->orientation() == Qt::Horizontal ? QPoint(at, header->height() / 2) : QPoint(header->width() / 2, at);
+}
 const QString kOn = QStringLiteral(" on ");
 const QString kKey = QStringLiteral("key ");
 const QString kThen = QStringLiteral(" > ");
@@ -1384,12 +1530,18 @@ QList<NamedTarget> TargetsOf(QWidget* window)
         auto* bar = qobject_cast<QTabBar*>(w);
         auto* tabs = bar ? qobject_cast<QTabWidget*>(w->parentWidget()) : nullptr;
         if (!w->isVisible() || w->window() != window || qobject_cast<QMenu*>(w) ||
-            (w->objectName().startsWith(QLatin1String("qt_")) && !tabs))
+            (w->objectName().startsWith(QLatin1String("qt_")) && !tabs && !IsExtensionButton(w)))
             continue;
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
             continue;
         QString name;
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
+        if (IsExtensionButton(w))
+            name = kExtension;
+        else if (auto* header = qobject_cast<QHeaderView*>(w); header && w->parentWidget())
+            name = (w->parentWidget()->objectName().isEmpty() ? QString::fromLatin1(w->parentWidget()->metaObject()->className())
+                                                              : w->parentWidget()->objectName()) +
+                   (header->orientation() == Qt::Horizontal ? QStringLiteral(" column header") : QStringLiteral(" row header"));
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
             name = ButtonName(b);
         else if (tabs)
             name = (tabs->objectName().isEmpty() ? QString::fromLatin1(tabs->metaObject()->className()) : tabs->objectName()) +
@@ -1602,15 +1754,59 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
         route(t, kKey.trimmed(), items, path);
         keys << out.takeLast();
     };
+    // (A button a user may click: not one whose command is the tool bar's,
+    // nor one that shows a menu, nor one on a tab bar or a menu bar.)
+    const auto clickable = [window](QWidget* w) {
+        auto* tool = qobject_cast<QToolButton*>(w);
+        if (!qobject_cast<QPushButton*>(w) && !tool)
+            return false;
+        bool inABar = false;
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inABar = inABar || qobject_cast<QTabBar*>(p) || qobject_cast<QMenuBar*>(p);
+        const bool barsOwn = tool && tool->defaultAction() && qobject_cast<QToolBar*>(w->parentWidget());
+        const bool hasMenu = (tool && tool->menu()) || (qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->menu());
+        return !inABar && !barsOwn && !hasMenu;
+    };
     for (const NamedTarget& t : TargetsOf(window)) {
         QWidget* w = t.widget;
         if (!w || (takes && !takes(w)))
             continue;
+        // The buttons a tool bar keeps under its "»", each clicked as a
+        // user reaches it: the "»" opened, then the button.
+        if (IsExtensionButton(w)) {
+            if (!isDialog)
+                for (QAbstractButton* b : UnderExtension(w))
+                    if (clickable(b))
+                        route(t, kClick, {ButtonName(b)}, kClick + kOn + t.name + kThen + ButtonName(b));
+            continue;
+        }
+        // Each column of a header a user can click: a click, a double
+        // click, and its context menu where the header has one.
+        if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            if (!isDialog && header->orientation() == Qt::Horizontal)
+                for (const auto& [column, logical] : SectionsOf(header)) {
+                    if (header->sectionsClickable()) {
+                        route(t, kHeaderClick, {column}, kHeaderClick + kOn + t.name + kThen + column);
+                        route(t, kHeaderDoubleClick, {column}, kHeaderDoubleClick + kOn + t.name + kThen + column);
+                    }
+                    const QPoint p = SectionPoint(header, logical);
+                    if (!header->rect().contains(p))
+                        continue;
+                    MenuCatcher c;
+                    SendContextMenu(header, p);
+                    RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
+                    if (c.shown && c.handler == w && ProgramsMenu(w, c))
+                        for (const QString& leaf : c.leaves)
+                            route(t, kHeaderMenu, QStringList{column} + leaf.split(kThen),
+                                  kHeaderMenu + kOn + t.name + kThen + column + kThen + leaf);
+                }
+            continue;
+        }
         // A context menu: tried at the widget's points until one shows.
         for (const QPoint& p : PointsOf(w)) {
             MenuCatcher c;
             SendContextMenu(w, p);
-            RunUntil([] { return !QApplication::activePopupWidget(); }, 3000);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
             if (!c.shown)
                 continue;
             if (c.handler == w && ProgramsMenu(w, c))
@@ -1653,17 +1849,8 @@ QList<ActionRoute> CollectWidgetRoutes(QWidget* window, const std::function<bool
                     route(t, kTab, {bar->tabText(i)}, kTab + kOn + t.name + kThen + PlainMenuTitle(bar->tabText(i)));
         // The buttons of a window that is no dialog (a dialog's buttons are
         // walked with the dialogs), also those added to a tool bar.
-        auto* button = qobject_cast<QAbstractButton*>(w);
-        if (!isDialog && button && (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))) {
-            auto* tool = qobject_cast<QToolButton*>(w);
-            bool inABar = false;
-            for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-                inABar = inABar || qobject_cast<QTabBar*>(p) || qobject_cast<QMenuBar*>(p);
-            const bool barsOwn = tool && tool->defaultAction() && qobject_cast<QToolBar*>(w->parentWidget());
-            const bool hasMenu = (tool && tool->menu()) || (qobject_cast<QPushButton*>(w) && static_cast<QPushButton*>(w)->menu());
-            if (!inABar && !barsOwn && !hasMenu)
-                route(t, kClick, {}, kClick + kOn + t.name);
-        }
+        if (!isDialog && clickable(w))
+            route(t, kClick, {}, kClick + kOn + t.name);
     }
     out << keys;
     return out;
@@ -1720,7 +1907,7 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
         for (int i = first; i < points.size(); ++i) {
             MenuCatcher c(route.items);
             SendContextMenu(w, points.at(i));
-            RunUntil([] { return !QApplication::activePopupWidget(); }, 5000);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
             if (!c.shown)
                 continue;
             used = i;
@@ -1782,6 +1969,45 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
             focus = w;
         }
         QTest::keyClick(focus, seq[0].key(), seq[0].keyboardModifiers());
+    } else if (route.gesture == kHeaderClick || route.gesture == kHeaderDoubleClick || route.gesture == kHeaderMenu) {
+        auto* header = qobject_cast<QHeaderView*>(w);
+        int logical = -1;
+        for (const auto& [column, index] : header ? SectionsOf(header) : QList<QPair<QString, int>>{})
+            if (column == route.items.value(0))
+                logical = index;
+        const QPoint at = logical < 0 ? QPoint(-1, -1) : SectionPoint(header, logical);
+        if (!header || !header->rect().contains(at))
+            return {QStringLiteral("(could not be reached)")};
+        if (route.gesture == kHeaderMenu) {
+            MenuCatcher c(route.items.mid(1));
+            SendContextMenu(header, at);
+            RunUntil([] { return !QApplication::activePopupWidget(); }, 15000);
+            if (!c.shown || !c.chosen || c.handler != w)
+                return {QStringLiteral("(could not be reached)")};
+        } else if (route.gesture == kHeaderDoubleClick) {
+            QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        }
+    } else if (route.gesture == kClick && IsExtensionButton(w)) {
+        // A button under the "»": the "»" clicked, then the button.
+        QAbstractButton* under = nullptr;
+        auto* bar = qobject_cast<QToolBar*>(w->parentWidget());
+        for (QAction* a : bar->actions())
+            if (auto* b = qobject_cast<QAbstractButton*>(bar->widgetForAction(a)); b && a->isVisible() && ButtonName(b) == route.items.value(0))
+                under = b;
+        if (!under)
+            return {QStringLiteral("(could not be reached)")};
+        if (!under->isEnabled())
+            return {QStringLiteral("(disabled)")};
+        if (!ShowUnderExtension(under, actionLimitMs))
+            return {QStringLiteral("(could not be reached)")};
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
+        Settle(watch, actionLimitMs);
+        // The "»" closed again, as a user leaves it.
+        if (w && w->isVisible() && UnderExtension(w).isEmpty())
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return watch.opened;
     } else if (route.gesture == kClick) {
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     } else {
@@ -1829,7 +2055,8 @@ ActionRoute FindWidgetRoute(QWidget* window, const QString& path)
         r.path = path;
         return r;
     }
-    for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick}) {
+    for (const QString& gesture : {kHeaderClick, kHeaderDoubleClick, kHeaderMenu, kContextMenu, kDoubleClick,
+                                   QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick}) {
         if (!path.startsWith(gesture + kOn))
             continue;
         const QString rest = path.mid(gesture.size() + kOn.size());
@@ -1853,7 +2080,8 @@ bool IsWidgetPath(const QString& path)
 {
     if (path.startsWith(kKey))
         return true;
-    for (const QString& gesture : {kContextMenu, kDoubleClick, QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick})
+    for (const QString& gesture : {kHeaderClick, kHeaderDoubleClick, kHeaderMenu, kContextMenu, kDoubleClick,
+                                   QStringLiteral("Return"), QStringLiteral("F2"), kTab, kClick})
         if (path.startsWith(gesture + kOn))
             return true;
     return false;
@@ -1965,6 +2193,10 @@ RouteCounts CountRoutes(const std::vector<WalkedAction>& entries)
             ++c.dialogFromDialog;
         if (!e.changed.isEmpty())
             ++c.changing;
+        if (e.path.contains(kOn + kExtension + kThen))
+            ++c.underExtension;
+        if (std::any_of(e.changed.begin(), e.changed.end(), [](const QString& x) { return x.startsWith(QLatin1String("from ")); }))
+            ++c.fromAnotherState;
     }
     c.nonModalWindows = int(windows.size());
     return c;
@@ -1996,6 +2228,7 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
     QSet<const QAction*> walked;
     QSet<QString> itemTexts, twins;
     QSet<const QMenu*> walkedMenus;
+    QSet<QString> walkedMenuKeys;
     for (const WalkedAction& e : entries) {
         for (const QPointer<QAction>& a : e.route.chain)
             if (a) {
@@ -2004,6 +2237,12 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
                 if (a->menu())
                     walkedMenus << a->menu();
             }
+        // (The commands of a window started anew since are those kept.)
+        for (const QString& c : e.commands)
+            if (c.startsWith(QLatin1String("menu ")))
+                walkedMenuKeys << c;
+            else
+                twins << c;
         if (e.route.where == ActionRoute::Where::Widget && !e.route.items.isEmpty())
             itemTexts << e.route.items.back();
     }
@@ -2030,7 +2269,8 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
             const auto* inMenu = qobject_cast<const QMenu*>(a->parent());
             if (walked.contains(a) || itemTexts.contains(PlainActionText(a)) ||
                 twins.contains(TwinKey(a)) ||
-                (a->objectName().isEmpty() && inMenu && walkedMenus.contains(inMenu))) {
+                (a->objectName().isEmpty() && inMenu &&
+                 (walkedMenus.contains(inMenu) || walkedMenuKeys.contains(QStringLiteral("menu ") + TwinKey(inMenu->menuAction()))))) {
                 ++inRoutes;
                 continue;
             }
@@ -2136,12 +2376,15 @@ Completeness CheckCompleteness(const std::vector<WalkedAction>& entries, const Q
         out.counts += QStringLiteral(" %1 %2;").arg(kind).arg(kinds.byKind.value(kind));
     out.counts += QStringLiteral(" other %1\n").arg(kinds.byKind.value(QString()));
     out.counts += QStringLiteral("  routes across kinds: at a canvas point %1; in a non-modal window %2 (windows %3); "
-                                 "opening a dialog from a dialog %4; noting a change of state %5\n")
+                                 "opening a dialog from a dialog %4; noting a change of state %5; under a tool bar's "
+                                 "\u00bb %6; starting from another state than their window's walk %7\n")
                       .arg(kinds.canvasPoint)
                       .arg(kinds.inNonModal)
                       .arg(kinds.nonModalWindows)
                       .arg(kinds.dialogFromDialog)
-                      .arg(kinds.changing);
+                      .arg(kinds.changing)
+                      .arg(kinds.underExtension)
+                      .arg(kinds.fromAnotherState);
     for (const QString& l : pageLines)
         out.counts += l;
     for (auto it = exceptions.begin(); it != exceptions.end(); ++it)
@@ -2197,14 +2440,27 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
         if (!reason.isEmpty()) {
             entry.opened << reason;
             entry.route = Find(w, path, normalise);
+            for (const QPointer<QAction>& a : entry.route.chain)
+                if (a)
+                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
         } else {
+            QStringList from;
+            if (m_depth == 0)
+                w = FromTheStart(w, name, from);
+            if (!w)
+                break;
             entry.route = Find(w, path, normalise);
+            for (const QPointer<QAction>& a : entry.route.chain)
+                if (a)
+                    entry.commands << (a->menu() ? QStringLiteral("menu ") : QString()) + TwinKey(a);
             walkPrefix = name + QStringLiteral(" // ") + path;
             const WindowState before = StateOf(w);
             entry.opened = !entry.route.Found() ? QStringList{QStringLiteral("(gone before it ran)")}
                                                        : Run(entry.route);
+            RunQueued();
             if (w && w->isVisible())
                 entry.changed = StateChanges(before, StateOf(w));
+            entry.changed = from + entry.changed;
             walkPrefix.clear();
         }
         for (QString& o : entry.opened)
@@ -2215,6 +2471,31 @@ void ActionWalk::WalkWindow(QWidget* window, const QString& name, const QSet<QAc
     }
     if (walkKeys && w && !w->isModal())
         WalkKeys(w, name);
+}
+
+QWidget* ActionWalk::FromTheStart(QWidget* window, const QString& name, QStringList& from)
+{
+    RunQueued();
+    if (!window)
+        return nullptr;
+    const auto start = startStates.constFind(name);
+    if (start == startStates.constEnd()) {
+        startStates.insert(name, StateOf(window));
+        return window;
+    }
+    WindowState now = StateOf(window);
+    if (now == start.value())
+        return window;
+    if (startOver) {
+        window = startOver(name);
+        RunQueued();
+        if (!window)
+            return nullptr;
+        now = StateOf(window);
+    }
+    for (const QString& c : StateChanges(start.value(), now))
+        from << QStringLiteral("from ") + c;
+    return window;
 }
 
 QList<QKeySequence> ActionWalk::KeysWithoutATwin(QWidget* window)
@@ -2256,6 +2537,11 @@ void ActionWalk::WalkKeys(QWidget* window, const QString& name)
             break;
         if (!w || (m_depth > 0 && !w->isVisible()))
             break;
+        QStringList from;
+        if (m_depth == 0)
+            w = FromTheStart(w, name, from);
+        if (!w)
+            break;
         WalkedAction entry;
         entry.window = name;
         entry.path = kKey + k.toString(QKeySequence::PortableText);
@@ -2263,6 +2549,7 @@ void ActionWalk::WalkKeys(QWidget* window, const QString& name)
         walkPrefix = name + QStringLiteral(" // ") + entry.path;
         const WindowState before = StateOf(w);
         entry.opened = Run(entry.route);
+        RunQueued();
         if (w && w->isVisible())
             entry.changed = StateChanges(before, StateOf(w));
         walkPrefix.clear();
@@ -2274,6 +2561,7 @@ void ActionWalk::WalkKeys(QWidget* window, const QString& name)
         });
         if (!something && entry.changed.isEmpty())
             continue;
+        entry.changed = from + entry.changed;
         for (QString& o : entry.opened)
             o = normalise(o);
         for (QString& c : entry.changed)
@@ -2468,6 +2756,9 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
         for (int round = 0; round < 200 && (first || !pending.isEmpty()); ++round) {
             bool progressed = false;
             QWidget* w = bring ? bring(top) : nullptr;
+            // (Each round from the state the window's walk started from.)
+            QStringList from;
+            w = FromTheStart(w, top, from);
             const bool reached = w && Reach(w, levels, [&](QWidget* opened) {
                 QPointer<QWidget> dialog(opened);
                 if (first) {
@@ -2516,7 +2807,8 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                     clickRoute = name + level + r.path;
                     m_pointsBefore = int(std::count_if(prefix.begin(), prefix.end(),
                                                        [](const QString& n) { return n.startsWith(kPanel); }));
-                    QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+                    QStringList changed;
+                    QStringList opened = reason.isEmpty() ? RunButtonsNoting(r, changed) : QStringList{reason};
                     m_pointsBefore = 0;
                     clickRoute.clear();
                     if (point && std::any_of(opened.begin(), opened.end(),
@@ -2560,6 +2852,7 @@ void ActionWalk::WalkDialogButtons(const std::function<QWidget*(const QString& t
                         entry.window = name;
                         entry.path = r.path;
                         entry.opened = opened;
+                        entry.changed = changed;
                         entries.push_back(entry);
                     }
                     consider(name, r.path, opened);
@@ -2750,6 +3043,8 @@ void ActionWalk::WalkWizardPages(const std::function<QWidget*(const QString& top
         const QString top = levels.takeFirst();
         levels << e.path << first;
         QWidget* w = bring ? bring(top) : nullptr;
+        QStringList from;
+        w = FromTheStart(w, top, from);
         const bool reached = w && Reach(w, levels, [&](QWidget* wizard) { WalkPagesOf(wizard, name); });
         if (!reached) {
             WalkedAction entry;
@@ -2768,6 +3063,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
     QStringList steps;
     QSet<int> met;
     QStringList opened{normalise(Describe(wizard))};
+    QStringList changed;
     m_typedNewFile = false;
     for (int i = 0; i < 16 && d && d->isVisible(); ++i) {
         QStackedWidget* pages = WizardPages(d);
@@ -2778,6 +3074,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
         page.window = name;
         page.path = steps.isEmpty() ? QStringLiteral("(as it opens)") : ButtonPath(steps);
         page.opened = opened;
+        page.changed = changed;
         const QString described = normalise(Describe(d));
         if (steps.isEmpty())
             page.opened.back() += QStringLiteral(" page 1 of %1").arg(pages->count());
@@ -2816,7 +3113,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
                 WalkedAction finished;
                 finished.window = name;
                 finished.path = ButtonPath(steps + r.buttons);
-                finished.opened = RunButtons(r, {});
+                finished.opened = RunButtonsNoting(r, finished.changed);
                 for (QString& o : finished.opened)
                     o = normalise(o);
                 finished.opened << (d && d->isVisible() ? QStringLiteral("(the wizard stayed open)")
@@ -2837,7 +3134,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
         r.window = d;
         r.buttons = {kFilledInStep, next};
         const int from = pages->currentIndex();
-        opened = RunButtons(r, {});
+        opened = RunButtonsNoting(r, changed);
         for (QString& o : opened)
             o = normalise(o);
         steps << kFilledInStep << next;
@@ -2848,6 +3145,7 @@ void ActionWalk::WalkPagesOf(QWidget* wizard, const QString& name)
             stayed.window = name;
             stayed.path = ButtonPath(steps);
             stayed.opened = opened;
+            stayed.changed = changed;
             stayed.opened << QStringLiteral("(Next kept the page)");
             entries.push_back(stayed);
             break;
@@ -2878,10 +3176,10 @@ bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         r.buttons = {b.name};
         r.path = ButtonPath(r.buttons);
         const QString reason = notRun ? notRun(name, r.path) : QString();
-        QStringList opened = reason.isEmpty() ? RunButtons(r, {}) : QStringList{reason};
+        WalkedAction entry;
+        QStringList opened = reason.isEmpty() ? RunButtonsNoting(r, entry.changed) : QStringList{reason};
         for (QString& o : opened)
             o = normalise(o);
-        WalkedAction entry;
         entry.window = name;
         entry.path = r.path;
         entry.opened = opened;
@@ -2900,7 +3198,7 @@ bool ActionWalk::WalkPageButtons(QWidget* wizard, const QString& name)
         WalkedAction entry;
         entry.window = name;
         entry.path = ButtonPath(r.buttons);
-        entry.opened = RunButtons(r, {});
+        entry.opened = RunButtonsNoting(r, entry.changed);
         for (QString& o : entry.opened)
             o = normalise(o);
         if (d && d->isVisible() && WizardPages(d) && WizardPages(d)->currentIndex() == 0)

@@ -137,8 +137,19 @@ struct WalkedAction {
     // disabled→enabled".
     QStringList changed;
     ActionRoute route;
+    // The commands the route ran, kept as it ran (its window may be
+    // started anew after it): each by its object name, text and menu, and
+    // the menus it went through by "menu " and their titles.
+    QStringList commands;
     QString Line() const;
 };
+
+// Runs what the program has queued until nothing more is: the posted
+// events, the zero timers they start, and the short single-shot timers of
+// the program's windows (a deferred drawing, a rename from the event loop),
+// so that a snapshot after a route is taken once what the route queued has
+// run. Waits at most `limitMs`; whether the program came to rest.
+bool RunQueued(int limitMs = 10000);
 
 // The responder of a walk: a user at the window who answers a question
 // with No when offered, else Cancel, else the default; every message kept.
@@ -207,6 +218,18 @@ public:
     // forward, opens it again when a command closed it); false: the window
     // is gone and the walk of it ends.
     std::function<bool()> beforeEach;
+    // Every route starts from the state its window's walk started from.
+    // The walk notes the window's state (StateOf) before its first route,
+    // under the window's name; where a route left the window otherwise (a
+    // tool chosen, a unit switched, a command enabled), the next route
+    // starts over: `startOver` gives the window of that name as it was
+    // (a new window where the program takes no other way back) and the
+    // walk goes on in what it returns. A window that cannot be brought back
+    // (no `startOver`, or its state still another) is walked as it is, and
+    // the route notes the state it started from ("from <change>").
+    std::function<QWidget*(const QString& name)> startOver;
+    // The walk's start states by window name (see `startOver`).
+    QMap<QString, WindowState> startStates;
     // Actions not run: their reason is the entry's "opened" (a command that
     // reaches the network). Checked by window and path.
     std::function<QString(const QString& window, const QString& path)> notRun;
@@ -317,7 +340,7 @@ public:
     // "window " for one that is no dialog and not modal.
     QString Opened(QWidget* w) const;
     // Closes an opened widget as a user leaves it; true when it went.
-    static bool Leave(QWidget* w, int ms = 3000);
+    static bool Leave(QWidget* w, int ms = 15000);
 
     // The pages of the wizards the walk met (dialogs led page by page: a
     // stack of pages and Back and Next buttons). Each wizard is opened again
@@ -363,8 +386,15 @@ private:
     void WalkPagesOf(QWidget* wizard, const QString& name);
     bool WalkPageButtons(QWidget* wizard, const QString& name);
     QStringList RunButtons(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
+    // RunButtons, with what the clicks changed in the window they ran in
+    // (StateChanges, once what they queued has run) in `changed`.
+    QStringList RunButtonsNoting(const ActionRoute& route, QStringList& changed);
     QStringList RunWidget(const ActionRoute& route, const std::function<bool(QWidget*)>& onOpen);
     void WalkKeys(QWidget* window, const QString& name);
+    // The window to run the next route of `name` in, in the state the walk
+    // of `name` started from (see `startOver`); `from` gets what differs
+    // when it could not be brought back.
+    QWidget* FromTheStart(QWidget* window, const QString& name, QStringList& from);
     int m_depth = 0;
     // The clicks on a panel that takes a point (the cross shows over it)
     // made before the steps RunButtons runs, in the same opening of the
@@ -411,6 +441,11 @@ struct RouteCounts {
     int nonModalWindows = 0;
     int dialogFromDialog = 0;
     int changing = 0;
+    // Those that click a button a tool bar keeps under its "»", and those
+    // that started from another state than their window's walk (no way
+    // back to it).
+    int underExtension = 0;
+    int fromAnotherState = 0;
 };
 RouteCounts CountRoutes(const std::vector<WalkedAction>& entries);
 // A kind of `everyKind` (RouteKinds() for the walk of a whole program) no
