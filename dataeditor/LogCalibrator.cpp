@@ -8,10 +8,17 @@ bool ClipLogCalibration(TLogCalibration& c, int a, int b)
 {
     if (c.baseRow == c.topRow)
         return false;
+    // The shifts are whole depth units but need not fit a whole number
+    // type: a depth is any number a user can type, and a steep depth per
+    // row times the rows clipped off can be far beyond one.
     const double g = (c.baseDepth - c.topDepth) / double(c.baseRow - c.topRow);
-    c.baseDepth -= plat::RoundHalfEven(g * double(c.baseRow - b));
+    const double base = c.baseDepth - std::nearbyint(g * double(c.baseRow - b)); // halves to even
+    const double top = c.topDepth + std::nearbyint(g * double(a - c.topRow));
+    if (!std::isfinite(base) || !std::isfinite(top))
+        return false;
+    c.baseDepth = base;
     c.baseRow = b;
-    c.topDepth += plat::RoundHalfEven(g * double(a - c.topRow));
+    c.topDepth = top;
     c.topRow = a;
     return true;
 }

@@ -20,7 +20,8 @@ struct TLogCalibration {
 // row, the base depth moves by round(g x (base row - b)) and the top depth by
 // round(g x (a - top row)), rounded halves to even, so depths move by whole
 // units. False (nothing changed) when both calibration rows are the same,
-// which gives no depth per row.
+// which gives no depth per row, or when a clipped depth is beyond what a
+// number holds.
 bool ClipLogCalibration(TLogCalibration& c, int a, int b);
 
 // What the calibrator asks while the user clicks.

@@ -1,5 +1,7 @@
 #include "foundation/ui/ProgramApplication.h"
 
+#include "foundation/LibraryError.h"
+#include "foundation/Messages.h"
 #include "foundation/ui/DialogFields.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/ProgramEnd.h"
@@ -33,6 +35,31 @@ struct DeliveryCount {
 } // namespace
 
 bool TProgramApplication::notify(QObject* receiver, QEvent* event)
+{
+    // No exception leaves an event handler: one thrown through Qt's event
+    // delivery would unwind a dialog's exec() and leave the dialog pointing
+    // at its finished event loop (it crashes when it is closed or deleted).
+    // What a handler did not catch is reported here, through the message
+    // layer, and the event counts as not taken.
+    try {
+        return deliver(receiver, event);
+    } catch (const ESilentAbort&) {
+        return false; // its message was shown
+    } catch (const std::exception& e) {
+        ReportEscapedException(ExceptionMessage(e));
+    } catch (...) {
+        ReportEscapedException(QString());
+    }
+    return false;
+}
+
+void ReportEscapedException(const QString& what)
+{
+    ShowError(what.isEmpty() ? QStringLiteral("The command was stopped by an unexpected error.")
+                             : QStringLiteral("The command was stopped: %1").arg(what));
+}
+
+bool TProgramApplication::deliver(QObject* receiver, QEvent* event)
 {
     const DeliveryCount delivering(QThread::currentThread() == thread());
     switch (event->type()) {

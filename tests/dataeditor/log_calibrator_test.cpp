@@ -99,6 +99,9 @@ TEST(LogCalibration, ClipMaths)
         {"half to even up", {0, 14, 0, 4}, 0, 5, {0, 18, 0, 5}},
         // Depths growing upward (negative) work the same way.
         {"negative depths", {0, -100, 0, 1000}, 200, 800, {-20, -80, 200, 800}},
+        // 150000 per row (depths typed with a large step on neighbouring
+        // rows): the shifts are far beyond a whole number of 32 bits.
+        {"shifts beyond 32 bits", {0, 150000, 500, 501}, 0, 100000, {-75000000, 14925000000.0, 0, 100000}},
     };
     for (const Case& c : cases) {
         TLogCalibration x = c.in;
@@ -113,6 +116,11 @@ TEST(LogCalibration, ClipMaths)
     EXPECT_FALSE(ClipLogCalibration(same, 0, 1200));
     EXPECT_EQ(same.baseRow, 300);
     EXPECT_DOUBLE_EQ(same.baseDepth, 50);
+    // A clipped depth beyond what a number holds: nothing changes.
+    TLogCalibration steep{-1e308, 1e308, 0, 1};
+    EXPECT_FALSE(ClipLogCalibration(steep, 0, 10));
+    EXPECT_EQ(steep.baseRow, 1);
+    EXPECT_DOUBLE_EQ(steep.baseDepth, 1e308);
 }
 
 TEST(LogCalibration, TheClickSequenceByClippingChoice)

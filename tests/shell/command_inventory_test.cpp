@@ -767,17 +767,20 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         if (named.contains(l.left(l.indexOf(QStringLiteral(": ")))))
             std::printf("%s\n", qPrintable(l));
     dialogChecks.exempt = [isKept](const test::KeptDialog& d) {
-        // Found by the checks by every route, not yet mended: the program
-        // ends on an exception that leaves the calibrator's event loop
-        // while its own Image panel's later steps are checked.
         if (!isKept(d) && d.dialog == QLatin1String("dialog TOptionsFrm \"Compile All Open Logs\"") &&
             d.from.path.endsWith(QLatin1String("> Compile All")))
             return QStringLiteral("the data editor's Compile All is off in the state the check's program stands in "
                                   "(the walk found it on after File > New > Data Editor); no state the check sets "
                                   "turns it on (left open)");
-        if (!isKept(d) && d.from.window.contains(QLatin1String("// dialog TLogCalForm ")))
-            return QStringLiteral("a later step of the calibrator's Image panel: the program ended on an exception "
-                                  "escaping the calibrator's event loop when these were checked (left open)");
+        // A calibrator's prompt found in the answers of a route whose last
+        // click is answered already (with OK or a clipping choice): the
+        // replay answers this very prompt and the check cannot stop in it.
+        // Each prompt is checked by the route whose last step is the click
+        // on the Image panel that opens it.
+        if (!isKept(d) && d.from.window.contains(QLatin1String("// dialog TLogCalForm ")) &&
+            !d.from.path.endsWith(QLatin1String("panel Image")))
+            return QStringLiteral("the route's last click on the calibrator's Image panel answers this prompt itself; "
+                                  "the route ending in the click that opens it checks it");
         // Routes through the current item of a list the walk's earlier
         // commands left: a program started afresh has no current keyword.
         // (A route through a point of the designer's canvas is followed: the

@@ -6,14 +6,18 @@
 
 #include "support/EditorInTheProgram.h"
 
+#include "support/FileDialogInput.h"
+
 #include "support/RecordingResponder.h"
 #include "support/RealInput.h"
 #include "support/TestSettings.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "dataeditor/GridDialogs.h"
+#include "dataeditor/LogCalForm.h"
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/PageTabs.h"
+#include "foundation/NumberText.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
 #include "foundation/ui/TabForm.h"
@@ -25,6 +29,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -286,4 +293,103 @@ TEST_F(EditorInMainWindow, WithoutScrollingTabsThePageTabsWrapIntoRowsAndAClickI
         return bar->rowCount() < rows && bar->height() == bar->visibleRowCount() * rowHeight;
     }));
     EXPECT_EQ(bar->tabRect(last).bottom(), bar->height() - 1);
+}
+
+// The calibrator as a user runs it from a Bitmap row's picture cell, with
+// depths far apart on neighbouring rows: the clip points above and below
+// them shift the depths far beyond a whole number of 32 bits. The
+// calibration ends with the row filled in; nothing stops it with an error,
+// and no exception leaves the calibrator's own event loops.
+TEST_F(EditorInMainWindow, TheCalibratorTakesDepthsFarApartOnNeighbouringRows)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    test::ScopedInteractiveResponder user; // a user is there: the dialogs open
+    QImage scan(800, 400, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    const QString picture = folder + QStringLiteral("scan.bmp");
+    ASSERT_TRUE(scan.save(picture));
+    TDataPage* bitmap = ed->CreateDataPage(15, QStringLiteral("Scan"));
+    ASSERT_NE(bitmap, nullptr);
+    ed->ActivatePage(bitmap);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(test::RunUntil([grid] { return grid->isVisible(); }));
+
+    // Each prompt answered as a user does: the depth typed (none for a clip
+    // point), then OK clicked.
+    const auto answer = [](const QString& depth) {
+        test::WhenModalOpens<TGetStubForm>([depth](TGetStubForm* f) {
+            if (!depth.isEmpty()) {
+                QTest::mouseClick(f->DepthEdit(), Qt::LeftButton, {}, f->DepthEdit()->rect().center());
+                QTest::keyClick(f->DepthEdit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(f->DepthEdit(), depth);
+            }
+            for (QPushButton* b : f->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("OK"))
+                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        });
+    };
+    bool calibratorRan = false;
+    bool leftOpen = false;
+    int topRow = -1, baseRow = -1;
+    bool asked = false;
+    test::WhenModalOpens<QFileDialog>([picture, &asked](QFileDialog* d) {
+        asked = true;
+        test::ChooseInFileDialog(d, QString(), picture);
+    });
+    test::WhenModalOpens<TLogCalForm>([&](TLogCalForm* cal) {
+        calibratorRan = true;
+        TLogCalPaintBox* box = cal->PaintBox();
+        const double zoom = cal->Zoom();
+        const auto yOf = [zoom](int row) { return int(row * zoom + zoom / 2); };
+        // Top and base on neighbouring rows, a thousand million apart.
+        topRow = 20;
+        baseRow = 21;
+        answer(QStringLiteral("0"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, yOf(topRow)));
+        answer(QStringLiteral("1000000000"));
+        test::WhenModalOpens<TLogClipFrm>([](TLogClipFrm* f) {
+            auto* add = f->findChild<QPushButton*>(QStringLiteral("Choice1"));
+            QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+        });
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, yOf(baseRow)));
+        // The clip points: rows 2 and 30.
+        answer(QString());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, yOf(2)));
+        answer(QString());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, yOf(30)));
+        // The calibration ends with the last point; a calibrator still open
+        // is closed, so that nothing waits on it.
+        if (cal->isVisible()) {
+            leftOpen = true;
+            cal->reject();
+        }
+    });
+    user.messages.clear();
+    const QRect cell = grid->visualRect(grid->model()->index(1, 4));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    const bool closed = test::RunUntil([] { return !QApplication::activeModalWidget(); }, 20000);
+    if (!closed)
+        while (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    test::DropPendingModalActions();
+    ASSERT_TRUE(closed) << "the calibrator was left open";
+    ASSERT_TRUE(asked) << "no file dialog opened from the picture cell";
+    ASSERT_TRUE(calibratorRan) << user.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(leftOpen) << "the calibrator was still open after its last point";
+    for (const auto& m : user.messages)
+        ADD_FAILURE() << "message: " << m.text.toStdString();
+    TDataPage* page = grid->page();
+    const int row = grid->currentPageRow(); // the row double-clicked
+    EXPECT_EQ(page->Cell(row, 4), picture);
+    EXPECT_EQ(page->Cell(row, 2), QStringLiteral("2"));
+    EXPECT_EQ(page->Cell(row, 3), QStringLiteral("30"));
+    // A thousand million per row, from 0 on the top row.
+    double top = 0, base = 0;
+    ASSERT_TRUE(ReadNumberCell(page->Cell(row, 0), top)) << page->Cell(row, 0).toStdString();
+    ASSERT_TRUE(ReadNumberCell(page->Cell(row, 1), base)) << page->Cell(row, 1).toStdString();
+    EXPECT_DOUBLE_EQ(top, 1e9 * (2 - topRow));
+    EXPECT_DOUBLE_EQ(base, 1e9 * (30 - topRow));
 }

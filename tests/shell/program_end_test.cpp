@@ -607,3 +607,37 @@ TEST_F(ProgramEndInTheEditor, ARecoveryFolderThatCannotBeListedIsNamedOnceAndKep
     }
     ForgetToldAbout();
 }
+
+// An exception no handler of a dialog caught, raised while the dialog runs
+// its own event loop inside another's: the user is told through the message
+// layer, the dialog stays usable and closes, and the event loops under it
+// go on (an exception through Qt's delivery would unwind the dialog's exec()
+// and the dialog would crash when closed or deleted).
+TEST(EventHandlerGuard, AnExceptionAHandlerLeftIsReportedAndTheDialogsCloseAsUsual)
+{
+    test::ScopedInteractiveResponder user;
+    QDialog outer;
+    auto* open = new QPushButton(QStringLiteral("Open"), &outer);
+    bool innerClosed = false;
+    QObject::connect(open, &QPushButton::clicked, &outer, [&outer, &innerClosed] {
+        QDialog inner(&outer);
+        auto* fail = new QPushButton(QStringLiteral("Fail"), &inner);
+        QObject::connect(fail, &QPushButton::clicked, &inner, [] { throw std::runtime_error("the handler's own fault"); });
+        test::WhenModalOpens<QDialog>([fail](QDialog* d) {
+            QTest::mouseClick(fail, Qt::LeftButton, {}, fail->rect().center());
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        test::ExecWithin(inner, 10000);
+        innerClosed = true;
+    });
+    test::WhenModalOpens<QDialog>([open](QDialog* d) {
+        QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    test::ExecWithin(outer, 20000);
+    test::DropPendingModalActions();
+    EXPECT_TRUE(innerClosed);
+    ASSERT_EQ(user.messages.size(), 1u) << user.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(user.messages.front().text.contains(QStringLiteral("the handler's own fault")))
+        << user.messages.front().text.toStdString();
+}
