@@ -601,6 +601,8 @@ void TldController::MouseDown(TldBase& entity, TMouseButton button, TShiftState 
         return;
     }
     if (button != TMouseButton::Right && IsDoubleClick()) {
+        // The next press starts a new click.
+        m_clicks.Forget();
         m_dragging = false;
         EditEntity(entity);
         return;
