@@ -11,7 +11,6 @@
 #include "platform/Canvas.h"
 #include "platform/Screen.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 
 const QString gEntityClipboardFormat = QStringLiteral("CF_QN_ENTITY_XDATA");
@@ -352,19 +351,30 @@ void TldController::ShowCursorPosition(int x, int y, int rulerOffset)
 
 bool TldController::IsDoubleClick(std::int64_t nowMs)
 {
-    const bool result = m_lastPress > 0 && nowMs - m_lastPress <= doubleClickInterval;
-    m_lastPress = nowMs;
-    return result;
+    return m_clicks.Press(nowMs, doubleClickInterval);
+}
+
+void TldController::InputPress(std::int64_t ms, bool doubleClickEvent)
+{
+    m_inputTime = ms;
+    m_inputDoubleClick = doubleClickEvent;
+    if (ms >= 0)
+        m_clicks.NotePress(ms);
 }
 
 bool TldController::IsDoubleClick()
 {
     if (pressClock)
         return IsDoubleClick(pressClock());
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return IsDoubleClick(clock.elapsed() + 1000000);
+    const std::int64_t ms = m_inputTime;
+    const bool doubleClickEvent = m_inputDoubleClick;
+    m_inputTime = -1;
+    m_inputDoubleClick = false;
+    if (ms < 0) {
+        m_clicks.UntimedPress();
+        return false;
+    }
+    return m_clicks.Press(ms, doubleClickInterval, doubleClickEvent);
 }
 
 void TldController::NotifyBeforeChange() const
@@ -591,6 +601,8 @@ void TldController::MouseDown(TldBase& entity, TMouseButton button, TShiftState 
         return;
     }
     if (button != TMouseButton::Right && IsDoubleClick()) {
+        // The next press starts a new click.
+        m_clicks.Forget();
         m_dragging = false;
         EditEntity(entity);
         return;

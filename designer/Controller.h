@@ -10,6 +10,7 @@
 #include "design/EntityFactory.h"
 #include "design/TldBase.h"
 #include "designer/SelectionHandles.h"
+#include "platform/DoubleClicks.h"
 
 #include <QDomElement>
 #include <QString>
@@ -116,10 +117,18 @@ public:
     std::function<void(TDesignSectionView*, plat::Point)> OnInsertMove;
     std::function<void(TDesignSectionView*, plat::Point)> OnInsertRelease;
     // The system's double-click time in milliseconds (the designer sets it
-    // from the platform), and the clock presses are timed with (milliseconds
-    // of a steady clock unless given).
+    // from the platform), and a clock tests may time presses with instead of
+    // the input's own time (InputPress).
     int doubleClickInterval = 500;
     std::function<std::int64_t()> pressClock;
+    // The input's time (ms, the event's timestamp) of the press the next
+    // MouseDown handles; `doubleClickEvent`: the window system's double-click
+    // event that came without its press, which is the double click. A press
+    // without a time is never part of a double click.
+    void InputPress(std::int64_t ms, bool doubleClickEvent = false);
+    // Whether a double-click event at `ms` follows the press of its time,
+    // which has acted already.
+    bool IsEchoOfPress(std::int64_t ms) const { return m_clicks.IsEchoOfPress(ms); }
 
     bool insertToolActive = false;
     bool insertDragCaptured = false;
@@ -157,8 +166,8 @@ public:
     bool ShiftItems();
     void ShowCursorPosition(int x, int y, int rulerOffset = 0);
     // Double click: the time since the previous press is at most
-    // doubleClickInterval; every call records the time (milliseconds of a
-    // steady clock; tests give it).
+    // doubleClickInterval; every call records the time. Without an argument
+    // the time is pressClock's, else the input's (InputPress).
     bool IsDoubleClick(std::int64_t nowMs);
     bool IsDoubleClick();
     void NotifyBeforeChange() const;
@@ -218,7 +227,9 @@ private:
     std::array<TDesignSectionView*, kSectionCount> m_views{};
     TDesignSectionView* m_current = nullptr;
     std::unique_ptr<TldList> m_selection;
-    std::int64_t m_lastPress = 0;
+    plat::DoubleClicks m_clicks;
+    std::int64_t m_inputTime = -1;
+    bool m_inputDoubleClick = false;
     bool m_dragging = false;
     plat::Point m_press;
     THandleKind m_handleKind = hkNone;

@@ -261,6 +261,7 @@ void TSectionCanvas::Release(const QPoint& p, Qt::MouseButton button, Qt::Keyboa
 void TSectionCanvas::mousePressEvent(QMouseEvent* e)
 {
     setFocus();
+    m_form->Controller().InputPress(std::int64_t(e->timestamp()));
     Press(e->position().toPoint(), e->button(), e->modifiers());
 }
 
@@ -276,7 +277,13 @@ void TSectionCanvas::mouseReleaseEvent(QMouseEvent* e)
 
 void TSectionCanvas::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // The controller times presses itself: a double click is a second press.
+    // The second press of the double click has acted; a double-click event
+    // without its press is the double click.
+    TldController& c = m_form->Controller();
+    if (c.IsEchoOfPress(std::int64_t(e->timestamp())))
+        return;
+    setFocus();
+    c.InputPress(std::int64_t(e->timestamp()), true);
     Press(e->position().toPoint(), e->button(), e->modifiers());
 }
 

@@ -40,7 +40,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -321,7 +320,17 @@ void TQWPaintBox::paintEvent(QPaintEvent* e)
 void TQWPaintBox::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
-    m_owner->PaintBoxMouseDown(e->button(), e->modifiers(), p.x(), p.y());
+    m_owner->PaintBoxMouseDown(e->button(), e->modifiers(), p.x(), p.y(), qint64(e->timestamp()));
+}
+
+void TQWPaintBox::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // The second press of the double click has acted; a double-click event
+    // without its press is the double click.
+    if (m_owner->IsEchoOfPress(qint64(e->timestamp())))
+        return;
+    const QPoint p = e->position().toPoint();
+    m_owner->PaintBoxMouseDown(e->button(), e->modifiers(), p.x(), p.y(), qint64(e->timestamp()), true);
 }
 
 void TQWPaintBox::mouseMoveEvent(QMouseEvent* e)
@@ -1165,23 +1174,23 @@ TQWGObject* TQWReportFrm::HitObject() const
     return m_hitIndex >= 0 && m_hitIndex < m_page->Objects.Count() ? m_page->Objects.GetItem(m_hitIndex) : nullptr;
 }
 
-void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y)
+void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y, qint64 time,
+                                     bool doubleClickEvent)
 {
+    bool doubleClick = false;
+    if (time < 0)
+        m_clicks.UntimedPress();
+    else
+        doubleClick = m_clicks.Press(time, QApplication::doubleClickInterval(), doubleClickEvent);
     if (!m_shown)
         return;
     EnsureScreenPicture();
     TDraw& draw = *m_draw;
     const bool shift = mods & Qt::ShiftModifier;
     m_mouseDown = true;
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    const qint64 now = clock.elapsed();
-    const qint64 elapsed = now - m_lastClickTime;
-    m_lastClickTime = now;
     const int action = m_tool.GetAction();
 
-    if (elapsed <= QApplication::doubleClickInterval() && button == Qt::LeftButton) {
+    if (doubleClick && button == Qt::LeftButton) {
         if (action == taSelect && m_page->Selection.Count() == 1) {
             m_mouseDown = false;
             m_current = TPoint{x, y};
@@ -1202,13 +1211,13 @@ void TQWReportFrm::PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifie
                 m_undo.Delete(0); // nothing changed
             }
             RedrawPage();
-            m_lastClickTime = -1000000;
+            m_clicks.Forget();
             return;
         }
         if (action == taPolyline + 1 || action == taPolygon + 1) {
             m_mouseDown = false;
             m_tool.SetAction(taSelect);
-            m_lastClickTime = -1000000;
+            m_clicks.Forget();
             RedrawPage();
             return;
         }

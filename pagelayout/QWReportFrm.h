@@ -16,6 +16,7 @@
 #include "pagelayout/QWPage.h"
 #include "pagelayout/QWPageOutput.h"
 #include "pagelayout/QWUndo.h"
+#include "platform/DoubleClicks.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -52,6 +53,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     TQWReportFrm* m_owner;
@@ -124,7 +126,15 @@ public:
     QToolButton* ToolButton(int action) const;
 
     // Mouse on the paint box (device points of the paint box).
-    void PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // A press at (x, y) of the paint box. `time` is the input's timestamp
+    // (ms), which decides a double click; a press without one (time < 0) is
+    // never part of a double click. `doubleClickEvent`: the window system's
+    // double-click event that came without its press, the double click.
+    void PaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y, qint64 time = -1,
+                           bool doubleClickEvent = false);
+    // Whether a double-click event at `time` follows the press of its time,
+    // which has acted already.
+    bool IsEchoOfPress(qint64 time) const { return m_clicks.IsEchoOfPress(time); }
     void PaintBoxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void PaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void ActionClick(int action);
@@ -326,7 +336,7 @@ private:
     // The job under way (JobUnderWay), named in the title; empty when none.
     QString m_jobUnderWay;
     double m_unitFactor = 1.0;
-    qint64 m_lastClickTime = -1000000;
+    plat::DoubleClicks m_clicks;
     bool m_shown = false;
     bool m_moveOutlineShown = false;
     bool m_rubberShown = false;

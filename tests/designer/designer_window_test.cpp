@@ -2,6 +2,10 @@
 // saved with their backup, name list and preview, undo restores snapshots,
 // a failed open or a write killed midway leaves the old design whole.
 #include <gtest/gtest.h>
+#include <functional>
+#include <QMouseEvent>
+#include <QTest>
+#include <QThread>
 
 #include "design/DesignGlobals.h"
 #include "design/DesignList.h"
@@ -719,6 +723,73 @@ TEST_F(DesignerWindow, ARecoveredDesignIsWorkWithoutAFileUntilItIsSaved)
     EXPECT_EQ(form->TabCaption(), QStringLiteral("Design - Well 7.ldfx"));
     EXPECT_EQ(SavedEntities(saved), SavedEntities(other));
     EXPECT_FALSE(QFileInfo::exists(kept.front())) << "the copy stayed once the work was saved";
+}
+
+// The canvas decides a double click by the events' timestamps, however late
+// the second press is handled; the double-click event after the second
+// press does not open the setup again, one without its press does.
+TEST_F(DesignerWindow, ADoubleClickOnTheCanvasIsTheInputsTime)
+{
+    Click(14, dsBody, {100, 50});
+    TldBase* curve = Last(dsBody);
+    int opened = 0;
+    StubSetups([&](TldBase& e) {
+        opened += &e == curve;
+        return false;
+    });
+    form->Controller().pressClock = nullptr; // the events' own time
+    const plat::Rect r = curve->GetContainerRect();
+    const QPoint inside{(r.left + r.right) / 2, 100};
+    TSectionCanvas* c = form->Canvas(dsBody);
+    quint64 clock = 1000000;
+    const auto send = [&](QEvent::Type type, quint64 time) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(inside), c->mapToGlobal(QPointF(inside)), Qt::LeftButton, held, Qt::NoModifier);
+        e.setTimestamp(time);
+        QApplication::sendEvent(c, &e);
+    };
+    const auto handledLate = [] { QThread::msleep(QApplication::doubleClickInterval() + 200); };
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        int opened;
+    };
+    const Case cases[] = {
+        {"the second press handled late, its time close",
+         [&] {
+             const quint64 t = clock += 100000;
+             send(QEvent::MouseButtonPress, t);
+             send(QEvent::MouseButtonRelease, t + 20);
+             handledLate();
+             send(QEvent::MouseButtonPress, t + 80);
+             send(QEvent::MouseButtonRelease, t + 100);
+         },
+         1},
+        {"as the window system gives it",
+         [&] {
+             const quint64 t = clock += 100000;
+             send(QEvent::MouseButtonPress, t);
+             send(QEvent::MouseButtonRelease, t + 20);
+             send(QEvent::MouseButtonPress, t + 80);
+             send(QEvent::MouseButtonDblClick, t + 80);
+             send(QEvent::MouseButtonRelease, t + 100);
+         },
+         1},
+        {"a double-click event alone", [&] { QTest::mouseDClick(c, Qt::LeftButton, {}, inside); }, 1},
+        {"two clicks whose times are far apart, handled at once",
+         [&] {
+             QTest::mouseClick(c, Qt::LeftButton, {}, inside);
+             QTest::mouseClick(c, Qt::LeftButton, {}, inside);
+         },
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        opened = 0;
+        k.input();
+        QApplication::processEvents();
+        EXPECT_EQ(opened, k.opened);
+    }
 }
 
 TEST_F(DesignerWindow, ADoubleClickOpensTheSetupAndAClosedDialogLeavesTheSavedFlag)

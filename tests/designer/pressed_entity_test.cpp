@@ -57,6 +57,10 @@ protected:
         });
         QTest::mousePress(handle, Qt::LeftButton, {}, at);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+        // A hand's second press follows at once (QTest moves its clock past
+        // the double-click time after each release); the window system sends
+        // its double-click event after it, at the press's time.
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
         QTest::mousePress(handle, Qt::LeftButton, {}, at);
         test::RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000);
         test::DropPendingModalActions();

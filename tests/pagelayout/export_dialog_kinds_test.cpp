@@ -631,7 +631,7 @@ TEST_P(PixelTableThroughTheWindow, ZoomUndoSaveAndReopenDrawThePicturesOwnPixels
         // Dragged aside with the select tool, and Edit > Undo clicked.
         const TRect before = window.Page().Objects.GetItem(0)->Bounds;
         run.selectToolAt(TPoint{midX, midY});
-        QThread::msleep(600); // past the double-click time
+        test::PaintBoxPause(); // past the double-click time
         const QPointF grip = PaintBoxOf(window, midX, midY);
         test::PaintBoxDrag(window, int(grip.x()), int(grip.y()), int(grip.x()) + 40, int(grip.y()) + 40);
         QApplication::processEvents();
@@ -641,7 +641,7 @@ TEST_P(PixelTableThroughTheWindow, ZoomUndoSaveAndReopenDrawThePicturesOwnPixels
         ASSERT_EQ(window.Page().Objects.Count(), 1);
         ASSERT_EQ(window.Page().Objects.GetItem(0)->Bounds.left, before.left);
         // Dragged again, kept: the page to save is changed.
-        QThread::msleep(600);
+        test::PaintBoxPause();
         test::PaintBoxDrag(window, int(grip.x()), int(grip.y()), int(grip.x()) + 40, int(grip.y()) + 40);
         QApplication::processEvents();
         const TRect moved = window.Page().Objects.GetItem(0)->Bounds;

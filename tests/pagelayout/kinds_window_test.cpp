@@ -75,7 +75,7 @@ struct KindsWindowTest : ::testing::Test {
     // them while they are sent, however loaded the machine is.
     void doubleClick(int x, int y)
     {
-        QThread::msleep(60);
+        test::PaintBoxPause();
         QStyleHints* hints = QGuiApplication::styleHints();
         const int interval = hints->mouseDoubleClickInterval();
         hints->setMouseDoubleClickInterval(5000);

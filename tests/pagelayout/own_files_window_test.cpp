@@ -74,7 +74,7 @@ struct OwnFilesWindowTest : ::testing::Test {
     int L(int p) const { return window->ScreenDraw().ToLogical(p); }
     void click(int x, int y, int times)
     {
-        QThread::msleep(350);
+        test::PaintBoxPause();
         for (int k = 0; k < times; ++k) {
             test::PaintBoxMouse(*window, QEvent::MouseButtonPress, x, y);
             test::PaintBoxMouse(*window, QEvent::MouseButtonRelease, x, y);

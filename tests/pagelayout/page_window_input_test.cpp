@@ -102,25 +102,21 @@ struct PageWindowInputTest : ::testing::Test {
     TQWPage& page() { return window->Page(); }
     int L(int p) const { return window->ScreenDraw().ToLogical(p); }
     void mouse(QEvent::Type type, int x, int y) { test::PaintBoxMouse(*window, type, x, y); }
-    // Two clicks within the double-click time.
+    // A double click as the window system gives it.
     void doubleClick(int x, int y)
     {
-        QThread::msleep(350);
-        for (int k = 0; k < 2; ++k) {
-            mouse(QEvent::MouseButtonPress, x, y);
-            mouse(QEvent::MouseButtonRelease, x, y);
-        }
+        test::PaintBoxDoubleClick(*window, x, y);
         QApplication::processEvents();
     }
     // A click that is no double click of an earlier one.
     void click(int x, int y)
     {
-        QThread::msleep(350);
+        test::PaintBoxPause();
         mouse(QEvent::MouseButtonPress, x, y);
         mouse(QEvent::MouseButtonRelease, x, y);
         QApplication::processEvents();
     }
-    void drag(int x0, int y0, int x1, int y1) { QThread::msleep(350); test::PaintBoxDrag(*window, x0, y0, x1, y1); }
+    void drag(int x0, int y0, int x1, int y1) { test::PaintBoxDrag(*window, x0, y0, x1, y1); }
 
     // The four shapes, one of each kind, on the first layer at known places
     // of the paint box.
@@ -245,6 +241,92 @@ TEST_F(PageWindowInputTest, ShapeDialogsCloseKeepsWhatWasNotApplied)
     doubleClick(90, 40);
     ASSERT_TRUE(test::RunUntil([&] { return shown && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(rect->BrushStyle, 0);
+}
+
+// A double click on the selected rectangle opens its options once: decided
+// by the events' timestamps, however late the presses are handled, and the
+// double-click event that follows the second press does not act again.
+TEST_F(PageWindowInputTest, ADoubleClickIsTheInputsTimeNotWhenItIsHandled)
+{
+    const Shapes s = AddShapes();
+    QWidget* box = window->PaintBox();
+    const QPoint at(90, 40); // the rectangle's top side
+    // Well past the double-click time in wall time.
+    const auto handledLate = [] { QThread::msleep(QApplication::doubleClickInterval() + 200); };
+    const auto send = [&](QEvent::Type type, quint64 time) {
+        test::PaintBoxMouse(*window, type, at.x(), at.y(), Qt::LeftButton, Qt::NoModifier, time);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        int opened;
+    };
+    const Case cases[] = {
+        {"the second press handled late, its time close",
+         [&] {
+             const quint64 t = test::PaintBoxTime() += 100000;
+             send(QEvent::MouseButtonPress, t);
+             send(QEvent::MouseButtonRelease, t + 20);
+             handledLate();
+             send(QEvent::MouseButtonPress, t + 80);
+             send(QEvent::MouseButtonRelease, t + 100);
+             test::PaintBoxTime() = t + 100;
+         },
+         1},
+        {"as the window system gives it, the second press handled late",
+         [&] {
+             const quint64 t = test::PaintBoxTime() += 100000;
+             send(QEvent::MouseButtonPress, t);
+             send(QEvent::MouseButtonRelease, t + 20);
+             handledLate();
+             send(QEvent::MouseButtonPress, t + 80);
+             send(QEvent::MouseButtonDblClick, t + 80);
+             send(QEvent::MouseButtonRelease, t + 100);
+             test::PaintBoxTime() = t + 100;
+         },
+         1},
+        {"as the window system gives it", [&] { test::PaintBoxDoubleClick(*window, at.x(), at.y()); }, 1},
+        {"a double-click event alone, long after the click that selected",
+         [&] {
+             handledLate();
+             QTest::mouseDClick(box, Qt::LeftButton, {}, at);
+         },
+         1},
+        {"two clicks whose times are far apart, handled at once",
+         [&] {
+             QTest::mouseClick(box, Qt::LeftButton, {}, at);
+             QTest::mouseClick(box, Qt::LeftButton, {}, at);
+         },
+         0},
+    };
+    // Each options dialog that opens is counted and closed.
+    int opened = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<TRectOptnsDlg*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->property("counted").toBool())
+            return;
+        d->setProperty("counted", true);
+        ++opened;
+        test::ClickButton(d->CloseBtn);
+    });
+    closer.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The rectangle selected by a click of its own.
+        test::PaintBoxPause();
+        mouse(QEvent::MouseButtonPress, at.x(), at.y());
+        mouse(QEvent::MouseButtonRelease, at.x(), at.y());
+        test::PaintBoxPause();
+        ASSERT_EQ(page().Selection.Count(), 1);
+        ASSERT_EQ(page().Selection.GetItem(0), s.rect);
+        opened = 0;
+        c.input();
+        QApplication::processEvents();
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
 }
 
 // Help > Contents opens the page program's own contents page from the Help

@@ -48,6 +48,10 @@ void Mouse(QWidget* box, QEvent::Type type, int x, int y)
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, local, box->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                   held, Qt::NoModifier);
+    // The input's time: each event a second after the one before, never
+    // a double click.
+    static quint64 time = 1000000;
+    e.setTimestamp(time += 1000);
     QApplication::sendEvent(box, &e);
 }
 

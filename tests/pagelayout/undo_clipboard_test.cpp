@@ -845,7 +845,7 @@ TEST_F(UndoClipTest, EightUndoStepsOfALegendInTheWindowKeepItsTableOnce)
     const QPoint at = run.selectToolAt(TPoint{250, 250});
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
-        QThread::msleep(600); // past the double-click time of the last click
+        test::PaintBoxPause(); // past the double-click time of the last click
         test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 6, at.y() + 6);
         QApplication::processEvents();
         ASSERT_TRUE(legendShown());
@@ -898,7 +898,7 @@ TEST_F(UndoClipTest, UndoInTheWindowParsesNoLegendTableItTrustsAndRefusesAChange
             SCOPED_TRACE(n);
             const TRect now = legendShown()->Bounds;
             const QPoint at = run.pixelOf(TPoint{(now.left + now.right) / 2, (now.top + now.bottom) / 2});
-            QThread::msleep(600); // past the double-click time of the last click
+            test::PaintBoxPause(); // past the double-click time of the last click
             test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 6, at.y() + 6);
             QApplication::processEvents();
             ASSERT_TRUE(legendShown());

@@ -85,7 +85,7 @@ struct UndoCommandsTest : ::testing::Test {
     void ClickAt(TPoint p, bool quick = false)
     {
         if (!quick)
-            QThread::msleep(QApplication::doubleClickInterval() + 20);
+            test::PaintBoxPause();
         const QPoint d = Device(p);
         test::PaintBoxMouse(*window, QEvent::MouseButtonPress, d.x(), d.y());
         test::PaintBoxMouse(*window, QEvent::MouseButtonRelease, d.x(), d.y());

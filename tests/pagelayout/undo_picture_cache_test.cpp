@@ -82,7 +82,7 @@ TEST(UndoPictureCache, AnUndoOfAMoveShowsThePictureWithoutReadingItAgain)
 
     // The select tool drags the picture by its middle, 40 pixels each way.
     const QPoint at = run.selectToolAt(TPoint{250, 250});
-    QThread::msleep(600); // past the double-click time
+    test::PaintBoxPause(); // past the double-click time
     test::PaintBoxDrag(*window, at.x(), at.y(), at.x() + 40, at.y() + 40);
     QApplication::processEvents();
     ASSERT_NE(window->Page().Objects.GetItem(0)->Bounds.left, before.left) << "the drag did not move the picture";

@@ -158,7 +158,7 @@ TEST_F(WindowTest, UserDrawsMovesUndoesAndSavesThreeShapes)
     drag(300, 100, 400, 100);
     drag(400, 100, 350, 200);
     // A double click ends the polygon.
-    QThread::msleep(60);
+    test::PaintBoxPause();
     click(350, 200);
     mouse(QEvent::MouseButtonPress, 350, 200);
     mouse(QEvent::MouseButtonRelease, 350, 200);
@@ -330,7 +330,7 @@ TEST_F(WindowTest, PolylineEndsOnDoubleClickNotOnRightButton)
     mouse(QEvent::MouseButtonRelease, 250, 250, Qt::RightButton);
     EXPECT_EQ(window->Tool().GetAction(), taPolyline + 1);
     drag(200, 200, 300, 200);
-    QThread::msleep(60);
+    test::PaintBoxPause();
     mouse(QEvent::MouseButtonPress, 300, 200);
     mouse(QEvent::MouseButtonRelease, 300, 200);
     mouse(QEvent::MouseButtonPress, 300, 200);

@@ -198,6 +198,10 @@ struct WindowUserTest : ::testing::Test {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent e(type, local, box->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       held, Qt::NoModifier);
+        // The input's time: each event a second after the one before, never
+        // a double click.
+        static quint64 time = 1000000;
+        e.setTimestamp(time += 1000);
         QApplication::sendEvent(box, &e);
     }
     void Drag(int x0, int y0, int x1, int y1)
