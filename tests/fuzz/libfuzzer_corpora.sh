@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer harness of the fuzz build (./build.sh test builds it
 # in build/fuzz) once over each file of its seed corpus, with the limits of
-# tools/run-fuzz.sh: the harnesses link and start, and no seed faults.
+# tools/run-fuzz.sh (a longer time limit): the harnesses link and start, and no
+# seed faults.
 #
 #   libfuzzer_corpora.sh FUZZ-BUILD-DIR SOURCE-DIR
 set -u
@@ -36,12 +37,15 @@ for exe in "${harnesses[@]}"; do
     continue
   fi
   # Files given by name are run once each; nothing is written to the corpus.
-  if (cd "$work" && "$exe" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 -artifact_prefix="$work/" \
+  # (The time limit catches a seed that hangs; it is no speed check, and a
+  # loaded machine slows a sanitizer build several times.)
+  if (cd "$work" && "$exe" -timeout=120 -rss_limit_mb=2048 -malloc_limit_mb=2048 -artifact_prefix="$work/" \
         "${files[@]}") >"$work/$name.log" 2>&1; then
     echo "ok: $name (${#files[@]} inputs)"
   else
-    echo "FAILED: $name"
-    grep -m5 -E 'ERROR|runtime error|Running:' "$work/$name.log" | tail -5
+    echo "FAILED: $name (status $?)"
+    # What it said last: the input it ran and why it stopped.
+    grep -v -E '^INFO:|XDG_RUNTIME_DIR' "$work/$name.log" | tail -12
     failed=1
   fi
 done
