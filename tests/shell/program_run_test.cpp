@@ -446,6 +446,10 @@ NextStart StartUntilTheCopiesAreNamed(const QString& program, const QString& hom
     return r;
 }
 
+// (Below: polls until `found` holds for the windows the display shows.)
+bool WaitForWindows(QProcess& p, const QString& display, int limitMs,
+                    const std::function<bool(const QList<QPair<QByteArray, QByteArray>>&)>& found);
+
 } // namespace
 
 // Each of SIGTERM, SIGINT and SIGHUP in each state of the list ends either
@@ -478,7 +482,11 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
     const QString system = home + "/Documents/Corvane 7/System";
     const QString log = system + "/Corvane7.LOG";
 
-    enum class Ready { StartUp, Batch, Delay };
+    // When a state is reached: the log program's start-up noted in its log,
+    // a batch run's temporary file there, or a window of the program shown
+    // (a fixed time is no sign: a loaded machine may not even have reached
+    // the program's first line by then, and a signal ends it unasked).
+    enum class Ready { StartUp, Batch, Window };
     struct State {
         const char* what;
         QString program;
@@ -490,7 +498,7 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
         {"the log program idle", kProgram, {}, Ready::StartUp, 300},
         {"the log program with a start-up error box", kProgram, {damaged}, Ready::StartUp, 1500},
         {"the log program in a batch run printing", kProgram, {"BATCH=" + job}, Ready::Batch, 0},
-        {"the page program started on a missing document", kPageProgram, {site + "/missing.qw6"}, Ready::Delay, 4000},
+        {"the page program started on a missing document", kPageProgram, {site + "/missing.qw6"}, Ready::Window, 1000},
     };
     for (const State& state : states) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
@@ -507,8 +515,12 @@ TEST(ProgramRun, EveryTerminationSignalEndsEitherProgramInEveryStateWithinFiveSe
             ASSERT_TRUE(p.waitForStarted(30000));
             QElapsedTimer t;
             t.start();
-            bool ready = state.ready == Ready::Delay;
-            while (!ready && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+            bool ready = false;
+            if (state.ready == Ready::Window)
+                ready = !onDisplay || WaitForWindows(p, display.name, 120000, [](const auto& windows) {
+                            return !windows.isEmpty();
+                        });
+            while (!ready && state.ready != Ready::Window && t.elapsed() < 120000 && p.state() == QProcess::Running) {
                 if (state.ready == Ready::StartUp)
                     ready = ReadBytes(log).contains("Setting Window Style");
                 else
