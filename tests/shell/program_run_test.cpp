@@ -24,6 +24,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QAbstractScrollArea>
 #include <QTest>
 #include <QMap>
 #include <QProcess>
@@ -688,7 +693,8 @@ namespace {
 // "dialog TITLE": the window whose title starts with TITLE, for a dialog
 // that is not modal; it becomes the current window), "gone" (waits until
 // only the main window shows), "click X Y" and "press X Y" (the left button
-// clicked, or pressed and held, at X Y of the current window), "move DX DY"
+// clicked, or pressed and held, at X Y of the current window), "rightclick
+// X Y" (the right button clicked there), "move DX DY"
 // (the pointer moved by DX DY), "file NAME" (waits until a file whose name
 // matches NAME is in the folder of the program's own files), "raise"
 // (the current window takes the keys), "mark" (notes the windows shown)
@@ -806,6 +812,9 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
         } else if (verb == QLatin1String("click") || verb == QLatin1String("press")) {
             Xdo(display, {"mousemove", "--window", QString::fromLatin1(current), args.value(0), args.value(1)});
             Xdo(display, {verb == QLatin1String("click") ? "click" : "mousedown", "1"});
+        } else if (verb == QLatin1String("rightclick")) {
+            Xdo(display, {"mousemove", "--window", QString::fromLatin1(current), args.value(0), args.value(1)});
+            Xdo(display, {"click", "3"});
         } else if (verb == QLatin1String("move")) {
             Xdo(display, {"mousemove_relative", "--", args.value(0), args.value(1)});
         } else if (verb == QLatin1String("file") || verb == QLatin1String("sitefile")) {
@@ -1596,6 +1605,55 @@ QMap<QString, QChar> MenuKeys(const QStringList& folders)
     return keys;
 }
 
+// The lines of a kept command inventory with the keys of their menus'
+// items: the items of each menu in their order ("<window> | <path to the
+// menu>"), and each item's key read from the program's sources.
+struct InventoryMenus {
+    InventoryMenus(const QString& inventory, const QStringList& sourceFolders) : keys(MenuKeys(sourceFolders))
+    {
+        for (const QByteArray& l : ReadBytes(inventory).split('\n'))
+            if (!l.trimmed().isEmpty())
+                lines << QString::fromUtf8(l.trimmed());
+        for (const QString& l : std::as_const(lines)) {
+            const QStringList parts = l.split(QStringLiteral(" | "));
+            if (parts.size() < 3)
+                continue;
+            const QStringList path = parts[1].split(QStringLiteral(" > "));
+            for (int i = 0; i < path.size(); ++i) {
+                QStringList& items = menus[parts[0] + " | " + QStringList(path.mid(0, i)).join(" > ")];
+                if (!items.contains(path[i]))
+                    items << path[i];
+            }
+        }
+    }
+    // The key that chooses the item path[i] once its menu (path[0 .. i-1])
+    // is open; none, with the reason, when it has no key of its own or
+    // another item of its menu shares it (the key then steps through them).
+    QChar uniqueKey(const QString& window, const QStringList& path, int i, QString& reason) const
+    {
+        if (!keys.contains(path[i])) {
+            reason = QStringLiteral("\"%1\" has no key of its own").arg(path[i]);
+            return {};
+        }
+        const QChar key = keys.value(path[i]);
+        if (i == 0)
+            return key;
+        const QStringList items = menus.value(window + " | " + QStringList(path.mid(0, i)).join(" > "));
+        int same = 0;
+        for (const QString& item : items)
+            if (keys.value(item) == key)
+                ++same;
+        if (same != 1) {
+            reason = QStringLiteral("\"%1\" shares its key with another item of its menu").arg(path[i]);
+            return {};
+        }
+        return key;
+    }
+    QMap<QString, QChar> keys;
+    QStringList lines;
+    QMap<QString, QStringList> menus;
+};
+
 // A modal dialog of the kept command inventory as a state of the end
 // table, or the reason it is none.
 struct InventoryDialog {
@@ -1626,25 +1684,8 @@ std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, c
                                                      const QMap<QString, EndState>& starts,
                                                      const TabsToButton& tabsToButton = {})
 {
-    const QMap<QString, QChar> keys = MenuKeys(sourceFolders);
-    QStringList lines;
-    for (const QByteArray& l : ReadBytes(inventory).split('\n'))
-        if (!l.trimmed().isEmpty())
-            lines << QString::fromUtf8(l.trimmed());
-    // The items of each menu in their order, for keys two items share (the
-    // key then steps through them; Return chooses).
-    QMap<QString, QStringList> menus;
-    for (const QString& l : std::as_const(lines)) {
-        const QStringList parts = l.split(QStringLiteral(" | "));
-        if (parts.size() < 3)
-            continue;
-        const QStringList path = parts[1].split(QStringLiteral(" > "));
-        for (int i = 0; i < path.size(); ++i) {
-            QStringList& items = menus[parts[0] + " | " + QStringList(path.mid(0, i)).join(" > ")];
-            if (!items.contains(path[i]))
-                items << path[i];
-        }
-    }
+    const InventoryMenus inv(inventory, sourceFolders);
+    const QStringList& lines = inv.lines;
     // The keys that choose the menu command `route` of the window `window`;
     // empty, with the reason, when none do.
     const auto menuKeys = [&](const QString& window, const QString& route, QString& reason) {
@@ -1657,32 +1698,16 @@ std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, c
         if (!route.contains(QLatin1String(" > ")) || route.startsWith(QLatin1String("popup ")) ||
             route.startsWith(QLatin1String("tool bar ")) || route.startsWith(QLatin1String("context menu "))) {
             reason = QStringLiteral("reached through a tool bar button, a popup menu or a point of a widget; no "
-                                    "keys choose it");
+                                    "keys choose it (the pointer's table takes the tool bars and the popups of a "
+                                    "right click)");
             return typed;
         }
         const QStringList path = route.split(QStringLiteral(" > "));
         for (int i = 0; i < path.size(); ++i) {
-            if (!keys.contains(path[i])) {
-                reason = QStringLiteral("\"%1\" has no key of its own").arg(path[i]);
+            const QChar key = inv.uniqueKey(window, path, i, reason);
+            if (key.isNull())
                 return QStringList();
-            }
-            const QChar key = keys.value(path[i]);
-            if (i == 0) {
-                typed << QStringLiteral("alt+") + key;
-                continue;
-            }
-            // An item whose key another item of its menu shares is not
-            // chosen by it.
-            const QStringList items = menus.value(window + " | " + QStringList(path.mid(0, i)).join(" > "));
-            int same = 0;
-            for (const QString& item : items)
-                if (keys.value(item) == key)
-                    ++same;
-            if (same != 1) {
-                reason = QStringLiteral("\"%1\" shares its key with another item of its menu").arg(path[i]);
-                return QStringList();
-            }
-            typed << QString(key);
+            typed << (i == 0 ? QStringLiteral("alt+") + key : QString(key));
         }
         return typed;
     };
@@ -1748,6 +1773,184 @@ std::vector<InventoryDialog> DialogStatesOfInventory(const QString& inventory, c
     return out;
 }
 
+// Where the pointer goes for the step `level` of the menu route `route` of
+// the window `window`, found in the program's own window (see
+// ProgramRunDialogs::pointerPlace); false, with the reason, when it is not
+// found.
+using PointerPlace = std::function<bool(const QString& window, const QString& route, int level, QPointF& at,
+                                        QString& reason)>;
+
+// The kind of route a state of an end table takes to its dialog.
+enum class RouteKind { MenuKeys, ToolBar, Popup, MenuByPointer, DialogButton, None };
+
+const char* RouteKindName(RouteKind k)
+{
+    switch (k) {
+    case RouteKind::MenuKeys: return "menu command by its keys";
+    case RouteKind::ToolBar: return "tool bar button by a click";
+    case RouteKind::Popup: return "popup by a right click";
+    case RouteKind::MenuByPointer: return "menu item by the pointer";
+    case RouteKind::DialogButton: return "a dialog's button by its keys";
+    case RouteKind::None: break;
+    }
+    return "not reached";
+}
+
+// The step that waits for what the route opens first: the window of the
+// title the inventory gives it, else (a message box, a print dialog) a
+// window that asks the user.
+QString FirstOpenedStep(const QString& opened)
+{
+    static const QRegularExpression titled(QStringLiteral("^[^\">;]*\"([^\"]+)\""));
+    const QRegularExpressionMatch m = titled.match(opened);
+    if (!m.hasMatch())
+        return QStringLiteral("dialog");
+    // (A title naming a folder of the walk's is known up to that folder.)
+    QString title = m.captured(1);
+    title = title.left(title.indexOf(QLatin1Char('<')));
+    return QStringLiteral("new ") + title.trimmed();
+}
+
+// The states of a program's kept inventory that the pointer reaches: every
+// line of a window of `starts` whose command opens a modal dialog (a
+// dialog, a file or print dialog, a message box) through a tool bar's
+// button (clicked), a popup of a widget (opened by a right click on it;
+// its items chosen by their keys, or by the pointer where an item has no
+// key of its own), or a menu bar's item that has no key of its own (the
+// items before it chosen by their keys, it and those after it without a
+// key of their own by the pointer). The places are found by `place` in
+// the program's own windows. Each state is kept with its kind in
+// `kinds`; a line of such a route that is not reached is kept with its
+// reason. Menu commands all of whose items have keys of their own are
+// left to the table of menu keys.
+std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, const QString& program,
+                                                      const QStringList& sourceFolders,
+                                                      const QMap<QString, EndState>& starts,
+                                                      const PointerPlace& place, std::vector<RouteKind>& kinds)
+{
+    const InventoryMenus inv(inventory, sourceFolders);
+    static const QRegularExpression modal(QStringLiteral("^(dialog|file dialog|print dialog|message)"));
+    std::vector<InventoryDialog> out;
+    for (const QString& l : std::as_const(inv.lines)) {
+        const QStringList parts = l.split(QStringLiteral(" | "));
+        if (parts.size() < 3 || parts[0].contains(QLatin1String(" // ")) ||
+            !modal.match(parts.mid(2).join(" | ")).hasMatch())
+            continue;
+        const QString window = parts[0];
+        const QString route = parts[1];
+        const QStringList path = route.split(QStringLiteral(" > "));
+        RouteKind kind = RouteKind::None;
+        if (route.startsWith(QLatin1String("tool bar ")) && path.size() == 2) {
+            kind = RouteKind::ToolBar;
+        } else if (route.startsWith(QLatin1String("popup of ")) && path.size() >= 2) {
+            kind = RouteKind::Popup;
+        } else if (path.size() >= 2 && !route.startsWith(QLatin1String("popup ")) &&
+                   !route.startsWith(QLatin1String("context menu ")) && !route.startsWith(QLatin1String("key ")) &&
+                   !route.startsWith(QLatin1String("double click "))) {
+            QString why;
+            for (int i = 0; i < path.size() && kind == RouteKind::None; ++i)
+                if (inv.uniqueKey(window, path, i, why).isNull())
+                    kind = RouteKind::MenuByPointer;
+            if (kind == RouteKind::None)
+                continue; // (all by keys: the table of menu keys)
+        } else if (route.startsWith(QLatin1String("popup ")) || route.startsWith(QLatin1String("context menu ")) ||
+                   route.startsWith(QLatin1String("double click "))) {
+            InventoryDialog d;
+            d.line = l;
+            if (route.startsWith(QLatin1String("popup ")))
+                d.reason = QStringLiteral("a popup menu of the window that no right click on a widget in view "
+                                          "shows here (the file tree's needs a file of it chosen; the page "
+                                          "program's, an object or a layer under the pointer)");
+            else if (route.startsWith(QLatin1String("context menu ")))
+                d.reason = QStringLiteral("a right click at a point of a widget the walk chose (a file of the "
+                                          "tree, an entity of the design, a layer of the tree)");
+            else
+                d.reason = QStringLiteral("a double click at a point of a widget the walk chose (a cell of a "
+                                          "data page, an object of the page)");
+            out.push_back(d);
+            kinds.push_back(RouteKind::None);
+            continue;
+        } else {
+            continue;
+        }
+        InventoryDialog d;
+        d.line = l;
+        if (!starts.contains(window))
+            d.reason = QStringLiteral("its window is brought up by the pointer on a place the walk chose");
+        QStringList steps{"raise", "mark"};
+        const auto clickAt = [&](int level) {
+            QPointF at;
+            if (!place(window, route, level, at, d.reason))
+                return false;
+            steps << QStringLiteral("click %1 %2").arg(qRound(at.x())).arg(qRound(at.y()));
+            return true;
+        };
+        if (d.reason.isEmpty()) {
+            if (kind == RouteKind::ToolBar) {
+                clickAt(1);
+            } else {
+                int first = 0;
+                if (kind == RouteKind::Popup) {
+                    QPointF at;
+                    if (place(window, route, 0, at, d.reason))
+                        steps << QStringLiteral("rightclick %1 %2").arg(qRound(at.x())).arg(qRound(at.y())) << "new"
+                              << "mark";
+                    first = 1;
+                }
+                for (int i = first; i < path.size() && d.reason.isEmpty(); ++i) {
+                    QString why;
+                    const QChar key = inv.uniqueKey(window, path, i, why);
+                    if (!key.isNull())
+                        steps << (i == 0 ? QStringLiteral("key alt+") + key : QStringLiteral("key ") + key);
+                    else if (!clickAt(i))
+                        break;
+                    if (i + 1 < path.size())
+                        steps << "new" << "mark"; // (the menu it opened, the current window)
+                }
+            }
+        }
+        if (d.reason.isEmpty()) {
+            d.state = starts.value(window);
+            d.state.program = program;
+            d.state.steps += steps;
+            d.state.steps << FirstOpenedStep(parts.mid(2).join(" | "));
+        }
+        out.push_back(d);
+        kinds.push_back(d.reason.isEmpty() ? kind : RouteKind::None);
+    }
+    return out;
+}
+
+// Prints a table's counts: its states by the kind of route and by what
+// the route opens, and what is not reached by its reason.
+void PrintTableCounts(const char* table, const std::vector<InventoryDialog>& all, const std::vector<RouteKind>& kinds)
+{
+    QMap<QString, int> byRoute, byOpened, notReached;
+    int reached = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const InventoryDialog& d = all[i];
+        if (!d.reason.isEmpty()) {
+            QString reason = d.reason;
+            reason.replace(QRegularExpression(QStringLiteral("\"[^\"]*\"")), QStringLiteral("\"...\""));
+            ++notReached[reason];
+            continue;
+        }
+        ++reached;
+        ++byRoute[QString::fromLatin1(RouteKindName(i < kinds.size() ? kinds[i] : RouteKind::None))];
+        const QString opened = d.line.section(QStringLiteral(" | "), 2);
+        static const QRegularExpression kind(QStringLiteral("^(file dialog|print dialog|message|dialog)"));
+        ++byOpened[kind.match(opened).captured(1)];
+    }
+    std::cout << table << ": " << reached << " states reached, " << (all.size() - std::size_t(reached))
+              << " not reached\n";
+    for (auto i = byRoute.cbegin(); i != byRoute.cend(); ++i)
+        std::cout << "  reached, " << i.key().toStdString() << ": " << i.value() << "\n";
+    for (auto i = byOpened.cbegin(); i != byOpened.cend(); ++i)
+        std::cout << "  reached, opening a " << i.key().toStdString() << ": " << i.value() << "\n";
+    for (auto i = notReached.cbegin(); i != notReached.cend(); ++i)
+        std::cout << "  not reached (" << i.value() << "): " << i.key().toStdString() << "\n";
+}
+
 } // namespace
 
 // Every modal dialog the kept command inventories list (both programs'),
@@ -1801,6 +2004,7 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverDialogOfTheInventoryIsOpen)
         d.state.what = names.back().constData();
         states.push_back(d.state);
     }
+    PrintTableCounts("the table of menu keys", all, std::vector<RouteKind>(all.size(), RouteKind::MenuKeys));
     std::cout << states.size() << " dialog states of the inventories; not reached by keys:\n";
     for (const QString& e : std::as_const(exceptions))
         std::cout << "  " << e.toStdString() << "\n";
@@ -1852,6 +2056,16 @@ protected:
         user.reset();
         ProgramAtASite::TearDown();
     }
+
+public:
+    // The program in this process is done with (a table starts its own).
+    void done()
+    {
+        test::DropPendingModalActions();
+        user.reset();
+    }
+
+protected:
     // The main window with the tab the inventory's window names in front:
     // the designer's, or the data editor's of the site's data file (opened
     // from the file tree).
@@ -1899,6 +2113,107 @@ protected:
             return v;
         }
         return nullptr;
+    }
+    // Where the pointer goes for the step `level` of the route `route` of
+    // the window `top`, found in the program's own window here: a tool
+    // bar's button (level 1), in pixels of its window; for a popup of a
+    // widget (level 0), a point of the widget that shows it, in pixels of
+    // its window; a menu's item (level 1
+    // on), in pixels of its menu, shown as the user sees it (its own
+    // additions made); a menu bar's title (level 0), in pixels of its
+    // window. False, with the reason, when it is not found or not in view.
+    bool pointerPlace(const QString& top, const QString& route, int level, QPointF& at, QString& reason)
+    {
+        QWidget* w = bring(top);
+        if (!w) {
+            reason = QStringLiteral("its window is not brought up here");
+            return false;
+        }
+        const test::ActionRoute r = test::ActionWalk::Find(w, route, walk.normalise);
+        if (!r.Found() || r.chain.isEmpty() || !r.chain.last()) {
+            reason = QStringLiteral("the route is not found in the window here");
+            return false;
+        }
+        QWidget* win = w->window();
+        const QStringList path = route.split(QStringLiteral(" > "));
+        // A menu's item as the menu shows it.
+        const auto itemIn = [&](QMenu* menu, QAction* item) {
+            if (!menu || !item) {
+                reason = QStringLiteral("the menu of \"%1\" is not found here").arg(path.value(level));
+                return false;
+            }
+            menu->popup(QPoint(0, 0));
+            test::RunUntil([menu] { return menu->isVisible(); }, 5000);
+            const QRect g = menu->actionGeometry(item);
+            const bool shown = item->isVisible() && menu->actions().contains(item) && g.isValid() &&
+                               menu->rect().contains(g.center());
+            menu->hide();
+            if (!shown) {
+                reason = QStringLiteral("\"%1\" is not in view in its menu").arg(path.value(level));
+                return false;
+            }
+            at = g.center();
+            return true;
+        };
+        if (r.where == test::ActionRoute::Where::ToolBar) {
+            auto* bar = qobject_cast<QToolBar*>(r.holder.data());
+            QWidget* b = bar ? bar->widgetForAction(r.chain.last()) : nullptr;
+            if (!b || !b->isVisible() || b->window() != win) {
+                reason = QStringLiteral("its button is not in view");
+                return false;
+            }
+            at = b->mapTo(win, b->rect().center());
+            return true;
+        }
+        if (r.where == test::ActionRoute::Where::Popup) {
+            auto* popup = qobject_cast<QMenu*>(r.holder.data());
+            if (level == 0) {
+                // The widget of the popup's owner that shows it on a right
+                // click.
+                QWidget* owner = popup ? popup->parentWidget() : nullptr;
+                QAbstractScrollArea* grid = nullptr;
+                for (QAbstractScrollArea* a : owner ? owner->findChildren<QAbstractScrollArea*>() : QList<QAbstractScrollArea*>())
+                    if (!grid && a->isVisible() && a->contextMenuPolicy() == Qt::CustomContextMenu && a->window() == win)
+                        grid = a;
+                if (!grid) {
+                    reason = QStringLiteral("no widget in view shows the popup on a right click");
+                    return false;
+                }
+                // A point near its top left corner: the window's parts
+                // above and left of it keep their size whatever size the
+                // window has.
+                QWidget* v = grid->viewport();
+                at = v->mapTo(win, QPoint(std::min(60, v->width() / 2), std::min(20, v->height() / 2)));
+                return true;
+            }
+            QMenu* menu = popup;
+            for (int i = 1; menu && i <= level; ++i) {
+                QAction* item = nullptr;
+                for (QAction* a : menu->actions())
+                    if (!item && !a->isSeparator() && test::PlainActionText(a) == path[i])
+                        item = a;
+                if (i == level)
+                    return itemIn(menu, item);
+                menu = item ? item->menu() : nullptr;
+            }
+            reason = QStringLiteral("the popup's menu of \"%1\" is not found here").arg(path.value(level));
+            return false;
+        }
+        if (r.where != test::ActionRoute::Where::MenuBar || level >= r.chain.size() || !r.chain[level]) {
+            reason = QStringLiteral("reached neither by a tool bar, a popup nor a menu");
+            return false;
+        }
+        if (level == 0) {
+            auto* mw = qobject_cast<QMainWindow*>(win);
+            QMenuBar* bar = mw ? mw->menuBar() : win->findChild<QMenuBar*>();
+            if (!bar || !bar->actions().contains(r.chain[0].data())) {
+                reason = QStringLiteral("its menu bar is not found here");
+                return false;
+            }
+            at = bar->mapTo(win, bar->actionGeometry(r.chain[0]).center());
+            return true;
+        }
+        return itemIn(r.chain[level - 1] ? r.chain[level - 1]->menu() : nullptr, r.chain[level]);
     }
     // Tab pressed in the dialog as it opened, one press at a time, until
     // the button has the focus (at most 80 presses).
@@ -2005,6 +2320,14 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
         d.state.what = names.back().constData();
         states.push_back(d.state);
     }
+    {
+        std::vector<InventoryDialog> fromDialogs;
+        for (const InventoryDialog& d : all)
+            if (d.line.section(QStringLiteral(" | "), 0, 0).contains(QLatin1String(" // ")))
+                fromDialogs.push_back(d);
+        PrintTableCounts("the table of dialogs opened from dialogs", fromDialogs,
+                         std::vector<RouteKind>(fromDialogs.size(), RouteKind::DialogButton));
+    }
     std::cout << states.size() << " states of dialogs opened from dialogs; not reached:\n";
     for (const QString& e : std::as_const(exceptions))
         std::cout << "  " << e.toStdString() << "\n";
@@ -2026,6 +2349,157 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}}, outcomes, ends);
     PrintOutcomes(outcomes);
+}
+
+namespace {
+
+// The table of routes the pointer takes (PointerStatesOfInventory): the
+// log program's tool bar buttons, its data editor's popup, and menu items
+// without a key of their own, the places found in this process, each state
+// with one end, SIGTERM, SIGINT, SIGHUP or the display lost in turn from a
+// turn that changes each day (CORVANE_END_TABLE_TURN sets it). The states
+// that `take` takes (by their kind and window) are run; the counts printed
+// are the whole table's.
+// The page program's routes of this kind are listed as not reached: its
+// page window is not opened in this process, where the places are found.
+void RunPointerTable(ProgramRunDialogs* self, const std::function<bool(RouteKind, const QString& window)>& take,
+                     std::size_t atLeast, const PointerPlace& place)
+{
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+    const QMap<QString, EndState> logStarts = {
+        {"main window, designer tab", {"", kProgram, {}, "", {"focus"}}},
+        {"main window, data editor tab", {"", kProgram, {data}, "KeptData", kTypeIntoCell}},
+        {"viewer with a log", {"", kProgram, {data}, "KeptData", kTypeIntoCell + kCompileAndShow}},
+    };
+    std::vector<RouteKind> kinds;
+    std::vector<InventoryDialog> all = PointerStatesOfInventory(
+        QStringLiteral(CORVANE_SOURCE_DIR "/tests/shell/data/command_inventory.txt"), kProgram,
+        {"shell", "designer", "dataeditor", "compiledlog", "compiler", "foundation"}, logStarts, place, kinds);
+    const QMap<QString, EndState> pageStarts = {
+        {"page window, a rectangle chosen", {"", kPageProgram, {}, "KeptLayer", kTypeIntoLayer}},
+    };
+    for (InventoryDialog& d : PointerStatesOfInventory(
+             QStringLiteral(CORVANE_SOURCE_DIR "/tests/pagelayout/data/command_inventory.txt"), kPageProgram,
+             {"pagelayout", "plotfile", "foundation"}, pageStarts,
+             [](const QString&, const QString&, int, QPointF&, QString& reason) {
+                 reason = QStringLiteral("the page program's window is not opened in this process, where the "
+                                         "pointer's places are found");
+                 return false;
+             },
+             kinds))
+        all.push_back(d);
+    PrintTableCounts("the pointer's table", all, kinds);
+    std::vector<EndState> states;
+    std::vector<QByteArray> names; // the states' names live as long as the table
+    names.reserve(all.size());
+    std::cout << "not reached:\n";
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        InventoryDialog& d = all[i];
+        if (!d.reason.isEmpty()) {
+            std::cout << "  " << d.line.toStdString() << "  -- " << d.reason.toStdString() << "\n";
+            continue;
+        }
+        if (!take(kinds[i], d.line.section(QStringLiteral(" | "), 0, 0)))
+            continue;
+        names.push_back(d.line.toUtf8());
+        d.state.what = names.back().constData();
+        states.push_back(d.state);
+    }
+    std::cout << states.size() << " states run here:\n";
+    for (const EndState& st : states)
+        std::cout << "  state: " << st.what << "\n    steps: " << st.steps.join(" ; ").toStdString() << "\n";
+    EXPECT_GE(states.size(), atLeast) << "the routes are no longer reached";
+    // The program in this process is done with: the table starts its own.
+    self->done();
+
+    const int day = int(QDate::currentDate().toJulianDay() % 1000);
+    const int turn = qEnvironmentVariableIsSet("CORVANE_END_TABLE_TURN") ? qEnvironmentVariableIntValue("CORVANE_END_TABLE_TURN") : day;
+    std::cout << "turn " << turn << "\n";
+    std::vector<int> ends;
+    constexpr int kEnds[] = {SIGTERM, SIGINT, SIGHUP, 0};
+    for (std::size_t i = 0; i < states.size(); ++i)
+        ends.push_back(kEnds[(i + std::size_t(turn)) % 4]);
+    QStringList outcomes;
+    RunEndTable(states, f, {{data, dataBytes}}, outcomes, ends);
+    PrintOutcomes(outcomes);
+}
+
+} // namespace
+
+// The data editor's window as the inventory names it.
+const QString kDataEditorTab = QStringLiteral("main window, data editor tab");
+
+// Every dialog a tool bar's button opens (clicked), the program holding a
+// modified document (none in the designer's tab), is a state of the end
+// table; the rules are those of the tables above.
+TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAToolBarButtonOpens)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_NO_FATAL_FAILURE(start());
+    RunPointerTable(
+        this, [](RouteKind k, const QString&) { return k == RouteKind::ToolBar; }, 10,
+        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
+            return pointerPlace(top, route, level, at, reason);
+        });
+}
+
+// Every dialog a menu item without a key of its own opens (chosen by the
+// pointer, the items before it by their keys: the viewer's File > Export >
+// PNG, whose key To Pagenfold shares, the designer's Tools > Keyword
+// Editor ...), in the designer's tab and the viewer, is a state of the end
+// table; the rules are those of the tables above.
+TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAMenuItemWithoutAKeyOpens)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_NO_FATAL_FAILURE(start());
+    RunPointerTable(
+        this, [](RouteKind k, const QString& window) { return k == RouteKind::MenuByPointer && window != kDataEditorTab; },
+        8,
+        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
+            return pointerPlace(top, route, level, at, reason);
+        });
+}
+
+// The same in the data editor's tab, the data file modified (its Data >
+// New Data Item, whose key another item of the Data menu shares, and the
+// items in it that share theirs).
+TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADataEditorMenuItemWithoutAKeyOpens)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_NO_FATAL_FAILURE(start());
+    RunPointerTable(
+        this, [](RouteKind k, const QString& window) { return k == RouteKind::MenuByPointer && window == kDataEditorTab; },
+        15,
+        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
+            return pointerPlace(top, route, level, at, reason);
+        });
+}
+
+// Every dialog the data editor's popup opens (a right click on its grid,
+// the items chosen by their keys, or by the pointer where an item has
+// none of its own), the data file modified, is a state of the end table;
+// the rules are those of the tables above.
+TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogThePopupOfARightClickOpens)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_NO_FATAL_FAILURE(start());
+    RunPointerTable(
+        this, [](RouteKind k, const QString&) { return k == RouteKind::Popup; }, 10,
+        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
+            return pointerPlace(top, route, level, at, reason);
+        });
 }
 
 namespace {
