@@ -7,13 +7,16 @@
 #include "support/ModalDriver.h"
 #include "support/ProgramAtASite.h"
 #include "support/QntFixtureWriter.h"
+#include "support/RealInput.h"
 #include "support/SettingsDefaults.h"
 #include "support/ToolRun.h"
 
 #include "compiledlog/viewer/CorscopeFrm.h"
+#include "dataeditor/PageTabs.h"
 #include "designer/LogSettingsFra.h"
 #include "pagelayout/QWSetupDlg.h"
 
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
@@ -27,7 +30,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QAbstractScrollArea>
 #include <QTest>
 #include <QMap>
@@ -1788,9 +1794,9 @@ const char* RouteKindName(RouteKind k)
     switch (k) {
     case RouteKind::MenuKeys: return "menu command by its keys";
     case RouteKind::ToolBar: return "tool bar button by a click";
-    case RouteKind::Popup: return "popup by a right click";
+    case RouteKind::Popup: return "popup by a right click, or a dialog's button's menu by a click";
     case RouteKind::MenuByPointer: return "menu item by the pointer";
-    case RouteKind::DialogButton: return "a dialog's button by its keys";
+    case RouteKind::DialogButton: return "a dialog's button";
     case RouteKind::None: break;
     }
     return "not reached";
@@ -1813,16 +1819,17 @@ QString FirstOpenedStep(const QString& opened)
 
 // The states of a program's kept inventory that the pointer reaches: every
 // line of a window of `starts` whose command opens a modal dialog (a
-// dialog, a file or print dialog, a message box) through a tool bar's
-// button (clicked), a popup of a widget (opened by a right click on it;
-// its items chosen by their keys, or by the pointer where an item has no
-// key of its own), or a menu bar's item that has no key of its own (the
-// items before it chosen by their keys, it and those after it without a
-// key of their own by the pointer). The places are found by `place` in
-// the program's own windows. Each state is kept with its kind in
-// `kinds`; a line of such a route that is not reached is kept with its
-// reason. Menu commands all of whose items have keys of their own are
-// left to the table of menu keys.
+// dialog, a file or print dialog, a message box) on a route one of whose
+// steps takes the pointer: a tool bar's button (clicked), a popup of a
+// widget (opened by a right click on it), a menu a dialog's button shows
+// (the button clicked), a menu item that has no key of its own (clicked;
+// the items before it chosen by their keys), or a dialog's button in a
+// dialog two or more levels deep (clicked). Each dialog on the way is
+// waited for by its title. The places are found by `place` in the
+// program's own windows. Each state is kept with the kind of its last
+// step in `kinds`; a line of such a route that is not reached is kept with
+// its reason. Routes all of whose steps are keys (menu commands, and a
+// dialog's button a menu's dialog shows) are left to the tables of keys.
 std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, const QString& program,
                                                       const QStringList& sourceFolders,
                                                       const QMap<QString, EndState>& starts,
@@ -1830,90 +1837,123 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
 {
     const InventoryMenus inv(inventory, sourceFolders);
     static const QRegularExpression modal(QStringLiteral("^(dialog|file dialog|print dialog|message)"));
+    // The steps of the route `route` in the window `where` (as the
+    // inventory names it: "<top>[ // <path> // <dialog> ...]"), that window
+    // in front; its kind, and whether the pointer takes part. Empty, with
+    // the reason, when it is not reached.
+    const auto routeSteps = [&](const QString& where, const QString& route, RouteKind& kind, bool& pointer,
+                                QString& reason) {
+        QStringList steps;
+        const QStringList path = route.split(QStringLiteral(" > "));
+        const bool inDialog = where.contains(QLatin1String(" // "));
+        const auto clickAt = [&](int level, const char* verb = "click") {
+            pointer = true;
+            QPointF at;
+            if (!starts.contains(where.section(QStringLiteral(" // "), 0, 0))) {
+                reason = QStringLiteral("its window is brought up by the pointer on a place the walk chose");
+                return false;
+            }
+            if (!place(where, route, level, at, reason))
+                return false;
+            steps << QStringLiteral("%1 %2 %3").arg(QLatin1String(verb)).arg(qRound(at.x())).arg(qRound(at.y()));
+            return true;
+        };
+        // The items of a menu from path[first] on, the menu open.
+        const auto items = [&](int first) {
+            for (int i = first; i < path.size() && reason.isEmpty(); ++i) {
+                QString why;
+                const QChar key = inv.uniqueKey(where, path, i, why);
+                if (!key.isNull())
+                    steps << (i == 0 ? QStringLiteral("key alt+") + key : QStringLiteral("key ") + key);
+                else if (!clickAt(i))
+                    break;
+                if (i + 1 < path.size())
+                    steps << "new" << "mark"; // (the menu it opened, the current window)
+            }
+        };
+        if (route.startsWith(QLatin1String("tool bar ")) && path.size() == 2) {
+            kind = RouteKind::ToolBar;
+            clickAt(1);
+        } else if (route.startsWith(QLatin1String("popup of ")) && path.size() >= 2 && !inDialog) {
+            kind = RouteKind::Popup;
+            // (The page it is shown on in front, then the right click; its
+            // first item is checked as that popup shows it.)
+            QPointF first;
+            if (clickAt(-1) && clickAt(0, "rightclick") && place(where, route, 1, first, reason)) {
+                steps << "new" << "mark";
+                items(1);
+            }
+        } else if ((route.startsWith(QLatin1String("popup ")) || path[0].endsWith(QLatin1String(" button"))) &&
+                   path.size() >= 2 && inDialog) {
+            kind = RouteKind::Popup; // (shown by a button of the dialog)
+            if (clickAt(0)) {
+                steps << "new" << "mark";
+                items(1);
+            }
+        } else if (route.startsWith(QLatin1String("button ")) && path.size() == 1 && inDialog) {
+            kind = RouteKind::DialogButton;
+            clickAt(0);
+        } else if (route.startsWith(QLatin1String("popup ")) || route.startsWith(QLatin1String("context menu ")) ||
+                   route.startsWith(QLatin1String("double click ")) || route.startsWith(QLatin1String("key ")) ||
+                   route.startsWith(QLatin1String("button ")) || route.startsWith(QLatin1String("tool bar ")) ||
+                   route.startsWith(QLatin1String("panel ")) || route.startsWith(QLatin1String("page ")) ||
+                   path.size() < 2) {
+            kind = RouteKind::None;
+            pointer = !route.startsWith(QLatin1String("key ")) && !route.startsWith(QLatin1String("button "));
+            if (route.startsWith(QLatin1String("popup ")))
+                reason = QStringLiteral("a popup menu of the window that no right click on a widget in view "
+                                        "shows here (the file tree's needs a file of it chosen; the page "
+                                        "program's, an object or a layer under the pointer)");
+            else if (route.startsWith(QLatin1String("context menu ")))
+                reason = QStringLiteral("a right click at a point of a widget the walk chose (a file of the "
+                                        "tree, an entity of the design, a layer of the tree)");
+            else if (route.startsWith(QLatin1String("double click ")))
+                reason = QStringLiteral("a double click at a point of a widget the walk chose (a cell of a "
+                                        "data page, a row of a list, an object of the page)");
+            else
+                reason = QStringLiteral("a step (\"%1\") the pointer's table does not take: a key on a widget, a "
+                                        "panel's point, a page, a button of a page not in front")
+                             .arg(path[0].section(QLatin1Char(' '), 0, 0));
+        } else {
+            kind = RouteKind::MenuKeys;
+            items(0);
+            if (pointer)
+                kind = RouteKind::MenuByPointer;
+        }
+        if (!reason.isEmpty())
+            steps.clear();
+        return steps;
+    };
     std::vector<InventoryDialog> out;
     for (const QString& l : std::as_const(inv.lines)) {
         const QStringList parts = l.split(QStringLiteral(" | "));
-        if (parts.size() < 3 || parts[0].contains(QLatin1String(" // ")) ||
-            !modal.match(parts.mid(2).join(" | ")).hasMatch())
+        if (parts.size() < 3 || !modal.match(parts.mid(2).join(" | ")).hasMatch())
             continue;
-        const QString window = parts[0];
-        const QString route = parts[1];
-        const QStringList path = route.split(QStringLiteral(" > "));
-        RouteKind kind = RouteKind::None;
-        if (route.startsWith(QLatin1String("tool bar ")) && path.size() == 2) {
-            kind = RouteKind::ToolBar;
-        } else if (route.startsWith(QLatin1String("popup of ")) && path.size() >= 2) {
-            kind = RouteKind::Popup;
-        } else if (path.size() >= 2 && !route.startsWith(QLatin1String("popup ")) &&
-                   !route.startsWith(QLatin1String("context menu ")) && !route.startsWith(QLatin1String("key ")) &&
-                   !route.startsWith(QLatin1String("double click "))) {
-            QString why;
-            for (int i = 0; i < path.size() && kind == RouteKind::None; ++i)
-                if (inv.uniqueKey(window, path, i, why).isNull())
-                    kind = RouteKind::MenuByPointer;
-            if (kind == RouteKind::None)
-                continue; // (all by keys: the table of menu keys)
-        } else if (route.startsWith(QLatin1String("popup ")) || route.startsWith(QLatin1String("context menu ")) ||
-                   route.startsWith(QLatin1String("double click "))) {
-            InventoryDialog d;
-            d.line = l;
-            if (route.startsWith(QLatin1String("popup ")))
-                d.reason = QStringLiteral("a popup menu of the window that no right click on a widget in view "
-                                          "shows here (the file tree's needs a file of it chosen; the page "
-                                          "program's, an object or a layer under the pointer)");
-            else if (route.startsWith(QLatin1String("context menu ")))
-                d.reason = QStringLiteral("a right click at a point of a widget the walk chose (a file of the "
-                                          "tree, an entity of the design, a layer of the tree)");
-            else
-                d.reason = QStringLiteral("a double click at a point of a widget the walk chose (a cell of a "
-                                          "data page, an object of the page)");
-            out.push_back(d);
-            kinds.push_back(RouteKind::None);
-            continue;
-        } else {
-            continue;
-        }
+        const QStringList chain = parts[0].split(QStringLiteral(" // "));
         InventoryDialog d;
         d.line = l;
-        if (!starts.contains(window))
-            d.reason = QStringLiteral("its window is brought up by the pointer on a place the walk chose");
-        QStringList steps{"raise", "mark"};
-        const auto clickAt = [&](int level) {
-            QPointF at;
-            if (!place(window, route, level, at, d.reason))
-                return false;
-            steps << QStringLiteral("click %1 %2").arg(qRound(at.x())).arg(qRound(at.y()));
-            return true;
-        };
-        if (d.reason.isEmpty()) {
-            if (kind == RouteKind::ToolBar) {
-                clickAt(1);
-            } else {
-                int first = 0;
-                if (kind == RouteKind::Popup) {
-                    QPointF at;
-                    if (place(window, route, 0, at, d.reason))
-                        steps << QStringLiteral("rightclick %1 %2").arg(qRound(at.x())).arg(qRound(at.y())) << "new"
-                              << "mark";
-                    first = 1;
-                }
-                for (int i = first; i < path.size() && d.reason.isEmpty(); ++i) {
-                    QString why;
-                    const QChar key = inv.uniqueKey(window, path, i, why);
-                    if (!key.isNull())
-                        steps << (i == 0 ? QStringLiteral("key alt+") + key : QStringLiteral("key ") + key);
-                    else if (!clickAt(i))
-                        break;
-                    if (i + 1 < path.size())
-                        steps << "new" << "mark"; // (the menu it opened, the current window)
-                }
-            }
+        RouteKind kind = RouteKind::None;
+        bool pointer = false;
+        QStringList steps;
+        // The dialogs on the way, each opened by its route and waited for
+        // by its title, then the line's own route.
+        for (int k = 1; k + 1 < chain.size() && d.reason.isEmpty(); k += 2) {
+            steps << "raise" << "mark" << routeSteps(QStringList(chain.mid(0, k)).join(" // "), chain[k], kind, pointer, d.reason);
+            steps << FirstOpenedStep(chain[k + 1]);
         }
+        const bool pointerBefore = pointer;
         if (d.reason.isEmpty()) {
-            d.state = starts.value(window);
+            steps << "raise" << "mark" << routeSteps(parts[0], parts[1], kind, pointer, d.reason);
+            steps << FirstOpenedStep(parts.mid(2).join(" | "));
+        }
+        // A route of keys alone, a menu's command or a dialog's button by
+        // Tab in a dialog a menu's keys opened, is the tables of keys'.
+        if (!pointer || (chain.size() == 3 && kind == RouteKind::DialogButton && !pointerBefore))
+            continue;
+        if (d.reason.isEmpty()) {
+            d.state = starts.value(chain[0]);
             d.state.program = program;
             d.state.steps += steps;
-            d.state.steps << FirstOpenedStep(parts.mid(2).join(" | "));
         }
         out.push_back(d);
         kinds.push_back(d.reason.isEmpty() ? kind : RouteKind::None);
@@ -2038,6 +2078,12 @@ class ProgramRunDialogs : public test::ProgramAtASite {
 protected:
     std::unique_ptr<test::CarefulUser> user;
     test::ActionWalk walk;
+    // The data page whose grid the popup's table right-clicks (a page of
+    // curve values: the setup page's grid shows no popup), and the items
+    // of the popup shown there: each one's place, none for an item hidden
+    // or not enabled on that page.
+    const QString kPopupPage = QStringLiteral("GAMMA");
+    QMap<QString, QRect> m_popupItems;
 
     void start()
     {
@@ -2114,6 +2160,23 @@ protected:
         }
         return nullptr;
     }
+public:
+    // The designer's tab in the main window's row of tabs, in pixels of
+    // the window (the program started without a document shows a new data
+    // file's tab in front); empty when it is not found.
+    QString designerTabClick()
+    {
+        if (!bring(QStringLiteral("main window, designer tab")))
+            return {};
+        QTabBar* bar = window->PageCtrl()->tabBar();
+        const int index = window->PageCtrl()->indexOf(gCordraftFrm);
+        if (!bar || index < 0)
+            return {};
+        const QPoint c = bar->mapTo(window.get(), bar->tabRect(index).center());
+        return QStringLiteral("click %1 %2").arg(c.x()).arg(c.y());
+    }
+
+protected:
     // Where the pointer goes for the step `level` of the route `route` of
     // the window `top`, found in the program's own window here: a tool
     // bar's button (level 1), in pixels of its window; for a popup of a
@@ -2124,9 +2187,111 @@ protected:
     // window. False, with the reason, when it is not found or not in view.
     bool pointerPlace(const QString& top, const QString& route, int level, QPointF& at, QString& reason)
     {
-        QWidget* w = bring(top);
+        const QStringList chain = top.split(QStringLiteral(" // "));
+        QWidget* w = bring(chain[0]);
         if (!w) {
             reason = QStringLiteral("its window is not brought up here");
+            return false;
+        }
+        if (chain.size() == 1)
+            return placeIn(w, route, level, at, reason);
+        // A dialog on the way: reached as the inventory's routes reach it.
+        bool found = false;
+        reason = QStringLiteral("the dialog on the way did not open here");
+        walk.Reach(w, chain.mid(1), [&](QWidget* d) {
+            reason.clear();
+            found = placeIn(d, route, level, at, reason);
+        });
+        test::DropPendingModalActions();
+        return found;
+    }
+    bool placeIn(QWidget* w, const QString& route, int level, QPointF& at, QString& reason)
+    {
+        QWidget* win = w->window();
+        const QStringList path = route.split(QStringLiteral(" > "));
+        // A dialog's button.
+        if (route.startsWith(QLatin1String("button ")) && path.size() == 1) {
+            for (const test::NamedButton& b : test::DialogButtons(win))
+                if (b.name == route.mid(int(qstrlen("button "))) && b.button && b.button->isVisible()) {
+                    at = b.button->mapTo(win, b.button->rect().center());
+                    return true;
+                }
+            reason = QStringLiteral("the dialog has no button \"%1\" in view").arg(route.mid(int(qstrlen("button "))));
+            return false;
+        }
+        // A menu a dialog's button shows: the button ("FileBtn" for the
+        // menu "FileMenu") whose click shows it here.
+        if (((route.startsWith(QLatin1String("popup ")) && !route.startsWith(QLatin1String("popup of "))) ||
+             path[0].endsWith(QLatin1String(" button"))) &&
+            win != window.get()) {
+            QString name = path[0].mid(int(qstrlen("popup ")));
+            QMenu* menu = win->findChild<QMenu*>(name);
+            QString buttonName = name;
+            buttonName.replace(QLatin1String("Menu"), QLatin1String("Btn"));
+            QAbstractButton* b = win->findChild<QPushButton*>(buttonName);
+            const bool holdsItsMenu = path[0].endsWith(QLatin1String(" button"));
+            if (holdsItsMenu) {
+                // A button that holds its menu ("File button").
+                name = path[0].chopped(int(qstrlen(" button")));
+                b = nullptr;
+                menu = nullptr;
+                for (QPushButton* pb : win->findChildren<QPushButton*>())
+                    if (!b && pb->menu() && pb->isVisible() && test::PlainMenuTitle(pb->text()) == name) {
+                        b = pb;
+                        menu = pb->menu();
+                    }
+                for (QToolButton* tb : win->findChildren<QToolButton*>())
+                    if (!b && tb->menu() && tb->isVisible() && test::PlainMenuTitle(tb->text()) == name) {
+                        b = tb;
+                        menu = tb->menu();
+                    }
+            }
+            if (!menu || !b || !b->isVisible()) {
+                reason = QStringLiteral("no button in view shows the menu %1").arg(name);
+                return false;
+            }
+            if (level == 0 && holdsItsMenu) {
+                // (Its click shows the menu by the button's own rule.)
+                at = b->mapTo(win, b->rect().center());
+                return true;
+            }
+            if (level == 0) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                const bool shows = test::RunUntil([menu] { return menu->isVisible(); }, 5000);
+                menu->hide();
+                if (!shows) {
+                    reason = QStringLiteral("its button's click does not show the menu %1").arg(name);
+                    return false;
+                }
+                at = b->mapTo(win, b->rect().center());
+                return true;
+            }
+            QMenu* m = menu;
+            for (int i = 1; m && i <= level; ++i) {
+                QAction* item = nullptr;
+                for (QAction* a : m->actions())
+                    if (!item && !a->isSeparator() && test::PlainActionText(a) == path[i])
+                        item = a;
+                if (i == level) {
+                    if (!item) {
+                        reason = QStringLiteral("\"%1\" is not found in the menu here").arg(path[i]);
+                        return false;
+                    }
+                    m->popup(QPoint(0, 0));
+                    test::RunUntil([m] { return m->isVisible(); }, 5000);
+                    const QRect g = m->actionGeometry(item);
+                    const bool shown = item->isVisible() && g.isValid() && m->rect().contains(g.center());
+                    m->hide();
+                    if (!shown) {
+                        reason = QStringLiteral("\"%1\" is not in view in its menu").arg(path[i]);
+                        return false;
+                    }
+                    at = g.center();
+                    return true;
+                }
+                m = item ? item->menu() : nullptr;
+            }
+            reason = QStringLiteral("the menu of \"%1\" is not found here").arg(path.value(level));
             return false;
         }
         const test::ActionRoute r = test::ActionWalk::Find(w, route, walk.normalise);
@@ -2134,8 +2299,6 @@ protected:
             reason = QStringLiteral("the route is not found in the window here");
             return false;
         }
-        QWidget* win = w->window();
-        const QStringList path = route.split(QStringLiteral(" > "));
         // A menu's item as the menu shows it.
         const auto itemIn = [&](QMenu* menu, QAction* item) {
             if (!menu || !item) {
@@ -2165,6 +2328,33 @@ protected:
             at = b->mapTo(win, b->rect().center());
             return true;
         }
+        if (r.where == test::ActionRoute::Where::Popup && level == -1) {
+            // The data page the popup is shown on: its tab clicked.
+            for (TPageTabBar* bar : win->findChildren<TPageTabBar*>()) {
+                if (!bar->isVisible())
+                    continue;
+                for (int t = 0; t < bar->count(); ++t)
+                    if (bar->tabText(t) == kPopupPage) {
+                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                        test::RunUntil([bar, t] { return bar->currentIndex() == t; }, 5000);
+                        at = bar->mapTo(win, bar->tabRect(t).center());
+                        return bar->currentIndex() == t;
+                    }
+            }
+            reason = QStringLiteral("the data page %1 is not found").arg(kPopupPage);
+            return false;
+        }
+        if (r.where == test::ActionRoute::Where::Popup && level == 1 && m_popupItems.contains(path[1])) {
+            // As the popup showed it on a right click.
+            const QRect g = m_popupItems.value(path[1]);
+            if (!g.isValid()) {
+                reason = QStringLiteral("\"%1\" is not shown, or not enabled, in the popup on the page %2")
+                             .arg(path[1], kPopupPage);
+                return false;
+            }
+            at = g.center();
+            return true;
+        }
         if (r.where == test::ActionRoute::Where::Popup) {
             auto* popup = qobject_cast<QMenu*>(r.holder.data());
             if (level == 0) {
@@ -2183,7 +2373,32 @@ protected:
                 // above and left of it keep their size whatever size the
                 // window has.
                 QWidget* v = grid->viewport();
-                at = v->mapTo(win, QPoint(std::min(60, v->width() / 2), std::min(20, v->height() / 2)));
+                const QPoint p(std::min(60, v->width() / 2), std::min(30, v->height() / 2));
+                at = v->mapTo(win, p);
+                // The popup a right click there shows (its items as that
+                // page shows them), read while it is open, then closed.
+                m_popupItems.clear();
+                QTimer read;
+                read.setSingleShot(true);
+                QObject::connect(&read, &QTimer::timeout, &read, [this] {
+                    auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!shown)
+                        return;
+                    for (QAction* a : shown->actions())
+                        if (!a->isSeparator())
+                            m_popupItems.insert(test::PlainActionText(a), a->isVisible() && a->isEnabled()
+                                                                              ? shown->actionGeometry(a)
+                                                                              : QRect());
+                    shown->hide();
+                });
+                read.start(200);
+                QContextMenuEvent e(QContextMenuEvent::Mouse, p, v->mapToGlobal(p));
+                QApplication::sendEvent(v, &e);
+                read.stop();
+                if (m_popupItems.isEmpty()) {
+                    reason = QStringLiteral("a right click on the grid of the page %1 shows no popup").arg(kPopupPage);
+                    return false;
+                }
                 return true;
             }
             QMenu* menu = popup;
@@ -2269,12 +2484,13 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
     // started without a data file the designer's menu keys do not bring up
     // the first dialog under the title the inventory gives it (the walk's
     // site differs), and the keys after it would go astray. Not reached
-    // either (each listed below with its reason): routes through popups,
-    // tool bars, double clicks and pages; menu items without a key of their
-    // own (the viewer's File > Export > PNG shares its key with To
-    // Pagenfold); dialogs two or more levels deep (the batch editor, the
-    // imports of the symbol and pattern editors), which the table opens one
-    // button deep. Of Pagenfold14's dialogs opened from dialogs, those of
+    // here (each listed below with its reason) and taken by the pointer's
+    // tables below: routes through popups and tool bars, menu items without
+    // a key of their own (the viewer's File > Export > PNG shares its key
+    // with To Pagenfold), dialogs two or more levels deep (the batch
+    // editor, the imports of the symbol and pattern editors, the printable
+    // indexes), which this table opens one button deep by keys; double
+    // clicks and pages are in neither. Of Pagenfold14's dialogs opened from dialogs, those of
     // its File menu's dialogs are states (below); the object properties'
     // "..." are not: only the File menu's dialogs are opened in this
     // process to count the Tabs.
@@ -2370,8 +2586,12 @@ void RunPointerTable(ProgramRunDialogs* self, const std::function<bool(RouteKind
     const QString data = f.site + "/Well-A.dat";
     const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
     ASSERT_FALSE(dataBytes.isEmpty());
+    // The designer's tab brought to the front by a click on it (the
+    // program started without a document shows a new data file in front).
+    const QString toDesigner = self->designerTabClick();
+    ASSERT_FALSE(toDesigner.isEmpty()) << "the designer's tab is not found";
     const QMap<QString, EndState> logStarts = {
-        {"main window, designer tab", {"", kProgram, {}, "", {"focus"}}},
+        {"main window, designer tab", {"", kProgram, {}, "", {"focus", toDesigner, "focus"}}},
         {"main window, data editor tab", {"", kProgram, {data}, "KeptData", kTypeIntoCell}},
         {"viewer with a log", {"", kProgram, {data}, "KeptData", kTypeIntoCell + kCompileAndShow}},
     };
