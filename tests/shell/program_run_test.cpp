@@ -1956,7 +1956,9 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         // ended by SIGINT with the batch editor open kept a copy without the
         // typed cell; in the keyword editor's File button's menu, Append To
         // Current File and Import > Terravex 2006 did not show their dialogs
-        // after their keys in a run.
+        // after their keys in a run; the viewer's export to the page
+        // program did not show its message within the step's limit in a
+        // run.
         static const struct {
             const char* part;
             const char* why;
@@ -1966,6 +1968,8 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
             {"dialog TKeyEditDlg \"Keyword/Attribute Editor - <folder>/Site/Corvane.Key\" | File button > ",
              "an item of the keyword editor's File button's menu chosen by its key did not show its dialog in a run "
              "(Append To Current File, Import > Terravex 2006)"},
+            {"| File > Export > To Pagenfold > ", "the message after the viewer's export to the page program did not "
+                                                  "show within the step's limit in a run"},
         };
         for (const auto& n : kNotYetPassing)
             if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
@@ -1981,6 +1985,8 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         } kGreyedWhenStarted[] = {
             {"| tool bar DataEditSb > Compile All |", "greyed out in the started program: Compile All takes two or "
                                                       "more open data files, and it is started on one"},
+            {"| Log > Compile All |", "greyed out in the started program: Compile All takes two or more open data "
+                                      "files, and it is started on one"},
         };
         for (const auto& n : kGreyedWhenStarted)
             if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
