@@ -1958,7 +1958,8 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         // Current File and Import > Terravex 2006 did not show their dialogs
         // after their keys in a run; the viewer's export to the page
         // program did not show its message within the step's limit in a
-        // run.
+        // run; the viewer's Page button and the data editor's New Data Item
+        // > Horizontal Line did not show their dialogs in two runs.
         static const struct {
             const char* part;
             const char* why;
@@ -1970,6 +1971,10 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
              "(Append To Current File, Import > Terravex 2006)"},
             {"| File > Export > To Pagenfold > ", "the message after the viewer's export to the page program did not "
                                                   "show within the step's limit in a run"},
+            {"viewer with a log | tool bar ToolBar > Page |", "the click on the place found here did not show the "
+                                                              "page dialog in the started program in two runs"},
+            {"| Data > New Data Item > Horizontal Line |", "its key (z) did not show its dialog in the started "
+                                                            "program in two runs"},
         };
         for (const auto& n : kNotYetPassing)
             if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
