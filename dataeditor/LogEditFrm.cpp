@@ -370,9 +370,8 @@ TLogEditFrm::TLogEditFrm(QWidget* parent) : QWidget(parent)
     m_setupSheet = new QWidget(m_tabs);
     m_setupSheet->setObjectName(QStringLiteral("SETupTs"));
     auto* sl = new QVBoxLayout(m_setupSheet);
-    auto* setupGrid = new TDataGrid(this, m_doc.Setup(), m_setupSheet);
+    TDataGrid* setupGrid = takeGrid(new TDataGrid(this, m_doc.Setup(), m_setupSheet));
     setupGrid->setFixedHeight(setupGrid->horizontalHeader()->height() + setupGrid->verticalHeader()->defaultSectionSize() + 6);
-    m_grids.insert(m_doc.Setup(), setupGrid);
     sl->addWidget(setupGrid);
     sl->addWidget(new QLabel(QStringLiteral("Comments"), m_setupSheet));
     m_comments = new QPlainTextEdit(m_setupSheet);
@@ -865,10 +864,15 @@ TDataGrid* TLogEditFrm::GridOf(const TDataPage* page) const
 
 TDataGrid* TLogEditFrm::makeGrid(TDataPage* page, QWidget* holder)
 {
-    auto* grid = new TDataGrid(this, page, holder);
+    auto* grid = takeGrid(new TDataGrid(this, page, holder));
     holder->layout()->addWidget(grid);
     m_gridHolders.remove(page);
-    m_grids.insert(page, grid);
+    return grid;
+}
+
+TDataGrid* TLogEditFrm::takeGrid(TDataGrid* grid)
+{
+    m_grids.insert(grid->page(), grid);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& p) {
         gridMenuPopup(grid->viewport()->mapToGlobal(p));
     });

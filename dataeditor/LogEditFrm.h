@@ -229,6 +229,9 @@ private:
     // The tab pages of pages whose grid is not made yet.
     QHash<const TDataPage*, QWidget*> m_gridHolders;
     TDataGrid* makeGrid(TDataPage* page, QWidget* holder);
+    // Every grid of a page, the setup page's too, is the editor's: it is
+    // found by its page and shows the editor's popup on a right click.
+    TDataGrid* takeGrid(TDataGrid* grid);
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
     QMenu* m_gridMenu = nullptr;
