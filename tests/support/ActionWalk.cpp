@@ -1216,10 +1216,16 @@ WindowState StateOf(const QWidget* window)
     // (not those of another window it holds, as a viewer it opened).
     const auto ownedHere = [window](const QObject* o) {
         // (A menu is a window of its own: the one it belongs to is its
-        // parent's.)
-        for (; o; o = o->parent())
-            if (const auto* w = qobject_cast<const QWidget*>(o); w && !qobject_cast<const QMenu*>(w))
+        // parent's. A menu made for one showing, as a text field's own
+        // context menu, goes once closed, when the event loop gets to it:
+        // its commands are no lasting part of the window.)
+        for (; o; o = o->parent()) {
+            const auto* w = qobject_cast<const QWidget*>(o);
+            if (qobject_cast<const QMenu*>(w) && w->testAttribute(Qt::WA_DeleteOnClose))
+                return false;
+            if (w && !qobject_cast<const QMenu*>(w))
                 return w->window() == window;
+        }
         return false;
     };
     // The window's objects in one pass, each kind in the order met.
