@@ -35,6 +35,8 @@ const std::vector<sourcescan::Exception> kProgramFaults = {
     {"designer/CordraftFrm.cpp", "ShowError(QString::fromLocal8Bit(e.what()) +",
      "the entity list dialog cannot be made"},
     {"designer/LogSettingsFra.cpp", "Unable to create or display the Depth dialog.", "a dialog that cannot be made"},
+    {"foundation/ui/ProgramApplication.cpp", "ShowError(what.isEmpty() ? QStringLiteral(\"The command was stopped by an unexpected error.\")",
+     "an exception no handler of the program caught: a fault of the program itself"},
     {"foundation/ProgramFolders.cpp", "plat::Ask(plat::MessageKind::Error, QString(),",
      "the program's own execution log cannot be made (OK only)"},
     {"foundation/Status.cpp", "plat::Ask(plat::MessageKind::Error, QStringLiteral(\"Cancellation Confirmation\"),",
