@@ -22,7 +22,9 @@ bash tools/setup.sh "$cmd"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/corvane-ccache}"
 export CCACHE_BASEDIR="$here"
 export CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# No sloppiness about files' times: a source or header changed while it was
+# being compiled must not be cached under its new contents.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 mkdir -p "$CCACHE_DIR"
 ccache --max-size=20G >/dev/null 2>&1 || true
 jobs="${JOBS:-$(nproc)}"
