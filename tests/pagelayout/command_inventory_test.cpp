@@ -372,12 +372,6 @@ TEST_F(PageCommandInventory, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHe
                    ? QStringLiteral("the page is kept in whole dots of the printer; a length is applied to the nearest dot")
                    : QString();
     };
-    dialogChecks.exempt = [](const test::KeptDialog& d) {
-        if (d.from.path == QLatin1String("double click on PaintBox"))
-            return QStringLiteral("the replay does not reach the object at the walk's points (\"could not be "
-                                  "reached\"), checked first or after its other route alike (left open)");
-        return QString();
-    };
     const QStringList faults = dialogChecks.Check(dialogs);
     std::printf("%s\n", qPrintable(dialogChecks.done.join(QLatin1Char('\n'))));
     std::printf("not applied with OK here:\n  %s\n", qPrintable(dialogChecks.notApplied.join(QStringLiteral("\n  "))));
