@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "design/DesignGlobals.h"
+#include "support/DoubleClickCases.h"
 #include "design/DesignList.h"
 #include "design/TldBase.h"
 #include "designer/CordraftFrm.h"
@@ -748,48 +749,7 @@ TEST_F(DesignerWindow, ADoubleClickOnTheCanvasIsTheInputsTime)
         e.setTimestamp(time);
         QApplication::sendEvent(c, &e);
     };
-    const auto handledLate = [] { QThread::msleep(QApplication::doubleClickInterval() + 200); };
-    struct Case {
-        const char* what;
-        std::function<void()> input;
-        int opened;
-    };
-    const Case cases[] = {
-        {"the second press handled late, its time close",
-         [&] {
-             const quint64 t = clock += 100000;
-             send(QEvent::MouseButtonPress, t);
-             send(QEvent::MouseButtonRelease, t + 20);
-             handledLate();
-             send(QEvent::MouseButtonPress, t + 80);
-             send(QEvent::MouseButtonRelease, t + 100);
-         },
-         1},
-        {"as the window system gives it",
-         [&] {
-             const quint64 t = clock += 100000;
-             send(QEvent::MouseButtonPress, t);
-             send(QEvent::MouseButtonRelease, t + 20);
-             send(QEvent::MouseButtonPress, t + 80);
-             send(QEvent::MouseButtonDblClick, t + 80);
-             send(QEvent::MouseButtonRelease, t + 100);
-         },
-         1},
-        {"a double-click event alone", [&] { QTest::mouseDClick(c, Qt::LeftButton, {}, inside); }, 1},
-        {"two clicks whose times are far apart, handled at once",
-         [&] {
-             QTest::mouseClick(c, Qt::LeftButton, {}, inside);
-             QTest::mouseClick(c, Qt::LeftButton, {}, inside);
-         },
-         0},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        opened = 0;
-        k.input();
-        QApplication::processEvents();
-        EXPECT_EQ(opened, k.opened);
-    }
+    test::ExpectDoubleClicksAct(test::DoubleClickCases(c, inside, clock, send), {}, opened);
 }
 
 TEST_F(DesignerWindow, ADoubleClickOpensTheSetupAndAClosedDialogLeavesTheSavedFlag)

@@ -13,6 +13,7 @@
 #include "pagelayout/QWRaster.h"
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWSetupDlg.h"
+#include "support/DoubleClickCases.h"
 #include "support/FileBytes.h"
 #include "support/HelpTopics.h"
 #include "support/ModalDriver.h"
@@ -251,53 +252,8 @@ TEST_F(PageWindowInputTest, ADoubleClickIsTheInputsTimeNotWhenItIsHandled)
     const Shapes s = AddShapes();
     QWidget* box = window->PaintBox();
     const QPoint at(90, 40); // the rectangle's top side
-    // Well past the double-click time in wall time.
-    const auto handledLate = [] { QThread::msleep(QApplication::doubleClickInterval() + 200); };
     const auto send = [&](QEvent::Type type, quint64 time) {
         test::PaintBoxMouse(*window, type, at.x(), at.y(), Qt::LeftButton, Qt::NoModifier, time);
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> input;
-        int opened;
-    };
-    const Case cases[] = {
-        {"the second press handled late, its time close",
-         [&] {
-             const quint64 t = test::PaintBoxTime() += 100000;
-             send(QEvent::MouseButtonPress, t);
-             send(QEvent::MouseButtonRelease, t + 20);
-             handledLate();
-             send(QEvent::MouseButtonPress, t + 80);
-             send(QEvent::MouseButtonRelease, t + 100);
-             test::PaintBoxTime() = t + 100;
-         },
-         1},
-        {"as the window system gives it, the second press handled late",
-         [&] {
-             const quint64 t = test::PaintBoxTime() += 100000;
-             send(QEvent::MouseButtonPress, t);
-             send(QEvent::MouseButtonRelease, t + 20);
-             handledLate();
-             send(QEvent::MouseButtonPress, t + 80);
-             send(QEvent::MouseButtonDblClick, t + 80);
-             send(QEvent::MouseButtonRelease, t + 100);
-             test::PaintBoxTime() = t + 100;
-         },
-         1},
-        {"as the window system gives it", [&] { test::PaintBoxDoubleClick(*window, at.x(), at.y()); }, 1},
-        {"a double-click event alone, long after the click that selected",
-         [&] {
-             handledLate();
-             QTest::mouseDClick(box, Qt::LeftButton, {}, at);
-         },
-         1},
-        {"two clicks whose times are far apart, handled at once",
-         [&] {
-             QTest::mouseClick(box, Qt::LeftButton, {}, at);
-             QTest::mouseClick(box, Qt::LeftButton, {}, at);
-         },
-         0},
     };
     // Each options dialog that opens is counted and closed.
     int opened = 0;
@@ -312,21 +268,16 @@ TEST_F(PageWindowInputTest, ADoubleClickIsTheInputsTimeNotWhenItIsHandled)
         test::ClickButton(d->CloseBtn);
     });
     closer.start();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // The rectangle selected by a click of its own.
+    // Before each case, the rectangle selected by a click of its own.
+    const auto selected = [&] {
         test::PaintBoxPause();
         mouse(QEvent::MouseButtonPress, at.x(), at.y());
         mouse(QEvent::MouseButtonRelease, at.x(), at.y());
         test::PaintBoxPause();
         ASSERT_EQ(page().Selection.Count(), 1);
         ASSERT_EQ(page().Selection.GetItem(0), s.rect);
-        opened = 0;
-        c.input();
-        QApplication::processEvents();
-        EXPECT_EQ(opened, c.opened);
-        EXPECT_FALSE(QApplication::activeModalWidget());
-    }
+    };
+    test::ExpectDoubleClicksAct(test::DoubleClickCases(box, at, test::PaintBoxTime(), send), selected, opened);
 }
 
 // Help > Contents opens the page program's own contents page from the Help
