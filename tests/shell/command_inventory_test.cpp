@@ -772,15 +772,6 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
             return QStringLiteral("the data editor's Compile All is off in the state the check's program stands in "
                                   "(the walk found it on after File > New > Data Editor); no state the check sets "
                                   "turns it on (left open)");
-        // A calibrator's prompt found in the answers of a route whose last
-        // click is answered already (with OK or a clipping choice): the
-        // replay answers this very prompt and the check cannot stop in it.
-        // Each prompt is checked by the route whose last step is the click
-        // on the Image panel that opens it.
-        if (!isKept(d) && d.from.window.contains(QLatin1String("// dialog TLogCalForm ")) &&
-            !d.from.path.endsWith(QLatin1String("panel Image")))
-            return QStringLiteral("the route's last click on the calibrator's Image panel answers this prompt itself; "
-                                  "the route ending in the click that opens it checks it");
         // Routes through the current item of a list the walk's earlier
         // commands left: a program started afresh has no current keyword.
         // (A route through a point of the designer's canvas is followed: the

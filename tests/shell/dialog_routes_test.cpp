@@ -3,6 +3,7 @@
 // named with the reason it is not.
 #include <gtest/gtest.h>
 
+#include "support/ActionWalk.h"
 #include "support/CommandChecks.h"
 #include "support/DialogChecks.h"
 
@@ -77,5 +78,45 @@ TEST(DialogRoutes, EveryRouteThatOpensAKeptDialogIsCheckedOrNamedWithItsReason)
                 << d.toStdString();
         std::printf("%s: %zu dialogs, %zu checks, %d routes of the command inventory open them\n", folder, kept.size(),
                     every.size(), others);
+    }
+}
+
+// A route is run for a dialog when whatever its chain opens before the
+// dialog is answered on the way by the replay: a message (by the walk), a
+// prompt its own step answers, a file dialog the walk chooses a sample in.
+// A window nothing answers leaves the route out, named with that window.
+TEST(DialogRoutes, ARouteIsRunWhenWhatItOpensFirstIsAnsweredOnTheWay)
+{
+    const QString dialog = QStringLiteral("dialog QDialog \"Target\"");
+    test::KeptDialog kept;
+    kept.dialog = dialog;
+    kept.from = {QStringLiteral("top"), QStringLiteral("kept route"), {dialog}};
+    struct Case {
+        const char* what;
+        QStringList before; // what the chain opens first
+        bool run;
+    };
+    const Case cases[] = {
+        {"nothing before", {}, true},
+        {"a message", {QStringLiteral("message question")}, true},
+        {"a prompt the step answers with OK", {QStringLiteral("dialog QDialog \"Prompt\""), QStringLiteral("(answered with OK)")}, true},
+        {"a prompt the step answers with a choice",
+         {QStringLiteral("dialog QDialog \"Prompt\""), QStringLiteral("(answered with Clip)")}, true},
+        {"a file dialog the walk chooses a sample in", {QStringLiteral("file dialog for reading \"Open\""), test::kSampleChosen}, true},
+        {"a dialog nothing answers", {QStringLiteral("dialog QDialog \"Prompt\"")}, false},
+        {"a file dialog nothing is chosen in", {QStringLiteral("file dialog for reading \"Open\"")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::InventoryEntry e{QStringLiteral("top"), QStringLiteral("other route"), c.before};
+        e.opened << dialog;
+        QStringList notes;
+        const std::vector<test::KeptDialog> every = test::EveryRouteOf({kept}, {e}, notes);
+        ASSERT_FALSE(every.empty());
+        EXPECT_EQ(every.size(), c.run ? 2u : 1u);
+        const bool named = std::any_of(notes.begin(), notes.end(), [](const QString& n) {
+            return n.contains(QLatin1String(": route not run: top // other route (it opens "));
+        });
+        EXPECT_EQ(named, !c.run) << notes.join(QLatin1Char('\n')).toStdString();
     }
 }

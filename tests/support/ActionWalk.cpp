@@ -1094,9 +1094,17 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
         // "..., then <answer>" the dialogs after it with those buttons. The
         // buttons of a dialog that came after the answers are noted
         // (m_leftChoices): the answers a longer step may give it.
+        // The prompts the route's own last step answers are offered to
+        // `onOpen` first: a check of such a prompt stops in it there, as
+        // the user who gave the answers would have met it.
         QStringList answers;
         bool answered = false;
+        bool lastStep = false;
         const auto opener = [&](QWidget* w) {
+            if (!answers.isEmpty() && IsOwnDialog(w) && lastStep && onOpen && onOpen(w)) {
+                answers.clear();
+                return true;
+            }
             if (!answers.isEmpty() && IsOwnDialog(w)) {
                 const QString answer = answers.takeFirst();
                 for (const NamedButton& b : DialogButtons(w))
@@ -1136,6 +1144,7 @@ QStringList ActionWalk::RunButtons(const ActionRoute& route, const std::function
             const int point = step.kind == DialogStep::Kind::Panel ? points++ : 0;
             answers = AnswersOf(route.buttons.at(i));
             answered = !answers.isEmpty();
+            lastStep = i + 1 == route.buttons.size();
             m_leftChoices.clear();
             if (!found || !step.widget->isEnabled() || !ClickStep(step, point)) {
                 if (i > 0)

@@ -572,12 +572,19 @@ std::vector<KeptDialog> EveryRouteOf(const std::vector<KeptDialog>& dialogs, con
                                      QStringList& notes)
 {
     const auto routeLine = [](const InventoryEntry& e) { return e.window + kLevel + e.path; };
-    // What a chain opens before the dialog that is not a message (a message
-    // is answered by the walk on the way), or empty when nothing does.
+    // What a chain opens before the dialog that the replay does not answer
+    // on the way, or empty when nothing does: a message is answered by the
+    // walk, a prompt the route's own step answers ("(answered with ...)"
+    // after it) by that step, a file dialog for reading by the sample the
+    // walk chooses ("(a sample chosen)" after it).
     const auto openedBefore = [](const QStringList& chain, qsizetype at) {
-        for (qsizetype i = 0; i < at; ++i)
-            if (!chain[i].startsWith(QLatin1String("message ")))
-                return chain[i];
+        for (qsizetype i = 0; i < at; ++i) {
+            const QString next = i + 1 < chain.size() ? chain[i + 1] : QString();
+            if (chain[i].startsWith(QLatin1String("message ")) || chain[i].startsWith(QLatin1Char('(')) ||
+                next.startsWith(QLatin1String("(answered with ")) || next == kSampleChosen)
+                continue;
+            return chain[i];
+        }
         return QString();
     };
     std::vector<KeptDialog> out;
