@@ -766,31 +766,43 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
     for (const QString& l : routes)
         if (named.contains(l.left(l.indexOf(QStringLiteral(": ")))))
             std::printf("%s\n", qPrintable(l));
-    dialogChecks.exempt = [isKept](const test::KeptDialog& d) {
-        if (!isKept(d) && d.dialog == QLatin1String("dialog TOptionsFrm \"Compile All Open Logs\"") &&
-            d.from.path.endsWith(QLatin1String("> Compile All")))
-            return QStringLiteral("the data editor's Compile All is off in the state the check's program stands in "
-                                  "(the walk found it on after File > New > Data Editor); no state the check sets "
-                                  "turns it on (left open)");
-        // Routes through the current item of a list the walk's earlier
-        // commands left: a program started afresh has no current keyword.
-        // (A route through a point of the designer's canvas is followed: the
-        // check looks for the entity on the canvas, see RunUntilTaken.)
+    dialogChecks.exempt = [](const test::KeptDialog& d) {
+        // The replay's double click on a list is the double-click event
+        // alone, with no press before it: a list with no pressed item takes
+        // it for a press on the item, not a double click. The walk found
+        // the dialog because its earlier clicks had left a pressed item.
+        // (A route through a point of the designer's canvas is followed:
+        // the check looks for the entity on the canvas, see RunUntilTaken.)
         if (d.from.path == QLatin1String("double click on ListBox1"))
-            return QStringLiteral("the keyword the double click lands on is the one the walk's earlier commands made current");
+            return QStringLiteral("the replay's double click on the list sends no press before it, and a program "
+                                  "started afresh has no pressed keyword (left open)");
         if (d.dialog.startsWith(QLatin1String("dialog QDialog \"Pattern #")) &&
             d.from.window.contains(QLatin1String("// button Pattern // ")))
             return QStringLiteral("the pattern the keyword editor's Pattern button shows is the current keyword's, which "
                                   "the walk's earlier commands made current");
         return QString();
     };
-    // The data editor's commands depend on the page in front: a dialog its
-    // command does not open is looked for from each page in turn.
+    // The data editor's commands depend on the page in front and on the
+    // data files open: a dialog its command does not open is looked for
+    // from each page in turn, then with a second data file open beside the
+    // first (the commands over every open data file, Log > Compile All and
+    // its button, are on only then).
     dialogChecks.anotherState = [this, top](const test::KeptDialog&, int n) {
         TLogEditFrm* ed = top == kEditorTab && bring(kEditorTab) ? borehole() : nullptr;
         auto* pages = ed ? ed->findChild<TPageTabWidget*>() : nullptr;
-        if (!pages || n >= pages->count())
+        if (!pages || n > pages->count())
             return false;
+        if (n == pages->count()) {
+            if (editors().size() < 2) {
+                // File > New > Data Editor from the designer's menus, as
+                // a user opens a second data file.
+                if (!bring(kDesignerTab) || !test::ClickMenuPath(window.get(), {QStringLiteral("File"), QStringLiteral("New"),
+                                                                                QStringLiteral("Data Editor")}))
+                    return false;
+                test::RunUntil([this] { return editors().size() >= 2 && !QApplication::activeModalWidget(); }, 5000);
+            }
+            return editors().size() >= 2 && bring(kEditorTab) != nullptr;
+        }
         TPageTabBar* bar = pages->tabBar();
         if (bar->rect().contains(bar->tabRect(n)))
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(n).center());
