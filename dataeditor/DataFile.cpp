@@ -4,6 +4,7 @@
 
 #include "foundation/DataFileLines.h"
 #include "foundation/DataFileSections.h"
+#include "foundation/DataFileWalk.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/Messages.h"
 #include "foundation/NumberText.h"
@@ -82,59 +83,54 @@ QStringList quotedNames(const QString& line)
     return names;
 }
 
+// Builds a document's pages from the steps of the data file's one walk over
+// its sections (TDataSectionWalk): what a line is, where a page starts and
+// its rows end, which lines are passed over and named, the walk decides.
 class TDataFileReader {
 public:
-    TDataFileReader(TDataDocument& doc, const QStringList& lines, bool blank)
-        : m_doc(doc), m_lines(lines), m_blank(blank), m_term(terminator())
+    TDataFileReader(TDataDocument& doc, const QStringList& lines, bool blank, bool cutInLine = false)
+        : m_doc(doc), m_walk(lines, cutInLine), m_blank(blank), m_term(terminator())
     {
     }
 
     // Reads the lines; `fileName` names the file in the refusal of a file
-    // cut short, `cutInLine` tells that its last line was cut.
-    TDataFileReadResult run(const QString& fileName = QString(), bool cutInLine = false);
+    // cut short.
+    TDataFileReadResult run(const QString& fileName = QString());
 
 private:
     TDataDocument& m_doc;
-    const QStringList& m_lines;
+    TDataSectionWalk m_walk;
     bool m_blank;
     QString m_term;
-    qsizetype m_next = 0; // index of the next line to read
+    // The grid a column-width line applies to: the one just read.
     TDataPage* m_grid = nullptr;
     TDataFileReadResult m_result;
+    // The page whose rows are read: its kind, its next row, its columns,
+    // and whether its first row gives its titles (a multi-column page's
+    // quoted names; after an empty line the page may have none).
+    enum class Titles { None, Pending, PendingAfterEmpty };
+    TDataPage* m_page = nullptr;
+    int m_type = 0;
+    int m_row = 0;
+    int m_cols = 0;
+    Titles m_titles = Titles::None;
 
-    bool nextLine(QString& line)
-    {
-        if (m_next >= m_lines.size())
-            return false;
-        line = m_lines[m_next++];
-        return true;
-    }
-    // The next line among a page's rows that is a row or a keyword line
-    // (its role in `role`); the lines between are passed over as the
-    // compiler passes them over, a tag no reader knows named.
-    bool nextDataLine(QString& line, TDataLineRole& role)
-    {
-        while (nextLine(line)) {
-            role = ClassifyDataFileLine(line, true).role;
-            if (role == TDataLineRole::Passed)
-                passOver(line);
-            else if (role != TDataLineRole::Quiet)
-                return true;
-        }
-        return false;
-    }
-    // The line just read was not understood: named by its number and page.
-    void passOver(const QString& line)
+    // The line the walk passed over: named by its number and page.
+    void passOver()
     {
         m_result.informationLost = true;
-        const QString err = PassedLineEntry(m_sections.PassOver(int(m_next), line));
+        const QString err = PassedLineEntry(m_walk.Sections().Passed().back());
         m_result.errorLines.append(err);
         StatusMessage(err);
     }
-    TDataSections m_sections; // the page being read, the lines passed over
     void readLines();
     void applyWidths(const QString& line);
-    void readSection(int type, const QString& header, const TDataKeywordMatch& keyword);
+    void startPage(int type, const QString& header, const TDataKeywordMatch& keyword);
+    void setTitles(const QString& line);
+    // The page's rows ended before a titles line: a page written without
+    // data columns (an empty line after its keyword) gets none.
+    void settleTitles(bool atEnd);
+    void readRow(const QString& line);
     // Collects a text that ends at the terminator, from `first` on; the part
     // after the terminator goes to `after`. Stops at END-DATA: (left unread).
     QString collectText(const QString& first, QString& after);
@@ -166,14 +162,11 @@ QString TDataFileReader::collectText(const QString& first, QString& after)
     // skipped, and a line that starts with ':' belongs to the text.
     for (bool more = !text.Add(first); more;) {
         more = false;
-        while (m_next < m_lines.size()) {
-            const QString& peek = m_lines[m_next];
-            if (ClassifyDataTextLine(peek) == TDataTextLine::EndData)
-                break;
-            ++m_next;
-            if (peek.isEmpty())
+        while (m_walk.HasNextLine() && m_walk.NextTextLine() != TDataTextLine::EndData) {
+            m_walk.TakeLine();
+            if (m_walk.Size() == 0)
                 continue;
-            more = !text.Add(peek);
+            more = !text.Add(m_walk.Text());
             break;
         }
     }
@@ -181,171 +174,184 @@ QString TDataFileReader::collectText(const QString& first, QString& after)
     return text.Text();
 }
 
-void TDataFileReader::readSection(int type, const QString& header, const TDataKeywordMatch& keyword)
+void TDataFileReader::startPage(int type, const QString& header, const TDataKeywordMatch& keyword)
 {
     const QString name = header.mid(qsizetype(keyword.restStart)).trimmed();
-    m_sections.StartPage(header, keyword);
     // Each page keyword starts a page of its own, also a second of one
     // name: its rows are the second page's, as the compile reads them.
-    TDataPage* page = m_doc.AddDataPage(type, (type == 17 || type == 18) ? QString() : name);
-    if (!page)
+    m_page = m_doc.AddDataPage(type, (type == 17 || type == 18) ? QString() : name);
+    m_titles = Titles::None;
+    if (!m_page)
         return;
-    m_grid = page;
-    int row = page->LastUsedRow() + 1;
-    QString line;
-    TDataLineRole role = TDataLineRole::Row;
-    if (type == 17 || type == 18 || type == 12) {
-        const int afterHeader = m_next;
-        if (!nextDataLine(line, role))
-            return;
-        QStringList titles = type == 17 ? QStringList{QStringLiteral("Depth")}
-                                        : QStringList{QStringLiteral("Top"), QStringLiteral("Base")};
-        // A page without data columns is written with an empty titles line;
-        // the row after it is a row, not titles (else every save and open
-        // would lose the first row), and the page has no data columns.
-        const bool emptyTitles = !line.contains(QLatin1Char('"')) && afterHeader < m_lines.size() &&
-                                 m_lines[afterHeader].isEmpty();
-        if (emptyTitles) {
-            m_next = afterHeader + 1;
-            line.clear();
-        } else if (role != TDataLineRole::Row) {
-            // A keyword line is read as such.
-            if (role == TDataLineRole::Keyword)
-                --m_next;
-            return;
-        }
-        QStringList names = quotedNames(line);
-        if (names.size() > kMaxDataColumns) {
-            // A titles line beyond any real page is cut; what is cut is lost.
-            names = names.mid(0, kMaxDataColumns);
-            m_result.informationLost = true;
-            m_result.errorLines.append(QStringLiteral("ERROR: Line ") + QString::number(m_next) +
-                                       QStringLiteral(" - more than %1 columns").arg(kMaxDataColumns));
-        }
-        titles += names;
-        page->SetTitles(titles);
-    }
-    const int cols = page->ColCount();
-    for (;;) {
-        if (!nextDataLine(line, role)) {
-            // The rows end with the file: it was cut at a line end.
-            m_sections.RowsEndWithFile();
-            return;
-        }
-        // END-DATA: ends the rows; another keyword line ends them and is
-        // read as such.
-        if (role != TDataLineRole::Row) {
-            if (role == TDataLineRole::Keyword)
-                --m_next;
-            return;
-        }
-        if (row >= page->RowCount())
-            page->SetRowCount(page->RowCount() + 100);
-        TFieldReader f(line, m_blank);
-        auto put = [&](int col, const QString& text) { page->SetCell(row, col, text); };
-        switch (type) {
-        case 5: {
-            put(0, f.field());
-            put(1, f.field());
-            const QString rest = f.rest();
-            const qsizetype t = rest.indexOf(m_term);
-            QString after;
-            if (t >= 0) {
-                put(2, rest.left(t));
-                after = rest.mid(t + m_term.size());
-            } else {
-                put(2, rest);
-                QString first;
-                // The description starts on the next line that is not empty;
-                // it may start with ':' like any line of the text.
-                while (m_next < m_lines.size()) {
-                    const QString& peek = m_lines[m_next];
-                    if (ClassifyDataTextLine(peek) == TDataTextLine::EndData)
-                        break;
-                    ++m_next;
-                    if (peek.isEmpty())
-                        continue;
-                    first = peek;
-                    break;
-                }
-                put(4, collectText(first, after));
-            }
-            TFieldReader c(after, m_blank);
-            put(3, c.field());
-            break;
-        }
-        case 11: {
-            put(0, f.field());
-            QString after;
-            put(1, collectText(f.rest(), after));
-            break;
-        }
-        case 23:
-            put(0, f.field());
-            put(1, f.field());
-            put(2, f.rest().trimmed());
-            break;
-        case 32:
-            for (int c = 0; c < 4; ++c)
-                put(c, f.field());
-            put(4, DotToLocaleNumber(f.rest().trimmed()));
-            break;
-        case 13:
-            put(0, f.field());
-            put(2, f.field());
-            put(3, f.field());
-            put(1, f.field());
-            break;
-        case 15:
-            put(0, f.field());
-            put(1, f.field());
-            put(4, f.raw());
-            put(2, f.field());
-            put(3, f.field());
-            break;
-        default:
-            for (int c = 0; c < cols; ++c)
-                put(c, f.field());
-            break;
-        }
-        ++row;
-    }
+    m_grid = m_page;
+    m_type = type;
+    m_row = m_page->LastUsedRow() + 1;
+    m_cols = m_page->ColCount();
+    // A page without data columns is written with an empty titles line;
+    // the row after it is a row, not titles (else every save and open would
+    // lose the first row), and the page has no data columns.
+    if (type == 17 || type == 18 || type == 12)
+        m_titles = m_walk.NextIsEmpty() ? Titles::PendingAfterEmpty : Titles::Pending;
 }
 
-TDataFileReadResult TDataFileReader::run(const QString& fileName, bool cutInLine)
+void TDataFileReader::setTitles(const QString& line)
 {
-    if (cutInLine)
-        m_sections.LastLineCut();
+    QStringList titles = m_type == 17 ? QStringList{QStringLiteral("Depth")}
+                                      : QStringList{QStringLiteral("Top"), QStringLiteral("Base")};
+    QStringList names = quotedNames(line);
+    if (names.size() > kMaxDataColumns) {
+        // A titles line beyond any real page is cut; what is cut is lost.
+        names = names.mid(0, kMaxDataColumns);
+        m_result.informationLost = true;
+        m_result.errorLines.append(QStringLiteral("ERROR: Line ") + QString::number(m_walk.LineNumber()) +
+                                   QStringLiteral(" - more than %1 columns").arg(kMaxDataColumns));
+    }
+    titles += names;
+    m_page->SetTitles(titles);
+    m_cols = m_page->ColCount();
+}
+
+void TDataFileReader::settleTitles(bool atEnd)
+{
+    if (m_page && m_titles == Titles::PendingAfterEmpty && !atEnd)
+        setTitles(QString());
+    m_titles = Titles::None;
+}
+
+void TDataFileReader::readRow(const QString& line)
+{
+    TDataPage* page = m_page;
+    if (!page)
+        return;
+    if (m_titles != Titles::None) {
+        const bool afterEmpty = m_titles == Titles::PendingAfterEmpty;
+        m_titles = Titles::None;
+        if (!afterEmpty || line.contains(QLatin1Char('"'))) {
+            setTitles(line);
+            return;
+        }
+        // No titles: the line is the page's first row.
+        setTitles(QString());
+    }
+    const int row = m_row;
+    const int type = m_type;
+    if (row >= page->RowCount())
+        page->SetRowCount(page->RowCount() + 100);
+    TFieldReader f(line, m_blank);
+    auto put = [&](int col, const QString& text) { page->SetCell(row, col, text); };
+    switch (type) {
+    case 5: {
+        put(0, f.field());
+        put(1, f.field());
+        const QString rest = f.rest();
+        const qsizetype t = rest.indexOf(m_term);
+        QString after;
+        if (t >= 0) {
+            put(2, rest.left(t));
+            after = rest.mid(t + m_term.size());
+        } else {
+            put(2, rest);
+            QString first;
+            // The description starts on the next line that is not empty;
+            // it may start with ':' like any line of the text.
+            while (m_walk.HasNextLine() && m_walk.NextTextLine() != TDataTextLine::EndData) {
+                m_walk.TakeLine();
+                if (m_walk.Size() == 0)
+                    continue;
+                first = m_walk.Text();
+                break;
+            }
+            put(4, collectText(first, after));
+        }
+        TFieldReader c(after, m_blank);
+        put(3, c.field());
+        break;
+    }
+    case 11: {
+        put(0, f.field());
+        QString after;
+        put(1, collectText(f.rest(), after));
+        break;
+    }
+    case 23:
+        put(0, f.field());
+        put(1, f.field());
+        put(2, f.rest().trimmed());
+        break;
+    case 32:
+        for (int c = 0; c < 4; ++c)
+            put(c, f.field());
+        put(4, DotToLocaleNumber(f.rest().trimmed()));
+        break;
+    case 13:
+        put(0, f.field());
+        put(2, f.field());
+        put(3, f.field());
+        put(1, f.field());
+        break;
+    case 15:
+        put(0, f.field());
+        put(1, f.field());
+        put(4, f.raw());
+        put(2, f.field());
+        put(3, f.field());
+        break;
+    default:
+        for (int c = 0; c < m_cols; ++c)
+            put(c, f.field());
+        break;
+    }
+    ++m_row;
+}
+
+TDataFileReadResult TDataFileReader::run(const QString& fileName)
+{
     readLines();
-    m_result.passedLines = m_sections.Passed();
-    m_result.cutInPage = m_sections.CutInPage();
-    m_result.cutRefusal = m_sections.CutRefusal(fileName);
+    m_result.passedLines = m_walk.Sections().Passed();
+    m_result.cutInPage = m_walk.Sections().CutInPage();
+    m_result.cutRefusal = m_walk.Sections().CutRefusal(fileName);
     return m_result;
 }
 
 void TDataFileReader::readLines()
 {
-    QString line;
     QString group = QStringLiteral("Default");
-    while (nextLine(line)) {
-        const TDataLineClass cls = ClassifyDataFileLine(line, false);
-        if (cls.role == TDataLineRole::Comment) {
-            m_doc.Comments.append(line.mid(1));
+    for (;;) {
+        const TDataWalkStep step = m_walk.Next();
+        switch (step) {
+        case TDataWalkStep::Row:
+            readRow(m_walk.Text());
             continue;
-        }
-        if (cls.role == TDataLineRole::ColumnWidths) {
-            applyWidths(line);
+        case TDataWalkStep::Passed:
+            // Between sections a line not understood (text, an END-DATA:
+            // outside a page) ends what a column-width line applies to.
+            if (!m_walk.InPage())
+                m_grid = nullptr;
+            passOver();
             continue;
-        }
-        if (cls.role != TDataLineRole::Keyword) {
+        case TDataWalkStep::Comment:
+            m_doc.Comments.append(m_walk.Text().mid(1));
+            continue;
+        case TDataWalkStep::ColumnWidths:
+            applyWidths(m_walk.Text());
+            continue;
+        case TDataWalkStep::Blank:
             m_grid = nullptr;
-            // A line that is no keyword, or an END-DATA: outside a page: not
-            // understood, and named.
-            if (cls.role == TDataLineRole::Passed)
-                passOver(line);
             continue;
+        case TDataWalkStep::RowsEnd:
+            settleTitles(false);
+            m_page = nullptr;
+            continue;
+        case TDataWalkStep::End:
+            settleTitles(true);
+            return;
+        case TDataWalkStep::Section:
+            settleTitles(false);
+            m_page = nullptr;
+            break;
         }
-        const TDataKeywordMatch& key = cls.key;
+        const TDataKeywordMatch key = m_walk.Key();
+        const QString line = m_walk.Text();
         const QString rest = line.mid(qsizetype(key.restStart));
         switch (key.kind) {
         case kKeySetup: {
@@ -368,12 +374,14 @@ void TDataFileReader::readLines()
             const QString name = rest.trimmed();
             QString text;
             // The text is the next line, unless that is a keyword line.
-            if (m_next < m_lines.size()) {
-                const TDataTextLine next = ClassifyDataTextLine(m_lines[m_next]);
-                if (next == TDataTextLine::Text)
-                    nextLine(text);
-                else if (next == TDataTextLine::EndData)
-                    ++m_next;
+            if (m_walk.HasNextLine()) {
+                const TDataTextLine next = m_walk.NextTextLine();
+                if (next == TDataTextLine::Text) {
+                    m_walk.TakeLine();
+                    text = m_walk.Text();
+                } else if (next == TDataTextLine::EndData) {
+                    m_walk.TakeLine();
+                }
             }
             m_grid = m_doc.AddEditText(name + QLatin1Char('\n') + text.trimmed(), group);
             continue;
@@ -384,21 +392,20 @@ void TDataFileReader::readLines()
             // its terminator ends before the next keyword line, which is
             // read as usual.
             TDataNoteJoin note(m_term);
-            QString piece;
-            while (m_next < m_lines.size() && !DataLineEndsANote(m_lines[m_next])) {
-                nextLine(piece);
-                if (note.Add(piece))
+            while (m_walk.HasNextLine() && !m_walk.NextEndsANote()) {
+                m_walk.TakeLine();
+                if (note.Add(m_walk.Text()))
                     break;
             }
             m_grid = m_doc.AddNote(name + QLatin1Char('\n') + note.Text());
             continue;
         }
         case kKeyEndLog:
-            m_sections.EndLogRead();
-            return;
+            // The walk ends here: the file ends at END-LOG:, whatever follows.
+            continue;
         default:
             StatusMessage(QStringLiteral("   Reading ") + QuoteLineStart(line) + QStringLiteral("..."));
-            readSection(key.kind, line, key);
+            startPage(key.kind, line, key);
             continue;
         }
     }
@@ -716,7 +723,7 @@ TDataFileReadResult ReadDataFile(TDataDocument& doc, const QString& fileName, bo
     // permanent.
     TDataDocument read;
     read.Metrics = doc.Metrics;
-    const TDataFileReadResult result = TDataFileReader(read, lines, blankSeparated).run(fileName, cutInLine);
+    const TDataFileReadResult result = TDataFileReader(read, lines, blankSeparated, cutInLine).run(fileName);
     if (!result.cutRefusal.isEmpty())
         throw std::runtime_error(result.cutRefusal.toStdString());
     doc.Swap(read);

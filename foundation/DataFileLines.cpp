@@ -260,7 +260,11 @@ struct TDataLineSource::Impl {
     bool skipLf = false;         // a CR ended the chunk: a LF next belongs to it
     bool endsInMidLine = false;
     QByteArray lastLine;
-    std::vector<QByteArray> lines; // in-memory lines (UTF-8)
+    // In-memory lines, each given as UTF-8 when it is fetched (two buffers
+    // in turn: the line the caller keeps stays readable).
+    QStringList lines;
+    QByteArray utf8[2];
+    int utf8Next = 0;
     std::size_t nextLine = 0;
     bool fromLines = false;
     // UTF-16: the file's units become UTF-8 bytes, a block at a time.
@@ -446,10 +450,13 @@ struct TDataLineSource::Impl {
         chunkLine = lineNumber;
         if (!fromLines)
             return fetchOnward(keep, p, n, moved, lineNumber, false);
-        if (nextLine >= lines.size())
+        if (nextLine >= std::size_t(lines.size()))
             return false;
-        p = lines[nextLine].constData();
-        n = std::size_t(lines[nextLine].size());
+        QByteArray& bytes = utf8[utf8Next];
+        utf8Next ^= 1;
+        bytes = lines[qsizetype(nextLine)].toUtf8();
+        p = bytes.constData();
+        n = std::size_t(bytes.size());
         ++nextLine;
         return true;
     }
@@ -627,8 +634,7 @@ TDataLineSource::TDataLineSource(const QStringList& lines) : m(std::make_unique<
 {
     m->fromLines = true;
     m->coding = Impl::Coding::Utf8;
-    for (const QString& l : lines)
-        m->lines.push_back(l.toUtf8());
+    m->lines = lines;
 }
 
 TDataLineSource::~TDataLineSource() = default;

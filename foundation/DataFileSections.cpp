@@ -1,4 +1,5 @@
 #include "foundation/DataFileSections.h"
+#include "foundation/DataFileWalk.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -251,4 +252,115 @@ bool TDataNoteJoin::Add(const QString& line)
     m_text += QStringView(line).left(t);
     m_ended = true;
     return true;
+}
+
+// ------------------------------------------------------------ TDataSectionWalk
+
+struct TDataSectionWalk::Source {
+    explicit Source(const QString& path) : lines(path) {}
+    explicit Source(const QStringList& l) : lines(l) {}
+    TDataLineSource lines;
+};
+
+TDataSectionWalk::TDataSectionWalk(const QString& path) : m_src(std::make_unique<Source>(path)), m_path(path)
+{
+    std::ptrdiff_t moved = 0;
+    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
+}
+
+TDataSectionWalk::TDataSectionWalk(const QStringList& lines, bool lastLineCut)
+    : m_src(std::make_unique<Source>(lines))
+{
+    if (lastLineCut)
+        m_sections.LastLineCut();
+    std::ptrdiff_t moved = 0;
+    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
+}
+
+TDataSectionWalk::~TDataSectionWalk() = default;
+
+QString TDataSectionWalk::Decode(const char* p, std::size_t n) const { return m_src->lines.decode(p, n); }
+
+bool TDataSectionWalk::advance()
+{
+    m_hasLine = m_hasNext;
+    m_line = m_nextLine;
+    m_len = m_nextLen;
+    if (!m_hasLine) {
+        m_line = nullptr;
+        m_len = 0;
+        return false;
+    }
+    ++m_lineNumber;
+    std::ptrdiff_t moved = 0;
+    m_hasNext = m_src->lines.next(m_line, m_nextLine, m_nextLen, moved);
+    m_line += moved;
+    return true;
+}
+
+bool TDataSectionWalk::TakeLine() { return !m_ended && advance(); }
+
+TDataTextLine TDataSectionWalk::NextTextLine() const
+{
+    return m_hasNext ? ClassifyDataTextLine(m_nextLine, m_nextLen) : TDataTextLine::Text;
+}
+
+bool TDataSectionWalk::NextEndsANote() const
+{
+    return m_hasNext && DataLineMayEndANote(m_nextLine, m_nextLen) &&
+           DataLineEndsANote(Decode(m_nextLine, m_nextLen));
+}
+
+bool TDataSectionWalk::HoldsOnlyBlankLines() const { return m_src->lines.holdsOnlyBlankLines(); }
+
+void TDataSectionWalk::atFileEnd()
+{
+    m_ended = true;
+    // The page's rows end with the file, without END-DATA:, END-LOG: or
+    // another keyword after them: the file was cut at a line end.
+    if (m_inPage)
+        m_sections.RowsEndWithFile();
+    if (m_src->lines.endsWithoutLineEnd())
+        m_sections.LastLineWithoutEnd(m_src->lines.lastLine());
+}
+
+TDataWalkStep TDataSectionWalk::Next()
+{
+    if (m_ended)
+        return TDataWalkStep::End;
+    while (advance()) {
+        const TDataLineClass cls = ClassifyDataFileLine(m_line, m_len, m_inPage);
+        switch (cls.role) {
+        case TDataLineRole::Quiet:
+            if (m_inPage)
+                continue;
+            return TDataWalkStep::Blank;
+        case TDataLineRole::Comment:
+            return TDataWalkStep::Comment;
+        case TDataLineRole::ColumnWidths:
+            return TDataWalkStep::ColumnWidths;
+        case TDataLineRole::Row:
+            return TDataWalkStep::Row;
+        case TDataLineRole::Passed:
+            m_sections.PassOver(m_lineNumber, Text());
+            return TDataWalkStep::Passed;
+        case TDataLineRole::EndData:
+            m_key = cls.key;
+            m_inPage = false;
+            return TDataWalkStep::RowsEnd;
+        case TDataLineRole::Keyword:
+            m_key = cls.key;
+            m_inPage = m_key.kind > 0;
+            if (m_inPage)
+                m_sections.StartPage(Text(), m_key);
+            if (m_key.kind == kKeyEndLog) {
+                // The file ends at END-LOG:, whatever follows.
+                m_sections.EndLogRead();
+                m_ended = true;
+            }
+            return TDataWalkStep::Section;
+        }
+    }
+    atFileEnd();
+    return TDataWalkStep::End;
 }

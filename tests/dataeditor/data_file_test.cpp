@@ -828,3 +828,36 @@ TEST_F(CompileFromDocument, ACompileOntoALinkToAnotherFileSystemIsWrittenThrough
     EXPECT_GT(QFileInfo(far).size(), 1000);
     EXPECT_EQ(QDir(dir.filePath("other")).entryList(QDir::Files | QDir::Hidden), QStringList{"far.qnt"});
 }
+
+// The editor reads a file's sections by the one walk over them: a line
+// passed over before a multi-column page's first row is named once (the
+// editor read such lines again after an empty titles line), and a page
+// whose keyword is the file's last line was cut there, as for any page.
+TEST_F(DataFileFixture, TheEditorNamesEachPassedLineOnceAndRefusesAPageCutBeforeItsTitles)
+{
+    const struct {
+        const char* name;
+        QStringList lines;
+        int passed;      // lines passed over and named
+        int rows;        // rows of the last page
+        bool cutInPage;  // refused as cut at a line end inside a page
+    } cases[] = {
+        {"tag after an empty titles line",
+         {"SETUP:\t0\t-100", "MULTICURVE:", "", "<tag>", "-10\t1", "END-DATA:"}, 1, 1, false},
+        {"two tags before the first row",
+         {"SETUP:\t0\t-100", "PERCENT:\tP", "", "<a>", ":c", "<b>", "-10\t-20\t5", "END-DATA:"}, 2, 1, false},
+        {"a multi-column page's keyword last", {"SETUP:\t0\t-100", "MULTIHISTOGRAM:"}, 0, 0, true},
+        {"a percent page's keyword last", {"SETUP:\t0\t-100", "PERCENT:\tP"}, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDataDocument doc;
+        const TDataFileReadResult r = ReadDataLines(doc, c.lines);
+        EXPECT_EQ(int(r.passedLines.size()), c.passed);
+        EXPECT_EQ(int(r.errorLines.size()), c.passed) << r.errorLines.join(QLatin1Char('|')).toStdString();
+        ASSERT_GE(doc.PageCount(), 2);
+        EXPECT_EQ(doc.Page(doc.PageCount() - 1)->LastUsedRow(), c.rows);
+        EXPECT_EQ(!r.cutInPage.isNull(), c.cutInPage) << r.cutInPage.toStdString();
+        EXPECT_EQ(r.cutRefusal.isEmpty(), !c.cutInPage);
+    }
+}

@@ -335,6 +335,126 @@ TEST(DataFileLines, TheScanFindsAReaderOfItsOwn)
 
 namespace {
 
+// The rules beneath the walk over a data file's sections (what a line is
+// where it stands, how a text's line stands, where a note ends) and the
+// sections' state of a walk of its own: code that calls them outside the
+// walk's home loops over the sections itself.
+const QRegularExpression kSectionRuleCall(QStringLiteral(
+    R"(\b(ClassifyDataFileLine|ClassifyDataFileLineSlow|ClassifyDataTextLine|DataLineEndsANote|)"
+    R"(DataLineMayEndANote|IsEmptyDataRow)\s*\(|\bTDataSections\s+\w+\s*[;{(=])"));
+
+// The home of the walk: the sections' rules and the walk built on them.
+const QStringList kWalkHome = {QStringLiteral("foundation/DataFileSections.cpp"),
+                               QStringLiteral("foundation/DataFileSections.h"),
+                               QStringLiteral("foundation/DataFileWalk.h")};
+
+sourcescan::Scan SectionLoopScan(const QStringList& folders)
+{
+    sourcescan::Scan scan;
+    scan.folders = folders;
+    scan.skip = kWalkHome;
+    scan.patterns = {kSectionRuleCall};
+    const QString compilerLoop =
+        QStringLiteral("the compiler's Convert still walks the sections with a reader of its own over the same "
+                       "rules (its rows are read as bytes into the column store); to be moved onto "
+                       "TDataSectionWalk");
+    scan.exceptions = {
+        {QStringLiteral("compiler/TextToBinary.h"), QStringLiteral("TDataSections Sections;"), compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.h"), QStringLiteral("LineClass(bool inPage) const"), compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("ClassifyDataFileLine(m_line, m_len, InPage)"),
+         compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("!IsEmptyDataRow(m_line, m_len)"), compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"),
+         QStringLiteral("ClassifyDataFileLine(m_line + m_pos, m_len - m_pos, false)"), compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"),
+         QStringLiteral("ClassifyDataTextLine(m_line + m_pos, m_len - m_pos)"), compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("!DataLineMayEndANote(m_nextLine, m_nextLen)"),
+         compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("return DataLineEndsANote(PeekLine());"),
+         compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("return ClassifyDataTextLine(m_nextLine, m_nextLen);"),
+         compilerLoop},
+        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("DataLineEndsANote(m_reader.RestOfLine())"),
+         compilerLoop},
+        {QStringLiteral("dataeditor/DataFile.cpp"), QStringLiteral("ClassifyDataFileLine(line, true).role"),
+         QStringLiteral("the writer: a row line that a reader would pass over gets a blank before it")},
+        {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("ClassifyDataFileLine(s, true).role"),
+         QStringLiteral("the writer's rule: a row line that a reader would take for a keyword line is changed")},
+    };
+    return scan;
+}
+
+} // namespace
+
+TEST(DataFileLines, NoOtherCodeLoopsOverADataFilesSections)
+{
+    testsupport::ExpectEverySiteExcused(SectionLoopScan(testsupport::ProgramSourceFolders()),
+                                        "read a data file's sections through the one walk, TDataSectionWalk "
+                                        "(foundation/DataFileWalk.h), and build what you need from its steps",
+                                        true);
+}
+
+// What the loop scan does not see, said with every run; its home holds the
+// walk and the rules it is built on.
+TEST(DataFileLines, TheLoopScanSaysWhatItDoesNotCover)
+{
+    const sourcescan::Scan scan = SectionLoopScan(testsupport::ProgramSourceFolders());
+    QStringList notCovered;
+    for (const QString& home : scan.skip)
+        notCovered << QStringLiteral("the home, left out: ") + home;
+    QFile sections(sourcescan::SourceRoot() + QStringLiteral("/foundation/DataFileSections.cpp"));
+    ASSERT_TRUE(sections.open(QIODevice::ReadOnly));
+    const QString home = QString::fromUtf8(sections.readAll());
+    for (const char* rule : {"TDataWalkStep TDataSectionWalk::Next(", "bool TDataSectionWalk::TakeLine(",
+                             "TDataLineClass ClassifyDataFileLineSlow("})
+        EXPECT_TRUE(home.contains(QLatin1String(rule))) << rule;
+    for (const sourcescan::Exception& e : scan.exceptions)
+        notCovered << QStringLiteral("excused: %1: %2 (%3)").arg(e.file, e.lineContains, e.reason);
+    notCovered << QStringLiteral("not seen: a loop over sections built on the keyword and line rules beneath them "
+                                 "(the data-file reading scan finds those calls)")
+               << QStringLiteral("not seen: ReadDataFileSetupFields, a loop to the first SETUP: line inside the "
+                                 "home");
+    std::cout << "The section-loop scan does not cover:\n  " << notCovered.join(QStringLiteral("\n  ")).toStdString()
+              << std::endl;
+    RecordProperty("not_covered", notCovered.join(QStringLiteral("; ")).toStdString());
+    EXPECT_TRUE(scan.folders.contains(QStringLiteral("compiler")));
+    EXPECT_TRUE(scan.folders.contains(QStringLiteral("dataeditor")));
+    EXPECT_TRUE(scan.folders.contains(QStringLiteral("shell")));
+}
+
+TEST(DataFileLines, TheLoopScanFindsALoopOfItsOwn)
+{
+    const QString own = QStringLiteral(
+        "#include \"foundation/DataFileSections.h\"\n"
+        "void read(TDataLineSource& src) {\n"
+        "    TDataSections sections; // flagged\n"
+        "    QString line;\n"
+        "    bool inPage = false;\n"
+        "    while (src.nextLine(line)) {\n"
+        "        const TDataLineClass cls = ClassifyDataFileLine(line, inPage); // flagged\n"
+        "        if (ClassifyDataTextLine(line) == TDataTextLine::EndData) // flagged\n"
+        "            inPage = false;\n"
+        "        if (DataLineEndsANote(line)) // flagged\n"
+        "            break;\n"
+        "    }\n"
+        "}\n");
+    testsupport::ExpectMarkedLinesFound(SectionLoopScan, {{QStringLiteral("loop.cpp"), own}}, 4);
+    // A reader on the walk: its steps and its sections, nothing of its own.
+    const QString onTheWalk = QStringLiteral(
+        "#include \"foundation/DataFileWalk.h\"\n"
+        "int rows(const QString& path) {\n"
+        "    TDataSectionWalk walk(path);\n"
+        "    int n = 0;\n"
+        "    for (TDataWalkStep s = walk.Next(); s != TDataWalkStep::End; s = walk.Next())\n"
+        "        n += s == TDataWalkStep::Row;\n"
+        "    const TDataSections& sections = walk.Sections();\n"
+        "    return sections.Passed().empty() ? n : -1;\n"
+        "}\n");
+    EXPECT_TRUE(testsupport::FindInTree(SectionLoopScan, {{QStringLiteral("walk.cpp"), onTheWalk}}).empty());
+}
+
+namespace {
+
 // A reader of its own of a file's text in the code that reads data files
 // and the files imported into them: reading by lines itself, reading a
 // text file whole and decoding or splitting it, decoding Windows-1252 or

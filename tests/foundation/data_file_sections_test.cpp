@@ -184,3 +184,161 @@ TEST(DataFileSections, AFileCutShortIsRefusedUnlessItsLogEndedBefore)
         EXPECT_TRUE(refusal.contains(QLatin1String("/data/W.dat"))) << refusal.toStdString();
     }
 }
+
+// ------------------------------------------------------------ the walk
+
+#include "foundation/DataFileWalk.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace {
+
+// The walk's steps as letters: K a keyword line, R a row, C a comment, W the
+// column-width line, b a blank line between sections, P a line passed over,
+// E END-DATA:, t a line taken as a note's text, '.' the end. A note's lines
+// are taken as a reader takes them (up to a line that ends a note).
+QString walkSteps(TDataSectionWalk& walk)
+{
+    QString out;
+    for (;;) {
+        const TDataWalkStep step = walk.Next();
+        switch (step) {
+        case TDataWalkStep::Section:
+            out += QLatin1Char('K');
+            if (walk.Key().kind == kKeyNoteText)
+                while (walk.HasNextLine() && !walk.NextEndsANote() && walk.TakeLine())
+                    out += QLatin1Char('t');
+            break;
+        case TDataWalkStep::Row:
+            out += QLatin1Char('R');
+            break;
+        case TDataWalkStep::Comment:
+            out += QLatin1Char('C');
+            break;
+        case TDataWalkStep::ColumnWidths:
+            out += QLatin1Char('W');
+            break;
+        case TDataWalkStep::Blank:
+            out += QLatin1Char('b');
+            break;
+        case TDataWalkStep::Passed:
+            out += QLatin1Char('P');
+            break;
+        case TDataWalkStep::RowsEnd:
+            out += QLatin1Char('E');
+            break;
+        case TDataWalkStep::End:
+            return out + QLatin1Char('.');
+        }
+    }
+}
+
+struct WalkCase {
+    const char* name;
+    QStringList lines;
+    const char* steps;
+    QStringList passed; // "line:page" of each line passed over
+    const char* cutInPage; // null: whole
+};
+
+QStringList passedOf(const TDataSectionWalk& walk)
+{
+    QStringList out;
+    for (const TPassedLine& l : walk.Sections().Passed())
+        out << QStringLiteral("%1:%2").arg(l.line).arg(l.page);
+    return out;
+}
+
+} // namespace
+
+TEST(DataSectionWalk, EachLineIsOneStepAndEachPassedLineIsNamedOnce)
+{
+    const std::vector<WalkCase> cases = {
+        {"every kind of line",
+         {"SETUP:\t0\t-100", "", "CURVE:\tGR", "-1\t2", ":c", "<x>", "\t\t", "-2\t3", "END-DATA:",
+          "<COL_WIDTH>\t5\t</COL_WIDTH>", "stray", ":comment", "END-LOG:", "after"},
+         "KbKRPRREWPCK.",
+         {"6:GR", "11:GR"},
+         nullptr},
+        {"rows that end with the file", {"SETUP:", "CURVE:\tGR", "-1\t2"}, "KKR.", {}, "GR"},
+        {"a keyword ends the rows",
+         {"curve:\tA", "-1\t2", "LITH:\tL", "1\t2\tSand^", "END-DATA:", "END-DATA:"},
+         "KRKREP.",
+         {"6:L"},
+         nullptr},
+        {"a note's lines are its text",
+         {"NOTE-TEXT:\tN", "LITH: is text here", "two^", "SETUP:\t0", "CURVES:\tX"},
+         "KttKP.",
+         {"5:"},
+         nullptr},
+        {"a page named by its keyword", {"HISTOGRAM:", "1\t2\tx", "see END-DATA: here", "END-DATA:"}, "KRRE.", {},
+         nullptr},
+        {"a keyword line as the page's last", {"SETUP:", "TEXT-COLUMN:\tT"}, "KK.", {}, "T"},
+    };
+    for (const WalkCase& c : cases) {
+        TDataSectionWalk walk(c.lines);
+        EXPECT_EQ(walkSteps(walk), QLatin1String(c.steps)) << c.name;
+        EXPECT_EQ(passedOf(walk), c.passed) << c.name;
+        if (c.cutInPage) {
+            EXPECT_EQ(walk.Sections().CutInPage(), QLatin1String(c.cutInPage)) << c.name;
+            EXPECT_FALSE(walk.CutRefusal().isEmpty()) << c.name;
+        } else {
+            EXPECT_TRUE(walk.CutRefusal().isEmpty()) << c.name << ": " << walk.CutRefusal().toStdString();
+        }
+        // A step after the end is the end again.
+        EXPECT_EQ(walk.Next(), TDataWalkStep::End) << c.name;
+    }
+}
+
+// The walk over a file reads as the walk over its lines, whatever its line
+// ends and coding; a file cut in its last line is refused.
+TEST(DataSectionWalk, AFileWalksAsItsLinesInEveryCoding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList lines = {"SETUP:\t0\t-100", "LITH:\tRock", "1\t2\tSand^", "<tag>", "END-DATA:", "stray",
+                               "NOTE-TEXT:\tN", "a note^", "END-LOG:"};
+    TDataSectionWalk inMemory(lines);
+    const QString expected = walkSteps(inMemory);
+    ASSERT_EQ(expected, QStringLiteral("KKRPEPKtK."));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"LF", lines.join(QLatin1Char('\n')).toUtf8() + "\n"},
+        {"CR LF", lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n"},
+        {"CR", lines.join(QLatin1Char('\r')).toUtf8() + "\r"},
+        {"UTF-16", [&] {
+             const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+             QByteArray b("\xFF\xFE", 2);
+             for (const QChar ch : text) {
+                 b += char(ch.unicode() & 0xFF);
+                 b += char(ch.unicode() >> 8);
+             }
+             return b;
+         }()},
+    };
+    for (const auto& f : files) {
+        const QString path = dir.filePath(QStringLiteral("walk.dat"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(f.bytes);
+        out.close();
+        TDataSectionWalk walk(path);
+        EXPECT_EQ(walkSteps(walk), expected) << f.name;
+        EXPECT_EQ(passedOf(walk), passedOf(inMemory)) << f.name;
+        EXPECT_TRUE(walk.CutRefusal().isEmpty()) << f.name;
+    }
+    // Cut in a row's line: refused as cut in a line.
+    const QString cut = dir.filePath(QStringLiteral("cut.dat"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("SETUP:\t0\t-100\nCURVE:\tGR\n-1\t2\n-2\t3");
+    out.close();
+    TDataSectionWalk walk(cut);
+    EXPECT_EQ(walkSteps(walk), QStringLiteral("KKRR."));
+    EXPECT_TRUE(walk.Sections().CutInLine());
+    EXPECT_EQ(walk.CutRefusal(), DataFileCutInLine(cut));
+}

@@ -117,6 +117,10 @@ QList<RefusedFile> MakeRefusedFiles(const QString& folder, const QString& ext, c
         // No SETUP and no page: a data file cut before its start.
         WriteBytes(folder + "/empty" + ext, QByteArray());
         out << RefusedFile{"an empty file", folder + "/empty" + ext};
+        // Cut at the line end after a page's keyword: its titles and rows
+        // are missing, as for a page cut among its rows.
+        WriteBytes(folder + "/cut-at-a-page" + ext, QByteArray("SETUP:\t0\t-100\r\nMULTICURVE:\r\n"));
+        out << RefusedFile{"a file cut after a page's keyword", folder + "/cut-at-a-page" + ext};
     }
     if (!sample.isEmpty()) {
         const QByteArray whole = ReadBytes(sample);
