@@ -2328,7 +2328,10 @@ private:
         if (selfClosing)
             return row || endCell() ? 1 : 0;
         m_nameStarts.push_back(std::uint32_t(m_names.size()));
-        m_names.append(row ? "row" : "c");
+        if (row)
+            m_names.append("row", 3);
+        else
+            m_names.push_back('c');
         return 1;
     }
 
