@@ -108,13 +108,26 @@ bool GridCellReads(int kind, int col, std::string_view utf8)
     const TGridCells cells = GridColumnCells(kind, col);
     if (cells == TGridCells::Text)
         return true;
-    // The common [-]digits[.digits] form is a number by the rule of number
-    // cells (ReadNumberCell takes it by the same scan).
+    // The common [-]digits[.digits] form, with or without blanks around it
+    // (a dBASE field keeps its padding), is a number by the rule of number
+    // cells: the text's blanks are trimmed and ReadNumberCell takes what is
+    // left by the same scan. A text of blanks alone is an empty cell.
     if (cells == TGridCells::Numbers && !utf8.empty()) {
-        const char* const end = utf8.data() + utf8.size();
+        const char* first = utf8.data();
+        const char* last = first + utf8.size();
         const char* stop = nullptr;
         double v = 0;
-        if (plat::ScanPlainDecimal(utf8.data(), end, stop, v) && stop == end)
+        if (plat::ScanPlainDecimal(first, last, stop, v) && stop == last)
+            return true;
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (first != last && blank(*first))
+            ++first;
+        while (last != first && blank(last[-1]))
+            --last;
+        if (first == last)
+            return true;
+        if ((first != utf8.data() || last != utf8.data() + utf8.size()) &&
+            plat::ScanPlainDecimal(first, last, stop, v, utf8.data()) && stop == last)
             return true;
     }
     return GridCellReads(kind, col, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));

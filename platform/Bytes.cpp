@@ -1,8 +1,15 @@
 #include "platform/Bytes.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <zlib.h>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CORVANE_CRC_FOLD 1
+#endif
 
 namespace plat {
 
@@ -219,6 +226,98 @@ void ByteWriter::patchU32(std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         m_data[qsizetype(at) + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+namespace {
+
+#ifdef CORVANE_CRC_FOLD
+#define CORVANE_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+
+CORVANE_FOLD_TARGET inline __m128i load16(const unsigned char* q)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+
+// The block `x` carried over 128 bits by `k` and added to the next one.
+CORVANE_FOLD_TARGET inline __m128i fold16(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+// The bits of whole 16-byte blocks (at least 64 bytes, a multiple of 16)
+// folded four blocks at a time, then one, by multiplication without carries
+// by powers of x modulo the polynomial, and reduced to 32 bits (Barrett).
+// `crc` is the register as it stands (inverted), and so is the result.
+CORVANE_FOLD_TARGET std::uint32_t foldBlocks(const unsigned char* p, std::size_t n, std::uint32_t crc)
+{
+    // x^(4*128+32), x^(4*128-32); x^(128+32), x^(128-32); x^64; the
+    // polynomial and its Barrett constant (bit-reflected).
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596ll, 0x0154442bd4ll);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009ell, 0x01751997d0ll);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124ll);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641ll, 0x01db710641ll);
+    __m128i x1 = _mm_xor_si128(load16(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = load16(p + 16), x3 = load16(p + 32), x4 = load16(p + 48);
+    p += 64;
+    n -= 64;
+    while (n >= 64) {
+        const __m128i a = _mm_clmulepi64_si128(x1, k1k2, 0x00), b = _mm_clmulepi64_si128(x2, k1k2, 0x00),
+                      c = _mm_clmulepi64_si128(x3, k1k2, 0x00), d = _mm_clmulepi64_si128(x4, k1k2, 0x00);
+        x1 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x1, k1k2, 0x11), a), load16(p));
+        x2 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x2, k1k2, 0x11), b), load16(p + 16));
+        x3 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x3, k1k2, 0x11), c), load16(p + 32));
+        x4 = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x4, k1k2, 0x11), d), load16(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    x1 = fold16(x1, k3k4, x2);
+    x1 = fold16(x1, k3k4, x3);
+    x1 = fold16(x1, k3k4, x4);
+    while (n >= 16) {
+        x1 = fold16(x1, k3k4, load16(p));
+        p += 16;
+        n -= 16;
+    }
+    // 128 bits to 64, then to 32.
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x2 = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), x2);
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+    x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, low32), poly, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    return std::uint32_t(_mm_extract_epi32(x1, 1));
+}
+
+bool canFold()
+{
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return can;
+}
+#endif
+
+} // namespace
+
+std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+#ifdef CORVANE_CRC_FOLD
+    if (size >= 64 && canFold()) {
+        const std::size_t whole = size & ~std::size_t(15);
+        crc = ~foldBlocks(p, whole, ~crc);
+        p += whole;
+        size -= whole;
+    }
+#endif
+    // The rest (and everything where there is no folding) by zlib.
+    while (size > 0) {
+        const uInt n = uInt(std::min<std::size_t>(size, 1u << 30));
+        crc = std::uint32_t(crc32(crc, p, n));
+        p += n;
+        size -= n;
+    }
+    return crc;
 }
 
 } // namespace plat

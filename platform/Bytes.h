@@ -89,4 +89,10 @@ private:
     QByteArray m_data;
 };
 
+// The CRC-32 of zip parts and PNG chunks (the value zlib's crc32 gives):
+// `crc` is the check sum of the bytes before (0 to begin). Long runs are
+// folded sixteen bytes at a time by carry-less multiplication where the
+// processor has it.
+std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size);
+
 } // namespace plat

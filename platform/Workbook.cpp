@@ -1,5 +1,6 @@
 #include "platform/Workbook.h"
 
+#include "platform/Bytes.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
 #include "platform/TextCodec.h"
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 namespace plat {
 
@@ -574,12 +576,38 @@ struct Budget {
     std::int64_t text = 0;
 };
 
-// One part of the zip as a stream: the bytes are inflated as the XML reader
-// asks for them and counted against the workbook's unpacked bytes.
+// One part of the zip as a stream: its packed bytes are read from the file
+// and inflated as the XML reader asks for them (at most a chunk of each at a
+// time), counted against the workbook's unpacked bytes, and checked against
+// the part's check sum once the size the zip gives for it is reached.
 class PartDevice : public QIODevice {
 public:
-    PartDevice(unzFile f, Budget& budget) : m_f(f), m_budget(budget) {}
+    // The part's packed bytes stand at `at` in `file`, `packed` of them,
+    // stored (method 0) or deflated; they unpack to `size` bytes whose
+    // CRC-32 is `crc`.
+    PartDevice(QFile& file, std::int64_t at, std::int64_t packed, std::int64_t size, int method, std::uint32_t crc,
+               Budget& budget)
+        : m_file(file), m_at(at), m_packed(packed), m_size(size), m_method(method), m_crc(crc), m_budget(budget)
+    {
+    }
+    ~PartDevice() override
+    {
+        if (m_inflating)
+            inflateEnd(&m_z);
+    }
+    // False when the part is packed by a method not read here.
+    bool start()
+    {
+        if (m_method == 0)
+            return true;
+        if (m_method != Z_DEFLATED)
+            return false;
+        m_z = z_stream{};
+        m_inflating = inflateInit2(&m_z, -MAX_WBITS) == Z_OK;
+        return m_inflating;
+    }
     bool overBudget = false;
+    // Cut short, not inflating, or failing the check sum.
     bool damaged = false;
     // More bytes unpacked than the parser has taken (a part of blanks).
     bool idle = false;
@@ -600,7 +628,7 @@ protected:
     {
         if (overBudget || damaged)
             return 0;
-        const int n = unzReadCurrentFile(m_f, data, unsigned(std::min<qint64>(max, 1 << 20)));
+        const qint64 n = unpack(data, std::min<qint64>(max, 1 << 20));
         if (n < 0) {
             damaged = true;
             return 0;
@@ -615,15 +643,72 @@ protected:
             return 0;
         }
         m_budget.unpacked += n;
+        m_sum = Crc32(m_sum, data, std::size_t(n));
+        // The whole part given: its bytes must be the ones the zip summed.
+        if (m_read == m_size && m_sum != m_crc)
+            damaged = true;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    unzFile m_f;
+    QFile& m_file;
+    const std::int64_t m_at, m_packed, m_size;
+    const int m_method;
+    const std::uint32_t m_crc;
     Budget& m_budget;
     std::int64_t m_read = 0;
     std::int64_t m_allowed = 0;
+    std::uint32_t m_sum = 0;
+    // Packed bytes taken from the file, and the chunk being inflated.
+    std::int64_t m_taken = 0;
+    std::vector<unsigned char> m_in;
+    z_stream m_z{};
+    bool m_inflating = false, m_streamEnd = false;
+
+    // Up to `max` packed bytes from the file; -1 when it ends before them.
+    qint64 packedBytes(char* into, qint64 max)
+    {
+        const qint64 n = std::min<qint64>(max, m_packed - m_taken);
+        if (n <= 0)
+            return 0;
+        if (!m_file.seek(m_at + m_taken) || m_file.read(into, n) != n)
+            return -1;
+        m_taken += n;
+        return n;
+    }
+    // Up to `max` bytes of the part (none past the size the zip gives for
+    // it); 0 at its end, -1 when it is cut short or does not inflate.
+    qint64 unpack(char* out, qint64 max)
+    {
+        max = std::min<qint64>(max, m_size - m_read);
+        if (max <= 0)
+            return 0;
+        if (m_method == 0) {
+            const qint64 n = packedBytes(out, max);
+            return n == 0 ? -1 : n;
+        }
+        m_z.next_out = reinterpret_cast<Bytef*>(out);
+        m_z.avail_out = uInt(max);
+        while (m_z.avail_out == uInt(max)) {
+            if (m_streamEnd)
+                return -1;
+            if (m_z.avail_in == 0) {
+                m_in.resize(std::size_t(1) << 16);
+                const qint64 n = packedBytes(reinterpret_cast<char*>(m_in.data()), qint64(m_in.size()));
+                if (n < 0)
+                    return -1;
+                m_z.next_in = m_in.data();
+                m_z.avail_in = uInt(n);
+            }
+            const int r = inflate(&m_z, Z_NO_FLUSH);
+            if (r == Z_STREAM_END)
+                m_streamEnd = true;
+            else if (r != Z_OK)
+                return -1;
+        }
+        return qint64(max) - qint64(m_z.avail_out);
+    }
 };
 
 QString megabytes(std::int64_t bytes)
@@ -635,6 +720,8 @@ QString megabytes(std::int64_t bytes)
 
 struct Zip {
     unzFile f = nullptr;
+    // The file the zip is read from, open for the parts' packed bytes.
+    QFile* file = nullptr;
     Budget* budget = nullptr;
     ~Zip()
     {
@@ -646,7 +733,8 @@ struct Zip {
     // case (part names compare so; the exact name wins).
     struct Part {
         unz64_file_pos pos{};
-        std::int64_t size = 0;
+        std::int64_t size = 0, packed = 0;
+        std::uint32_t crc = 0;
     };
     std::unordered_map<std::string, Part> parts;
     QHash<QString, Part> foldedParts;
@@ -687,6 +775,8 @@ struct Zip {
                 return false;
             }
             part.size = info.uncompressed_size > quint64(INT64_MAX) ? INT64_MAX : std::int64_t(info.uncompressed_size);
+            part.packed = info.compressed_size > quint64(INT64_MAX) ? INT64_MAX : std::int64_t(info.compressed_size);
+            part.crc = std::uint32_t(info.crc);
             const std::string key(name, info.size_filename);
             parts.emplace(key, part);
             const QString folded = QString::fromUtf8(key.data(), qsizetype(key.size())).toCaseFolded();
@@ -730,16 +820,25 @@ struct Zip {
             why = tooLarge(part);
             return false;
         }
+        // The part's own header is checked against the directory, and
+        // where its packed bytes begin found; they are read from there.
         unz64_file_pos pos = p->pos;
-        if (unzGoToFilePos64(f, &pos) != UNZ_OK || unzOpenCurrentFile(f) != UNZ_OK) {
+        int method = -1, level = 0;
+        if (unzGoToFilePos64(f, &pos) != UNZ_OK || unzOpenCurrentFile2(f, &method, &level, 1) != UNZ_OK) {
             why = part + QStringLiteral(" cannot be read");
             return false;
         }
-        PartDevice dev(f, *budget);
+        const ZPOS64_T at = unzGetCurrentFileZStreamPos64(f);
+        unzCloseCurrentFile(f);
+        PartDevice dev(*file, std::int64_t(std::min<ZPOS64_T>(at, ZPOS64_T(INT64_MAX))), p->packed, p->size, method,
+                       p->crc, *budget);
+        if (!dev.start()) {
+            why = part + QStringLiteral(" cannot be read");
+            return false;
+        }
         dev.open(QIODevice::ReadOnly);
         QString parseWhy;
         const bool parsed = parse(dev, parseWhy);
-        const int closed = unzCloseCurrentFile(f);
         if (dev.overBudget) {
             why = tooLarge(part);
             return false;
@@ -754,11 +853,6 @@ struct Zip {
         }
         if (!parsed) {
             why = parseWhy.isEmpty() ? part + QStringLiteral(" is damaged") : parseWhy;
-            return false;
-        }
-        // A part cut short or failing its check sum.
-        if (closed != UNZ_OK) {
-            why = part + QStringLiteral(" is damaged");
             return false;
         }
         return true;
@@ -2234,7 +2328,10 @@ private:
         if (selfClosing)
             return row || endCell() ? 1 : 0;
         m_nameStarts.push_back(std::uint32_t(m_names.size()));
-        m_names.append(row ? "row" : "c");
+        if (row)
+            m_names.append("row", 3);
+        else
+            m_names.push_back('c');
         return 1;
     }
 
@@ -2307,7 +2404,7 @@ bool ReadWorkbook(const QString& fileName, WorkbookReceiver& receiver, QString* 
     Zip zip;
     zip.budget = &budget;
     zip.f = unzOpen64(QByteArray("/proc/self/fd/" + QByteArray::number(checked.handle())).constData());
-    checked.close();
+    zip.file = &checked;
     if (!zip.f)
         return fail(QStringLiteral("the file is not a workbook"));
     QString why;

@@ -112,6 +112,50 @@ TEST(NumberCells, ACellsBytesReadAsItsTextReads)
     EXPECT_FALSE(GridCellReads(kPicture, 2, std::string_view("1.5")));
 }
 
+// A cell's bytes with blanks around them (a dBASE field keeps its padding)
+// read as its text reads: every byte below '!' and DEL, the blanks of more
+// than one byte, each before, after and on both sides of numbers and
+// non-numbers, in every column of every page kind that reads numbers.
+TEST(NumberCells, ACellsBytesWithBlanksAroundReadAsItsTextReads)
+{
+    std::vector<std::string> pads;
+    for (int b = 1; b <= 0x20; ++b)
+        pads.push_back(std::string(1, char(b)));
+    pads.push_back("\x7f");
+    pads.push_back("\xc2\x85");
+    pads.push_back("\xc2\xa0");
+    pads.push_back("\xe2\x80\x83");
+    pads.push_back("\xe3\x80\x80");
+    pads.push_back("   \t ");
+    const char* const bodies[] = {"0.0000", "50.0400", "-12.25", "1234567.1234", "7", "-", ".", "1,5", "1e3", "12a",
+                                  "12 5", ""};
+    int kinds = 0, compared = 0;
+    for (int kind = 0; kind < 40; ++kind) {
+        for (int col = 0; col < 8; ++col) {
+            if (!GridColumnReadsNumbers(kind, col))
+                continue;
+            ++kinds;
+            for (const std::string& pad : pads) {
+                for (const char* body : bodies) {
+                    for (const std::string& cell :
+                         {pad + body, std::string(body) + pad, pad + body + pad, pad + pad + body + pad}) {
+                        SCOPED_TRACE(std::to_string(kind) + "/" + std::to_string(col) + ": [" + cell + "]");
+                        EXPECT_EQ(GridCellReads(kind, col, std::string_view(cell)),
+                                  GridCellReads(kind, col, QString::fromUtf8(cell.data(), qsizetype(cell.size()))));
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    // What the table reached: columns of numbers and of whole numbers.
+    EXPECT_GT(kinds, 20);
+    EXPECT_GT(compared, 10000);
+    EXPECT_TRUE(GridCellReads(17, 0, std::string_view("      0.0000")));
+    EXPECT_TRUE(GridCellReads(17, 0, std::string_view(" \t ")));
+    EXPECT_FALSE(GridCellReads(17, 0, std::string_view("   12.5m ")));
+}
+
 // A row of a curve page is read in one pass when every cell is a plain
 // number, one TAB between two and nothing after the last; the values are
 // those the cell-by-cell reading gives, bit for bit. Any other row is left

@@ -18,6 +18,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
+#include "platform/Bytes.h"
 #include "platform/Numeric.h"
 #include "platform/UserLocale.h"
 #include "platform/Workbook.h"
@@ -1772,6 +1773,43 @@ TEST(Workbook, PartsAreCheckedAgainstTheirCheckSums)
             EXPECT_TRUE(book.sheets.empty());
         }
     }
+}
+
+// The parts' check sum is zlib's CRC-32 however the bytes come: every
+// length to 700 from every start within 16 bytes, taken whole and in two
+// pieces at every cut of the first lengths, and a run of four megabytes in
+// pieces of a megabyte.
+TEST(Workbook, ThePartsCheckSumIsZlibsOverEveryLengthAndStart)
+{
+    std::vector<unsigned char> bytes(4 << 20);
+    std::uint32_t seed = 12345;
+    for (unsigned char& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 23);
+    }
+    const auto zlib = [](std::uint32_t crc, const unsigned char* p, std::size_t n) {
+        return std::uint32_t(crc32(crc, p, uInt(n)));
+    };
+    int compared = 0;
+    for (std::size_t start = 0; start < 16; ++start) {
+        for (std::size_t n = 0; n <= 700; ++n) {
+            const unsigned char* p = bytes.data() + start;
+            ASSERT_EQ(plat::Crc32(0, p, n), zlib(0, p, n)) << "start " << start << ", length " << n;
+            ASSERT_EQ(plat::Crc32(0xDEADBEEF, p, n), zlib(0xDEADBEEF, p, n)) << "start " << start << ", length " << n;
+            ++compared;
+            if (n <= 200)
+                for (std::size_t cut = 0; cut <= n; ++cut)
+                    ASSERT_EQ(plat::Crc32(plat::Crc32(0, p, cut), p + cut, n - cut), zlib(0, p, n))
+                        << "start " << start << ", length " << n << ", cut " << cut;
+        }
+    }
+    std::uint32_t pieces = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 1 << 20)
+        pieces = plat::Crc32(pieces, bytes.data() + at, 1 << 20);
+    EXPECT_EQ(pieces, zlib(0, bytes.data(), bytes.size()));
+    // A known value: the check sum of "123456789".
+    EXPECT_EQ(plat::Crc32(0, "123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(compared, 16 * 701);
 }
 
 // A page named with letters outside ASCII keeps them in its sheet's name
