@@ -109,6 +109,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -1324,6 +1325,28 @@ int LegendUndo(qw::TQWReportFrm& window, const QString& table, const std::functi
                              .arg(copies == 1 ? "y" : "ies"));
 }
 
+// Whether the file `name` in the folder a watch (inotify) looks at was
+// opened or read since the watch began.
+bool WatchedFileOpened(int watch, const QString& name)
+{
+    if (watch < 0)
+        return false;
+    alignas(inotify_event) char buffer[16384];
+    bool opened = false;
+    for (;;) {
+        const ssize_t n = read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0 && QString::fromLocal8Bit(e->name) == name)
+                opened = true;
+            at += ssize_t(sizeof(inotify_event)) + e->len;
+        }
+    }
+    return opened;
+}
+
 int WindowPathStep(const QString& step, const QString& picture, const QString& work)
 {
     const QString doc = work + QStringLiteral(".qw6");
@@ -1342,6 +1365,9 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
             g_messages << m.simplified();
         user.messages.clear();
     };
+    // The other folder is watched: the program must never open the file
+    // there of the picture's name.
+    int watch = -1;
     if (step == QLatin1String("other-folder")) {
         // Another folder, current when the program starts, holding a
         // magenta picture under the picture's file name.
@@ -1352,6 +1378,11 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
         const QString name = elsewhere + QLatin1Char('/') + QFileInfo(picture).fileName();
         if (!decoy.save(name, "PNG") || !QDir::setCurrent(elsewhere)) {
             std::printf("error: the other folder could not be made\n");
+            return 1;
+        }
+        watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(elsewhere).constData(), IN_OPEN | IN_ACCESS) < 0) {
+            std::printf("error: the other folder could not be watched\n");
             return 1;
         }
     }
@@ -1466,22 +1497,27 @@ int WindowPathStep(const QString& step, const QString& picture, const QString& w
         rc = ShownOutcome(*window, QStringLiteral("3 drags undone"));
     } else {
         // The page's own picture, not the file of its name in the current
-        // folder: no magenta block, and no word about that file (the page
-        // holds its picture, so a refusal names a file it should not read).
+        // folder: no magenta block, and that file never opened. A picture
+        // the program cannot draw within its bounds is refused, naming it.
         const QImage shown = Shown(*window);
         long magenta = 0;
         for (int y = 0; y < shown.height(); y += 2)
             for (int x = 0; x < shown.width(); x += 2)
                 magenta += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF00FF;
         noteMessages();
+        const bool opened = WatchedFileOpened(watch, QFileInfo(picture).fileName());
+        close(watch);
         if (magenta > 1000) {
             std::printf("error: the window shows the current folder's %s, not the page's own picture\n",
                         qPrintable(QFileInfo(picture).fileName()));
             rc = 1;
-        } else if (!g_messages.isEmpty()) {
-            std::printf("error: the current folder's %s was read in place of the page's own picture: %s\n",
-                        qPrintable(QFileInfo(picture).fileName()), qPrintable(Messages()));
+        } else if (opened) {
+            std::printf("error: the current folder's %s was opened in place of the page's own picture%s%s\n",
+                        qPrintable(QFileInfo(picture).fileName()), g_messages.isEmpty() ? "" : ": ",
+                        qPrintable(Messages()));
             rc = 1;
+        } else if (!g_messages.isEmpty()) {
+            rc = Outcome(false, {}); // refused, naming the picture
         } else {
             noteMessages();
         rc = ShownOutcome(*window, QStringLiteral("the page's own picture"));

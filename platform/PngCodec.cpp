@@ -1,17 +1,26 @@
 // PNG pictures read row by row through libpng straight into the size they
 // are drawn at, so that a large picture is never held whole: interlaced
-// ones too.
+// ones too. The rows of the last band of a large picture drawn are kept
+// (bounded), so that the draws that follow one another over the same part
+// (a zoom, its scroll bars, a repaint) decode it once.
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
 #include "platform/RowSink.h"
 
+#include "platform/PictureFile.h"
+#include "platform/PngRowsKept.h"
+
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace plat {
 
@@ -47,6 +56,65 @@ void pngReadError(png_structp png, png_const_charp msg)
 
 void pngReadWarning(png_structp, png_const_charp) {}
 
+std::atomic<qint64> g_rowsDecoded{0};
+
+void readRow(png_structp png, unsigned char* out)
+{
+    png_read_row(png, out, nullptr);
+    g_rowsDecoded.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The decoded rows kept of a large picture: a band of whole rows of the
+// picture as the sink takes them, and the bytes they came from (their size
+// and checksum).
+struct KeptRows {
+    qint64 size = 0;
+    uLong crc = 0;
+    int width = 0, channels = 0;
+    int first = 0, count = 0;
+    std::vector<unsigned char> rows;
+    bool holds(qint64 fileSize, uLong fileCrc, int from, int to) const
+    {
+        return size == fileSize && crc == fileCrc && from >= first && to <= first + count;
+    }
+    const unsigned char* row(int y) const { return rows.data() + std::size_t(y - first) * std::size_t(width) * channels; }
+};
+
+// At most this much is kept; a read of fewer rows than kFewKeptRows (a
+// pixel looked at beside what is shown) neither keeps a band nor replaces
+// one.
+constexpr qint64 kKeptRowBytes = qint64(128) << 20;
+constexpr int kFewKeptRows = 16;
+
+std::mutex g_keptLock;
+std::shared_ptr<const KeptRows> g_kept;
+
+std::shared_ptr<const KeptRows> keptRows()
+{
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    return g_kept;
+}
+
+void keepRows(std::shared_ptr<const KeptRows> rows)
+{
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    g_kept = std::move(rows);
+}
+
+// The checksum that tells a picture's bytes from another's, its pages let
+// go as it passes them.
+uLong bytesCrc(const unsigned char* data, std::size_t size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    ScanLetGo letGo{qint64(size)};
+    constexpr std::size_t kStep = std::size_t(1) << 20;
+    for (std::size_t at = 0; at < size; at += kStep) {
+        crc = crc32(crc, data + at, uInt(std::min(kStep, size - at)));
+        letGo.passed(qint64(at + kStep));
+    }
+    return crc;
+}
+
 struct PngHeader {
     png_uint_32 width = 0, height = 0;
     int interlace = 0;
@@ -75,6 +143,10 @@ struct PngReading {
     int channels = 0;
     std::vector<unsigned char> row;                 // a picture row as given on
     std::vector<unsigned char> passRow[kPasses];     // a row of each pass
+    // The band of rows to keep: asked for (a part's rows with keepFrom <
+    // keepTo), then made as rows [kept->first, + count) around them.
+    int keepFrom = 0, keepTo = 0;
+    std::shared_ptr<KeptRows> kept;
 };
 
 void destroyAll(PngReading* r)
@@ -101,6 +173,10 @@ void startDecoder(PngReading* r, int k, const unsigned char* data, std::size_t s
         png_error(d.png, "out of memory");
     png_set_read_fn(d.png, &d.src, pngReadData);
     png_set_user_limits(d.png, 0x7FFFFFFF, 0x7FFFFFFF);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's own checksum is still checked, the image data's too.
+    png_set_option(d.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(d.png, d.info);
     if (!transforms)
         return;
@@ -132,10 +208,83 @@ void readPassRow(PngReading* r, int pass)
         for (int before = 0; before < pass; ++before)
             if (passUsed(r->header, before))
                 for (png_uint_32 n = PNG_PASS_ROWS(r->header.height, before); n > 0; --n)
-                    png_read_row(d.png, out, nullptr);
+                    readRow(d.png, out);
         d.atOwnPass = true;
     }
-    png_read_row(d.png, out, nullptr);
+    readRow(d.png, out);
+}
+
+// Plans the band kept around the rows asked for: as many rows again as
+// asked above and below, within kKeptRowBytes. False when none is kept.
+bool planKept(PngReading* r, std::size_t rowBytes)
+{
+    if (r->keepTo - r->keepFrom < kFewKeptRows || rowBytes == 0)
+        return false;
+    const qint64 most = kKeptRowBytes / qint64(rowBytes);
+    const int asked = r->keepTo - r->keepFrom;
+    if (asked > most)
+        return false;
+    const int h = int(r->header.height);
+    const int margin = int(std::min<qint64>((most - asked) / 2, asked));
+    const int first = std::max(0, r->keepFrom - margin);
+    const int end = std::min(h, r->keepTo + margin);
+    auto kept = std::make_shared<KeptRows>();
+    kept->width = int(r->header.width);
+    kept->channels = r->channels;
+    kept->first = first;
+    kept->count = end - first;
+    // The band kept before goes first: never two held at once.
+    keepRows(nullptr);
+    kept->rows.assign(std::size_t(kept->count) * rowBytes, 0);
+    r->kept = std::move(kept);
+    return true;
+}
+
+// Feeds the sink the rows it takes from a kept band that holds them.
+void feedKept(const KeptRows& kept, RowSink* into)
+{
+    for (int y = into->nextFileRow(); !into->done(); ++y) {
+        if (into->takesNext())
+            into->addRow(kept.row(y), kept.channels);
+        else
+            into->skipRow();
+    }
+}
+
+// An interlaced picture's band read by one decoder over the passes in
+// turn, each pass's rows in the band put in place: the file is decoded
+// once, and what is held is the band.
+void readInterlacedBand(PngReading* r, RowSink* into)
+{
+    KeptRows& kept = *r->kept;
+    PngDecoder& d = r->decoders[0];
+    const std::size_t px = std::size_t(r->channels);
+    const std::size_t rowBytes = std::size_t(kept.width) * px;
+    unsigned char* in = r->passRow[0].data();
+    const int end = kept.first + kept.count;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        if (!passUsed(r->header, pass))
+            continue;
+        // The rows above the part are passed in the sink as the passes go,
+        // so that a reading asked to stop stops.
+        const int skipTo = int(qint64(into->firstFileRow()) * (pass + 1) / kPasses);
+        while (into->nextFileRow() < skipTo && !into->takesNext() && !into->done())
+            into->skipRow();
+        const png_uint_32 rows = PNG_PASS_ROWS(r->header.height, pass);
+        const png_uint_32 cols = PNG_PASS_COLS(r->header.width, pass);
+        for (png_uint_32 i = 0; i < rows; ++i) {
+            const int y = int(PNG_ROW_FROM_PASS_ROW(i, pass));
+            if (pass == kPasses - 1 && y >= end)
+                break; // the last pass's rows come in order: the band is whole
+            readRow(d.png, in);
+            if (y < kept.first || y >= end)
+                continue;
+            unsigned char* out = kept.rows.data() + std::size_t(y - kept.first) * rowBytes;
+            for (png_uint_32 c = 0; c < cols; ++c)
+                std::memcpy(out + std::size_t(PNG_COL_FROM_PASS_COL(c, pass)) * px, in + c * px, px);
+        }
+    }
+    feedKept(kept, into);
 }
 
 // Reads the header; with a sink, the rows into it. 0 done, 1 failed
@@ -161,13 +310,25 @@ int pngDecode(PngReading* r, const unsigned char* data, std::size_t size, RowSin
         png_error(first.png, "unexpected row layout");
     r->row.assign(rowBytes, 0);
     const png_uint_32 h = r->header.height;
+    const bool keep = planKept(r, rowBytes);
     if (r->header.interlace == PNG_INTERLACE_NONE) {
-        for (png_uint_32 y = 0; y < h && !into->done(); ++y) {
-            png_read_row(first.png, r->row.data(), nullptr);
-            into->addRow(r->row.data(), r->channels);
+        const png_uint_32 keptEnd = keep ? png_uint_32(r->kept->first + r->kept->count) : 0;
+        for (png_uint_32 y = 0; y < h && (!into->done() || y < keptEnd); ++y) {
+            const bool inKept = keep && int(y) >= r->kept->first && y < keptEnd;
+            unsigned char* out = inKept ? r->kept->rows.data() + std::size_t(int(y) - r->kept->first) * rowBytes
+                                        : r->row.data();
+            readRow(first.png, out);
+            if (!into->done())
+                into->addRow(out, r->channels);
         }
         if (into->done() && png_uint_32(into->nextFileRow()) == h)
             png_read_end(first.png, nullptr);
+        destroyAll(r);
+        return 0;
+    }
+    if (keep) {
+        r->passRow[0].assign(rowBytes, 0);
+        readInterlacedBand(r, into);
         destroyAll(r);
         return 0;
     }
@@ -234,14 +395,36 @@ QImage ReadPngResampled(const QByteArray& data, int width, int height, const QSt
     RowSink into(full.width(), full.height(), width, height, part, rows, false, false, source);
     if (!into.ok())
         return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
     auto r = std::make_unique<PngReading>();
-    if (pngDecode(r.get(), reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size()),
-                  &into) != 0)
-        FailPicture(source, QStringLiteral("Invalid PNG picture (%1)").arg(QString::fromLocal8Bit(r->ctx.error)));
+    // A large picture's rows come from the band kept of it when it holds
+    // them; else they are decoded, and a band around them kept.
+    const bool large = qint64(full.width()) * full.height() > kRowReadPixels;
+    const uLong crc = large ? bytesCrc(bytes, std::size_t(data.size())) : 0;
+    const std::shared_ptr<const KeptRows> kept = large ? keptRows() : nullptr;
+    if (kept && kept->width == full.width() && kept->holds(data.size(), crc, into.firstFileRow(), into.endFileRow())) {
+        feedKept(*kept, &into);
+    } else {
+        if (large) {
+            r->keepFrom = into.firstFileRow();
+            r->keepTo = into.endFileRow();
+        }
+        if (pngDecode(r.get(), bytes, std::size_t(data.size()), &into) != 0)
+            FailPicture(source, QStringLiteral("Invalid PNG picture (%1)").arg(QString::fromLocal8Bit(r->ctx.error)));
+        if (r->kept && into.done()) {
+            r->kept->size = data.size();
+            r->kept->crc = crc;
+            keepRows(std::move(r->kept));
+        }
+    }
     const QImage img = into.result();
     if (img.isNull())
         FailPicture(source, QStringLiteral("Invalid PNG picture (it ends before its last row)"));
     return img;
 }
+
+qint64 PngRowsDecoded() { return g_rowsDecoded.load(); }
+
+void ForgetKeptPngRows() { keepRows(nullptr); }
 
 } // namespace plat

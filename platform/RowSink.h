@@ -35,6 +35,8 @@ public:
     int nextFileRow() const { return m_next; }
     // The first file row the target needs.
     int firstFileRow() const { return m_from; }
+    // The file row after the last one the target needs.
+    int endFileRow() const { return m_to; }
     // The next file row: srcWidth pixels of `channels` 8-bit samples (1
     // grey, 2 grey and alpha, 3 RGB, 4 RGBA) or of 32-bit ARGB pixels.
     void addRow(const unsigned char* samples, int channels);

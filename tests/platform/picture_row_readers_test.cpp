@@ -6,6 +6,7 @@
 // The fixtures are made here with libpng, libtiff, libjpeg, the programs'
 // own writers and a few lines for the older kinds.
 #include "platform/PictureCodecs.h"
+#include "platform/PngRowsKept.h"
 #include "platform/Resample.h"
 
 #include <gtest/gtest.h>
@@ -338,4 +339,82 @@ TEST(PictureRowReaders, ABandedReadingStopsBetweenTwoRows)
         EXPECT_EQ(asked, 4);
         EXPECT_EQ(taken, 0);
     }
+}
+
+// The draws that follow one another over the same part of a large PNG (a
+// zoom, its scroll bars, a repaint) decode its rows once: the rows around
+// the part are kept, bounded, and the next draw inside them decodes none.
+// An interlaced picture's part is decoded in one pass over the file. The
+// kept rows belong to the picture's own bytes: another picture of the same
+// size and layout is decoded, never drawn from them.
+TEST(PictureRowReaders, TheRowsOfALargePngPartAreDecodedOnceForTheDrawsThatFollow)
+{
+    constexpr int w = 4100, h = 4100; // more pixels than kRowReadPixels
+    ASSERT_GT(qint64(w) * h, kRowReadPixels);
+    QImage src(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgba((x * 37 + y * 11) % 256, (x * 5 + (y % 7) * 30) % 256, ((x ^ y) * 9) % 256,
+                            255 - (x * 13 + y * 3) % 64);
+    }
+    // The same picture with one row inside the part changed.
+    QImage other = src;
+    for (int x = 0; x < w; ++x)
+        other.setPixel(x, 2100, qRgba(255, 0, 255, 255));
+    struct Case {
+        const char* name;
+        int colourType, depth;
+        bool interlaced;
+    };
+    const Case cases[] = {
+        {"PNG RGB", PNG_COLOR_TYPE_RGB, 8, false},
+        {"PNG Adam7 RGB", PNG_COLOR_TYPE_RGB, 8, true},
+        {"PNG 16-bit with alpha", PNG_COLOR_TYPE_RGB_ALPHA, 16, false},
+        {"PNG Adam7 16-bit with alpha", PNG_COLOR_TYPE_RGB_ALPHA, 16, true},
+    };
+    // A part read at the picture's own size, as a zoomed draw reads it:
+    // `count` rows from `first`, the columns of `cols`.
+    const auto read = [](const QByteArray& data, int first, int count, int x, int width) {
+        return ReadResampled(data, w, count, QString(), QRect(x, 0, width, count), SourceRows{first, count});
+    };
+    const auto want = [](const QImage& whole, int first, int count, int x, int width) {
+        return Resample(whole.copy(0, first, w, count), w, count, ResampleFilter::Mitchell).copy(x, 0, width, count);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = PngOf(src, c.colourType, c.depth, c.interlaced);
+        const QImage whole = ReadPng(data).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(whole.size(), QSize(w, h));
+        ForgetKeptPngRows();
+        // The first draw: rows 2000 .. 2299, each row of the file decoded
+        // at most once (an interlaced picture's passes too).
+        qint64 before = PngRowsDecoded();
+        const QImage first = read(data, 2000, 300, 1500, 900);
+        const qint64 decoded = PngRowsDecoded() - before;
+        EXPECT_TRUE(Near(first, want(whole, 2000, 300, 1500, 900)));
+        EXPECT_GT(decoded, 0);
+        EXPECT_LE(decoded, c.interlaced ? qint64(h) * 15 / 8 : qint64(h)) << decoded << " rows decoded";
+        // The draws that follow inside those rows decode none.
+        before = PngRowsDecoded();
+        const QImage inside = read(data, 2050, 120, 200, 3000);
+        const QImage reduced = ReadResampled(data, w / 3, 40, QString(), QRect(), SourceRows{2010, 280});
+        EXPECT_EQ(PngRowsDecoded() - before, 0);
+        EXPECT_TRUE(Near(inside, want(whole, 2050, 120, 200, 3000)));
+        EXPECT_TRUE(Near(reduced, Resample(whole.copy(0, 2010, w, 280), w / 3, 40, ResampleFilter::Mitchell)));
+        // Decoded again, the same pixels.
+        ForgetKeptPngRows();
+        before = PngRowsDecoded();
+        EXPECT_EQ(read(data, 2050, 120, 200, 3000), inside);
+        EXPECT_GT(PngRowsDecoded() - before, 0);
+        // Another picture of the same size and layout, read over the same
+        // rows, gives its own pixels.
+        const QByteArray changed = PngOf(other, c.colourType, c.depth, c.interlaced);
+        before = PngRowsDecoded();
+        const QImage theirs = read(changed, 2050, 120, 200, 3000);
+        EXPECT_GT(PngRowsDecoded() - before, 0);
+        EXPECT_TRUE(Near(theirs, want(ReadPng(changed).convertToFormat(QImage::Format_ARGB32), 2050, 120, 200, 3000)));
+        EXPECT_NE(theirs, inside);
+    }
+    ForgetKeptPngRows();
 }
