@@ -1601,15 +1601,20 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
     const QByteArray pageBytes = ReadBytes(page);
     ASSERT_GT(pageBytes.size(), 100 << 20);
 
-    // The window shows before the page of the large picture is drawn; the
-    // keys wait for that. "a" steps to Save As past Append; the question
-    // whether to replace the file is answered Yes. The save is under way
-    // while the window's title names it (the writer's file beside the page
-    // is there only while the page's bytes are written, at the save's end).
+    // The window shows before the program has read the page of the large
+    // picture: its File menu showing, and gone again, is the sign that it
+    // has, and that it takes the keys from there. The layer is renamed
+    // then; the menu showing again is the sign that the name's keys are
+    // taken. "a" steps to Save As past Append; the question whether to
+    // replace the file is answered Yes. The save is under way while the
+    // window's title names it (the writer's file beside the page is there
+    // only while the page's bytes are written, at the save's end).
+    const QStringList pageRead{"focus", "mark", "key alt+f", "new", "key Escape Escape", "gone"};
     EndState saving{"the page program saving a page of a large picture", kPageProgram, {page}, "KeptLayer",
-                    QStringList{"wait 5000"} + kTypeIntoLayer +
-                        QStringList{"key alt+f a a Return", "window Save As", "raise", "key ctrl+a", "type " + page,
-                                    "mark", "key Return", "new", "raise", "key alt+y", "title - Saving"}};
+                    pageRead + kTypeIntoLayer +
+                        QStringList{"mark", "key alt+f", "new", "key a a Return", "window Save As", "raise",
+                                    "key ctrl+a", "type " + page, "mark", "key Return", "new", "raise", "key alt+y",
+                                    "title - Saving"}};
     saving.saves = page;
     QStringList outcomes;
     RunEndTable({saving}, f, {{page, pageBytes}}, outcomes);
