@@ -30,18 +30,19 @@ QVariant TDataPageModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-bool TDataPageModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool TDataPageModel::putTypedText(const QModelIndex& index, const QString& typed, bool& changed, bool* tooLong)
 {
+    changed = false;
     // (An editor committing after the page lost rows or columns has no
     // cell left to write.)
-    if (!index.isValid() || role != Qt::EditRole || index.row() + 1 >= m_page->RowCount() ||
-        index.column() >= m_page->ColCount())
+    if (!index.isValid() || index.row() + 1 >= m_page->RowCount() || index.column() >= m_page->ColCount())
         return false;
-    QString text = SingleLineCellText(value.toString());
+    QString text = SingleLineCellText(typed);
     if (lengthLimit) {
         const int limit = lengthLimit(index.column());
         if (limit == kMaxDescriptionLength && text.size() > limit) {
-            ShowWarning(DescriptionTooLongMessage());
+            if (tooLong)
+                *tooLong = true;
             return false;
         }
         if (limit > 0 && text.size() > limit)
@@ -50,6 +51,23 @@ bool TDataPageModel::setData(const QModelIndex& index, const QVariant& value, in
     if (text == m_page->Cell(index.row() + 1, index.column()))
         return true;
     m_page->SetCell(index.row() + 1, index.column(), text);
+    changed = true;
+    return true;
+}
+
+bool TDataPageModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole)
+        return false;
+    bool changed = false;
+    bool tooLong = false;
+    if (!putTypedText(index, value.toString(), changed, &tooLong)) {
+        if (tooLong)
+            ShowWarning(DescriptionTooLongMessage());
+        return false;
+    }
+    if (!changed)
+        return true;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     if (onChanged)
         onChanged();

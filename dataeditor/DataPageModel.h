@@ -20,6 +20,13 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // The text typed into a cell, as the in-cell editor gives it, put into
+    // the page by the rule setData follows (one line, within its column's
+    // limit); false when the cell takes nothing. `changed`: the cell's text
+    // is another now. Only the page changes: no view is told and nothing is
+    // shown (a refusal is said by setData), so this holds also once the
+    // windows are gone.
+    bool putTypedText(const QModelIndex& index, const QString& typed, bool& changed, bool* tooLong = nullptr);
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 

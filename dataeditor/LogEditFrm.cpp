@@ -297,6 +297,15 @@ void TDataGrid::commitOpenEdit()
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+bool TDataGrid::putOpenEditIntoPage()
+{
+    if (!isEditing())
+        return false;
+    const auto* editor = viewport()->findChild<QLineEdit*>();
+    bool changed = false;
+    return editor && m_model->putTypedText(currentIndex(), editor->text(), changed) && changed;
+}
+
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
@@ -795,9 +804,15 @@ bool TLogEditFrm::CanCloseTab()
 
 bool TLogEditFrm::KeepForRecovery(bool orderly, QStringList& kept)
 {
-    // A cell being edited counts as typed.
-    if (orderly)
+    // A cell being edited counts as typed. With the windows gone only the
+    // page takes it: no widget is touched.
+    if (orderly) {
         EndEdit();
+    } else {
+        for (TDataGrid* g : std::as_const(m_grids))
+            if (g && g->putOpenEditIntoPage())
+                m_modified = true;
+    }
     if (!m_modified)
         return true;
     QString error;

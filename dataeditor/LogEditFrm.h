@@ -56,6 +56,10 @@ public:
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Commits the text of an open in-cell editor to its cell and closes it.
     void commitOpenEdit();
+    // The text of an open in-cell editor put into its cell of the page,
+    // touching no widget (the windows may be gone); true when the cell's
+    // text changed.
+    bool putOpenEditIntoPage();
     void applyColumnWidths();
 
 protected:

@@ -73,6 +73,18 @@ void TLayerTreeView::Rebuild(std::function<void()> fill)
     fill();
 }
 
+bool TLayerTreeView::OpenEdit(QTreeWidgetItem*& item, QString& text) const
+{
+    if (!Editing())
+        return false;
+    const auto* editor = viewport()->findChild<QLineEdit*>();
+    item = currentItem();
+    if (!editor || !item)
+        return false;
+    text = editor->text();
+    return true;
+}
+
 void TLayerTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTreeWidget::closeEditor(editor, hint);

@@ -35,6 +35,9 @@ public:
 
     // A node's name is being edited: keys go to the editor.
     bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    // The node whose name is being edited and the text its editor holds,
+    // read without touching a widget; false when no name is being edited.
+    bool OpenEdit(QTreeWidgetItem*& item, QString& text) const;
 
 protected:
     bool event(QEvent* event) override;

@@ -485,11 +485,11 @@ TQWReportFrm::TQWReportFrm(QWidget* parent) : QMainWindow(parent)
             return;
         const TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
         if (item->text(0) != n.Text) {
-            // Deferred: the tree is rebuilt, and the editor that changed
-            // the item is still closing.
-            const QString text = item->text(0);
-            const int id = n.Id;
-            QTimer::singleShot(0, this, [this, id, node, text] { RenameLayer(LayerNodeOf(id, node), text); });
+            // The page takes the name at once, so that whatever comes next
+            // (a save, an end that keeps the work) has it; the tree's
+            // rebuild waits until the editor that changed the item has
+            // closed.
+            RenameLayer(node, item->text(0));
             return;
         }
         if ((item->checkState(0) == Qt::Checked) != n.Checked)
@@ -1798,8 +1798,21 @@ bool TQWReportFrm::QuerySave()
     return true;
 }
 
-bool TQWReportFrm::KeepForRecovery(QStringList& kept)
+bool TQWReportFrm::KeepForRecovery(bool orderly, QStringList& kept)
 {
+    // A layer's name being typed counts as typed (the end's commit gives it
+    // to the page while the windows can be used). With the windows gone
+    // only the page takes it: no snapshot, no widget.
+    QTreeWidgetItem* item = nullptr;
+    QString typed;
+    if (!orderly && m_layerList->OpenEdit(item, typed)) {
+        const int node = LayerNodeOf(item);
+        const QString text = TypedLayerName(node, typed);
+        if (!text.isEmpty()) {
+            m_page->Layers.Nodes[std::size_t(node)].Text = text;
+            m_modified = true;
+        }
+    }
     if (!m_modified)
         return true;
     QString error;
@@ -1871,13 +1884,18 @@ void TQWReportFrm::ActivateLayer(int node)
     RedrawPage();
 }
 
-void TQWReportFrm::RenameLayer(int node, const QString& typed)
+QString TQWReportFrm::TypedLayerName(int node, const QString& typed) const
 {
     if (node < 0 || node >= m_page->Layers.Count())
-        return;
+        return QString();
     const QString text = SingleLineLayerName(typed);
-    TLayerNode& n = m_page->Layers.Nodes[std::size_t(node)];
-    if (!text.isEmpty() && text != n.Text) {
+    return text == m_page->Layers.Nodes[std::size_t(node)].Text ? QString() : text;
+}
+
+void TQWReportFrm::RenameLayer(int node, const QString& typed)
+{
+    const QString text = TypedLayerName(node, typed);
+    if (!text.isEmpty()) {
         SetModified(true); // the snapshot holds the old name
         m_page->Layers.Nodes[std::size_t(node)].Text = text;
         UpdateTitle();
@@ -2679,8 +2697,8 @@ std::unique_ptr<TQWReportFrm> StartPagenfold(const QStringList& arguments)
     });
     // An end without the user keeps the page as a recovery copy; the copies
     // an earlier such end kept are offered now.
-    programend::SetWorkKeeper(window.get(), [w = window.get()](bool, QStringList& kept) {
-        return w->KeepForRecovery(kept);
+    programend::SetWorkKeeper(window.get(), [w = window.get()](bool orderly, QStringList& kept) {
+        return w->KeepForRecovery(orderly, kept);
     });
     // A library kept by a library window opened from here comes back in
     // that window as unsaved work; any other copy is a page.

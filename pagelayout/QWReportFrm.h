@@ -159,7 +159,9 @@ public:
     // Writes the page, when modified, as a recovery copy (the program ends
     // without its user) and adds the copy's name to `kept`; false when it
     // could not be written.
-    bool KeepForRecovery(QStringList& kept);
+    // `orderly`: false when the windows can no longer be used (a name being
+    // typed in the layer tree then goes to the page without them).
+    bool KeepForRecovery(bool orderly, QStringList& kept);
     void ActualSize1Click();
     void FittoPage1Click();
 
@@ -204,6 +206,9 @@ public:
     // changes of the document that Undo takes back. The active layer stays
     // the one it was.
     void RenameLayer(int node, const QString& text);
+    // The name a layer takes from what was typed for it (one line; none when
+    // empty or its name already): empty when it takes none.
+    QString TypedLayerName(int node, const QString& typed) const;
     // The node of the layer `id`: the node `at` when it is that layer's,
     // else the first with the id; -1 when the page has no such layer.
     int LayerNodeOf(int id, int at) const;

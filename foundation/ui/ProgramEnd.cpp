@@ -8,6 +8,7 @@
 #include "platform/SafeFile.h"
 #include "platform/TerminationSignals.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -288,8 +289,60 @@ void SetWorkKeeper(QObject* owner, WorkKeeper keeper)
         all.push_back(Keeper{QPointer<QObject>(owner), std::move(keeper)});
 }
 
+namespace {
+// Whether a view has an editor open for the user (its state, which the view
+// keeps to itself and its kind), as against a widget shown in a cell for
+// good.
+struct ViewState : QAbstractItemView {
+    static bool Editing(const QAbstractItemView* view)
+    {
+        constexpr auto state = &ViewState::state;
+        return (view->*state)() == QAbstractItemView::EditingState;
+    }
+};
+bool Editing(const QAbstractItemView* view)
+{
+    return ViewState::Editing(view);
+}
+
+// What the user has typed into an item view's open editor (a grid's cell,
+// a tree node's name) and not yet confirmed goes to its item, as the
+// view's own commit hands it over: the documents then hold it when their
+// copies are written. The editor is found where each window's keys go;
+// it stays open. Only while the windows can be used: the commit tells the
+// views and the windows, which then draw (with the window system gone,
+// each keeper puts what its editors hold into its document itself).
+void CommitOpenItemEditors()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QWidget* editor = window->focusWidget();
+        // The editor is the view's viewport's own child; the focus may be
+        // on a part of it.
+        while (editor && editor != window) {
+            QWidget* parent = editor->parentWidget();
+            auto* view = parent ? qobject_cast<QAbstractItemView*>(parent->parentWidget()) : nullptr;
+            if (view && view->viewport() == parent) {
+                // Only the editor the view opened for the item it lies on
+                // (an editor grows from its item's side where the text
+                // starts), while the view edits: a widget the view shows in
+                // a cell for good is left alone.
+                const QRect r = editor->geometry();
+                const QModelIndex at =
+                    view->indexAt(QPoint(editor->isRightToLeft() ? r.right() - 1 : r.left() + 1, r.center().y()));
+                if (editor->isVisible() && at.isValid() && view->indexWidget(at) == editor && Editing(view))
+                    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+                break;
+            }
+            editor = parent;
+        }
+    }
+}
+} // namespace
+
 bool KeepOpenWork(bool orderly, QStringList& kept)
 {
+    if (orderly)
+        CommitOpenItemEditors();
     bool ok = true;
     // A copy: a keeper may install or remove keepers.
     const std::vector<Keeper> all = Keepers();

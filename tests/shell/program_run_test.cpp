@@ -1218,6 +1218,35 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedPageWhateverDialogIsOpen)
     PrintOutcomes(outcomes);
 }
 
+// A cell of the data editor or a layer's name being typed, its editor still
+// open (nothing confirms it), and then SIGTERM, SIGINT, SIGHUP or the
+// display lost: the recovery copy holds what the editor holds, in both
+// programs. The editor's own popup (the Menu key), shown and closed again,
+// is the sign that the program has taken the keys typed before it; it
+// leaves the editor open.
+TEST(ProgramRun, EveryEndKeepsWhatAnOpenEditorHolds)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_TRUE(QFile::exists(kPageProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+    const QStringList keysTaken{"mark", "key Menu", "new", "key Escape", "gone"};
+    const std::vector<EndState> states = {
+        {"a data cell being typed", kProgram, {data}, "KeptData",
+         QStringList{"focus", "key F2", "type KeptData"} + keysTaken},
+        {"a layer's name being typed", kPageProgram, {}, "KeptLayer",
+         QStringList{"focus", "key F2", "type KeptLayer"} + keysTaken},
+    };
+    QStringList outcomes;
+    RunEndTable(states, f, {{data, dataBytes}}, outcomes);
+    PrintOutcomes(outcomes);
+}
+
 // The end tables' "dialog" step waits for the dialog itself, not for any
 // window that comes: in the page program, its File menu opened by the keys
 // is no dialog (the step gives up after its limit), the file dialog the
@@ -1572,15 +1601,20 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
     const QByteArray pageBytes = ReadBytes(page);
     ASSERT_GT(pageBytes.size(), 100 << 20);
 
-    // The window shows before the page of the large picture is drawn; the
-    // keys wait for that. "a" steps to Save As past Append; the question
-    // whether to replace the file is answered Yes. The save is under way
-    // while the window's title names it (the writer's file beside the page
-    // is there only while the page's bytes are written, at the save's end).
+    // The window shows before the program has read the page of the large
+    // picture: its File menu showing, and gone again, is the sign that it
+    // has, and that it takes the keys from there. The layer is renamed
+    // then; the menu showing again is the sign that the name's keys are
+    // taken. "a" steps to Save As past Append; the question whether to
+    // replace the file is answered Yes. The save is under way while the
+    // window's title names it (the writer's file beside the page is there
+    // only while the page's bytes are written, at the save's end).
+    const QStringList pageRead{"focus", "mark", "key alt+f", "new", "key Escape Escape", "gone"};
     EndState saving{"the page program saving a page of a large picture", kPageProgram, {page}, "KeptLayer",
-                    QStringList{"wait 5000"} + kTypeIntoLayer +
-                        QStringList{"key alt+f a a Return", "window Save As", "raise", "key ctrl+a", "type " + page,
-                                    "mark", "key Return", "new", "raise", "key alt+y", "title - Saving"}};
+                    pageRead + kTypeIntoLayer +
+                        QStringList{"mark", "key alt+f", "new", "key a a Return", "window Save As", "raise",
+                                    "key ctrl+a", "type " + page, "mark", "key Return", "new", "raise", "key alt+y",
+                                    "title - Saving"}};
     saving.saves = page;
     QStringList outcomes;
     RunEndTable({saving}, f, {{page, pageBytes}}, outcomes);
