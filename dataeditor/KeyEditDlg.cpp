@@ -124,8 +124,8 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     imp->addAction(QStringLiteral("Terravex 9&9"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW99); });
     imp->addAction(QStringLiteral("&Corvane98, 97 + 1"), this, &TKeyEditDlg::ImportLegacyClick);
     QMenu* exp = menu->addMenu(QStringLiteral("&Export"));
-    exp->addAction(QStringLiteral("Terravex 2004"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2004); });
-    exp->addAction(QStringLiteral("Terravex 2002"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2002); });
+    exp->addAction(QStringLiteral("Terravex 200&4"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2004); });
+    exp->addAction(QStringLiteral("Terravex 200&2"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2002); });
     menu->addAction(QStringLiteral("&View as text..."), this, &TKeyEditDlg::ExportBtnClick);
     fileBtn->setMenu(menu);
 
