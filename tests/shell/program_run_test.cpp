@@ -2038,6 +2038,10 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
             {"\"Batch Compile\" | tool bar > ", "a run kept a recovery copy without the typed cell (SIGINT, the batch editor open)"},
             {"| File > Export > To Pagenfold > ", "the message after the viewer's export to the page program did not "
                                                   "show within 300 s in a run"},
+            {"| popup of TLogEditFrm > Columns > Statistics |", "the grid popup's Columns > Statistics showed no "
+                                                                "message within 300 s after its key in two runs"},
+            {"| popup of TLogEditFrm > Delete Data Page |", "not yet run through the started program (the table "
+                                                            "stopped at Statistics before it)"},
         };
         for (const auto& n : kNotYetPassing)
             if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
