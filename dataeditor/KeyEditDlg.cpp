@@ -116,16 +116,16 @@ TKeyEditDlg::TKeyEditDlg(QWidget* parent) : QDialog(parent)
     menu->addAction(QStringLiteral("&Open"), this, &TKeyEditDlg::Open1Click);
     menu->addAction(QStringLiteral("&Save"), this, &TKeyEditDlg::Save1Click);
     menu->addAction(QStringLiteral("Save &As"), this, &TKeyEditDlg::SaveAs1Click);
-    menu->addAction(QStringLiteral("&Append To Current File"), this, &TKeyEditDlg::Append1Click);
-    QMenu* imp = menu->addMenu(QStringLiteral("Import"));
+    menu->addAction(QStringLiteral("A&ppend To Current File"), this, &TKeyEditDlg::Append1Click);
+    QMenu* imp = menu->addMenu(QStringLiteral("&Import"));
     imp->addAction(QStringLiteral("Terravex 200&6"), this, &TKeyEditDlg::Terravex20061Click);
     imp->addAction(QStringLiteral("Terravex 200&4"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW2004); });
     imp->addAction(QStringLiteral("Terravex 200&2"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW2002); });
     imp->addAction(QStringLiteral("Terravex 9&9"), this, [this] { ImportKeywordTable(*this, TKeywordTableEdition::QW99); });
     imp->addAction(QStringLiteral("&Corvane98, 97 + 1"), this, &TKeyEditDlg::ImportLegacyClick);
-    QMenu* exp = menu->addMenu(QStringLiteral("Export"));
-    exp->addAction(QStringLiteral("Terravex 2004"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2004); });
-    exp->addAction(QStringLiteral("Terravex 2002"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2002); });
+    QMenu* exp = menu->addMenu(QStringLiteral("&Export"));
+    exp->addAction(QStringLiteral("Terravex 200&4"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2004); });
+    exp->addAction(QStringLiteral("Terravex 200&2"), this, [this] { ExportKeywordTable(*this, TKeywordTableEdition::QW2002); });
     menu->addAction(QStringLiteral("&View as text..."), this, &TKeyEditDlg::ExportBtnClick);
     fileBtn->setMenu(menu);
 

@@ -383,7 +383,7 @@ void AddPicturePages(TEntitySetupDlg& dlg, TldPicture& p)
 {
     NameRectEdits(dlg);
     QFormLayout* main = dlg.Page(QStringLiteral("Main"));
-    QCheckBox* stretch = Check(QStringLiteral("StretchCb"), QStringLiteral("&Stretch To &Fit"), dlg);
+    QCheckBox* stretch = Check(QStringLiteral("StretchCb"), QStringLiteral("Stretch To &Fit"), dlg);
     stretch->setToolTip(QStringLiteral("Maintains the pictures original aspect ratio"));
     stretch->setChecked(p.stretch);
     main->addRow(stretch);

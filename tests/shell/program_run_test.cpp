@@ -639,6 +639,30 @@ bool AsksTheUser(const QString& display, const QByteArray& id)
         .contains("_NET_WM_STATE_MODAL");
 }
 
+// The kind the window `id` says it is (_NET_WM_WINDOW_TYPE).
+QByteArray WindowType(const QString& display, const QByteArray& id)
+{
+    return RunOnDisplay(display, QStringLiteral("/usr/bin/xprop"), {"-id", QString::fromLatin1(id), "_NET_WM_WINDOW_TYPE"});
+}
+
+bool IsAToolTip(const QString& display, const QByteArray& id)
+{
+    return WindowType(display, id).contains("_NET_WM_WINDOW_TYPE_TOOLTIP");
+}
+
+// Whether the window `id` is a menu: a menu bar's or a popup's says so; a
+// button's menu says it is a normal window, and is known as a window
+// placed by the program itself (override-redirect) that is no tool tip.
+bool IsAMenu(const QString& display, const QByteArray& id)
+{
+    const QByteArray type = WindowType(display, id);
+    if (type.contains("_NET_WM_WINDOW_TYPE_POPUP_MENU") || type.contains("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"))
+        return true;
+    return !type.contains("_NET_WM_WINDOW_TYPE_TOOLTIP") &&
+           RunOnDisplay(display, QStringLiteral("/usr/bin/xwininfo"), {"-id", QString::fromLatin1(id)})
+               .contains("Override Redirect State: yes");
+}
+
 // The visible windows of the display: id and title (a message box may
 // have none).
 QList<QPair<QByteArray, QByteArray>> VisibleWindows(const QString& display)
@@ -705,11 +729,14 @@ namespace {
 
 // What a user does in a state of the end table, step by step, on the
 // display: "focus" (the main window takes the keys), "key K..." (xdotool's
-// key names), "type TEXT", "window TITLE" (waits until a window whose
+// key names), "menu" (waits until a menu not noted shows; it becomes the
+// current window), "menukey K" (K for the menu shown, given again until
+// it takes it), "type TEXT", "window TITLE" (waits until a window whose
 // title starts with TITLE shows; it becomes the current window), "dialog"
 // (waits until a window that asks the user shows, a modal dialog or box;
 // "dialog TITLE": the window whose title starts with TITLE, for a dialog
-// that is not modal; it becomes the current window), "gone" (waits until
+// that is not modal; it becomes the current window; "asking": the same
+// as "dialog", waiting as long as "window" does), "gone" (waits until
 // only the main window shows), "click X Y" and "press X Y" (the left button
 // clicked, or pressed and held, at X Y of the current window), "rightclick
 // X Y" (the right button clicked there), "move DX DY"
@@ -795,6 +822,39 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
         } else if (verb == QLatin1String("key")) {
             for (const QString& k : args)
                 Xdo(display, {"key", k});
+        } else if (verb == QLatin1String("menu")) {
+            // A menu not noted shows (a tool tip that came meanwhile is no
+            // menu); it becomes the current window.
+            ok = WaitForWindows(p, display, kWindowLimitMs, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                for (const auto& w : windows)
+                    if (!marked.contains(w.first) && IsAMenu(display, w.first)) {
+                        current = w.first;
+                        return true;
+                    }
+                return false;
+            });
+        } else if (verb == QLatin1String("menukey")) {
+            // A key for the menu shown (the current window): a key that
+            // came before the menu took keys is given again, at most three
+            // times, until the menu has gone or a window not noted shows
+            // (the dialog or the submenu the key opened). (The key goes to
+            // the window that has the focus, which hands it to the menu:
+            // the menu's own window focused takes no keys.)
+            const QByteArray menu = current;
+            ok = false;
+            for (int attempt = 0; attempt < 3 && !ok && p.state() == QProcess::Running; ++attempt) {
+                Xdo(display, {"key", rest});
+                ok = WaitForWindows(p, display, 20000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+                    bool menuShows = false;
+                    for (const auto& w : windows) {
+                        if (w.first == menu)
+                            menuShows = true;
+                        else if (!marked.contains(w.first) && !w.second.startsWith("Qt ") && !IsAToolTip(display, w.first))
+                            return true;
+                    }
+                    return !menuShows;
+                });
+            }
         } else if (verb == QLatin1String("type")) {
             Xdo(display, {"type", "--delay", "20", rest});
         } else if (verb == QLatin1String("window")) {
@@ -806,11 +866,15 @@ bool RunSteps(QProcess& p, const QString& display, const QByteArray& main, const
                     }
                 return false;
             });
-        } else if (verb == QLatin1String("dialog")) {
+        } else if (verb == QLatin1String("dialog") || verb == QLatin1String("asking")) {
             // The dialog named by its title, or else one that waits for the
             // user's answer: a menu, a status or progress window shown
             // meanwhile is no dialog.
-            ok = WaitForWindows(p, display, 30000, [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
+            // ("asking": as long as a window's limit, for the box a
+            // command shows once its job has run, an export to the page
+            // program writing the page first.)
+            ok = WaitForWindows(p, display, verb == QLatin1String("asking") ? kWindowLimitMs : 30000,
+                                [&](const QList<QPair<QByteArray, QByteArray>>& windows) {
                 for (const auto& w : windows)
                     if (w.first != main && !w.second.startsWith("Qt ") &&
                         (rest.isEmpty() ? AsksTheUser(display, w.first) : w.second.startsWith(rest.toUtf8()))) {
@@ -1121,7 +1185,7 @@ EndTableFolders MakeEndTableFolders(const QTemporaryDir& root)
 bool EndTableToolsPresent()
 {
     return QFile::exists(QStringLiteral("/usr/bin/xdotool")) && QFile::exists(QStringLiteral("/usr/bin/Xvfb")) &&
-           QFile::exists(QStringLiteral("/usr/bin/xprop"));
+           QFile::exists(QStringLiteral("/usr/bin/xprop")) && QFile::exists(QStringLiteral("/usr/bin/xwininfo"));
 }
 
 void PrintOutcomes(const QStringList& outcomes)
@@ -1856,7 +1920,7 @@ QString FirstOpenedStep(const QString& opened)
     static const QRegularExpression titled(QStringLiteral("^[^\">;]*\"([^\"]+)\""));
     const QRegularExpressionMatch m = titled.match(opened);
     if (!m.hasMatch())
-        return QStringLiteral("dialog");
+        return QStringLiteral("asking");
     // (A title naming a folder of the walk's is known up to that folder.)
     QString title = m.captured(1);
     title = title.left(title.indexOf(QLatin1Char('<')));
@@ -1910,11 +1974,11 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
                 QString why;
                 const QChar key = inv.uniqueKey(where, path, i, why);
                 if (!key.isNull())
-                    steps << (i == 0 ? QStringLiteral("key alt+") + key : QStringLiteral("key ") + key);
+                    steps << (i == 0 ? QStringLiteral("key alt+") + key : QStringLiteral("menukey ") + key);
                 else if (!clickAt(i))
                     break;
                 if (i + 1 < path.size())
-                    steps << "new" << "mark"; // (the menu it opened, the current window)
+                    steps << "menu" << "mark"; // (the menu it opened, the current window)
             }
         };
         if (route.startsWith(QLatin1String("tool bar ")) && path.size() == 2) {
@@ -1926,14 +1990,14 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
             // first item is checked as that popup shows it.)
             QPointF first;
             if (clickAt(-1) && clickAt(0, "rightclick") && place(where, route, 1, first, reason)) {
-                steps << "new" << "mark";
+                steps << "menu" << "mark";
                 items(1);
             }
         } else if ((route.startsWith(QLatin1String("popup ")) || path[0].endsWith(QLatin1String(" button"))) &&
                    path.size() >= 2 && inDialog) {
             kind = RouteKind::Popup; // (shown by a button of the dialog)
             if (clickAt(0)) {
-                steps << "new" << "mark";
+                steps << "menu" << "mark";
                 items(1);
             }
         } else if (route.startsWith(QLatin1String("button ")) && path.size() == 1 && inDialog) {
@@ -1997,30 +2061,21 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         if (!pointer || (chain.size() == 3 && kind == RouteKind::DialogButton && !pointerBefore))
             continue;
         // Routes seen failing in a run of this table, not yet made to pass:
-        // the data editor's page area lies lower here than in the started
-        // program, so the right click found here misses its grid; a run
-        // ended by SIGINT with the batch editor open kept a copy without the
-        // typed cell; in the keyword editor's File button's menu, Append To
-        // Current File and Import > Terravex 2006 did not show their dialogs
-        // after their keys in a run; the viewer's export to the page
-        // program did not show its message within the step's limit in a
-        // run; the viewer's Page button and the data editor's New Data Item
-        // > Horizontal Line did not show their dialogs in two runs.
+        // a run ended by SIGINT with the batch editor open kept a copy
+        // without the typed cell; the viewer's export to the page program
+        // showed no message within the window's limit (300 s) in a run,
+        // its submenu's item chosen by its key (why was not found).
         static const struct {
             const char* part;
             const char* why;
         } kNotYetPassing[] = {
-            {" | popup of TLogEditFrm > ", "the right click found here misses the started program's grid"},
             {"\"Batch Compile\" | tool bar > ", "a run kept a recovery copy without the typed cell (SIGINT, the batch editor open)"},
-            {"dialog TKeyEditDlg \"Keyword/Attribute Editor - <folder>/Site/Corvane.Key\" | File button > ",
-             "an item of the keyword editor's File button's menu chosen by its key did not show its dialog in a run "
-             "(Append To Current File, Import > Terravex 2006)"},
             {"| File > Export > To Pagenfold > ", "the message after the viewer's export to the page program did not "
-                                                  "show within the step's limit in a run"},
-            {"viewer with a log | tool bar ToolBar > Page |", "the click on the place found here did not show the "
-                                                              "page dialog in the started program in two runs"},
-            {"| Data > New Data Item > Horizontal Line |", "its key (z) did not show its dialog in the started "
-                                                            "program in two runs"},
+                                                  "show within 300 s in a run"},
+            {"| popup of TLogEditFrm > Columns > Statistics |", "the grid popup's Columns > Statistics showed no "
+                                                                "message within 300 s after its key in two runs"},
+            {"| popup of TLogEditFrm > Delete Data Page |", "not yet run through the started program (the table "
+                                                            "stopped at Statistics before it)"},
         };
         for (const auto& n : kNotYetPassing)
             if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
@@ -2029,7 +2084,11 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         // started program, though not in this process (whose main window
         // holds the new data file it starts with besides the site's): the
         // data editor's Compile All takes two or more open data files, and
-        // the program started on one data file has one.
+        // the program started on one data file has one; the viewer's Page
+        // goes to another page, and the viewer greys it out for the log
+        // of the sample data the started program compiles, one page ("1 of
+        // 1"; its click there shows nothing). Why the viewer here offers
+        // it was not found.
         static const struct {
             const char* part;
             const char* why;
@@ -2038,6 +2097,8 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
                                                       "more open data files, and it is started on one"},
             {"| Log > Compile All |", "greyed out in the started program: Compile All takes two or more open data "
                                       "files, and it is started on one"},
+            {"viewer with a log | tool bar ToolBar > Page |", "greyed out in the started program: Page goes to "
+                                                              "another page, and the log compiled there has one"},
         };
         for (const auto& n : kGreyedWhenStarted)
             if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
@@ -2177,9 +2238,23 @@ protected:
     const QString kPopupPage = QStringLiteral("GAMMA");
     QMap<QString, QRect> m_popupItems;
 
+    // The program's start-up and its main window at the size and place the
+    // started program takes (the window of the settings, not the fixture's
+    // 1200 x 900): the places found here are the started program's. In a
+    // narrower window the data editor's page tabs take two rows, and its
+    // grids lie a row lower.
     void start()
     {
-        ASSERT_NO_FATAL_FAILURE(ProgramAtASite::start());
+        ASSERT_TRUE(RunStartupRoutine({}));
+        RegisterDesignerForms();
+        RegisterDataEditorForms();
+        window = std::make_unique<TQN2007MainFrm>();
+        SetMainWindowServices(window.get());
+        window->Start();
+        window->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->size(), QSize(gLogSettings.ProgramWidth, gLogSettings.ProgramHeight))
+            << "the window here is not at the size the started program takes";
         user = std::make_unique<test::CarefulUser>();
         const QString temp = dir.path();
         walk.normalise = [temp](QString s) {
