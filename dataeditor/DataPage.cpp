@@ -670,7 +670,7 @@ const std::vector<TPageKindEntry>& NewDataItemKinds()
         {"C&rossplot Curves...", "Multi-Curve", 24},
         {"&Curve", "Curve", 8},
         {"&Fillbar", "Fill Bar", 10},
-        {"Hori&zontal Line", "Horizontal Line", 26},
+        {"&Horizontal Line", "Horizontal Line", 26},
         {"&Interbeds", "Interbeds", 27},
         {"Interval-&Data", "Interval Data", 9},
         {"&Lithology", "Lithology", 5},
