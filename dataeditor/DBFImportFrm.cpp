@@ -24,7 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
+TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent)
+    : QDialog(parent), m_editor(editor), m_pageBefore(editor)
 {
     setWindowTitle(QStringLiteral("Import DBF"));
     SetDialogHelp(this, nullptr, HelpTopic(7041));
@@ -83,6 +84,13 @@ TDBFImportFrm::TDBFImportFrm(TLogEditFrm& editor, int currentRow, QWidget* paren
     connect(back, &QToolButton::clicked, this, [this] { PageBackClick(); });
     connect(next, &QToolButton::clicked, this, [this] { PageNextClick(); });
     UpdateDBFControls();
+}
+
+void TDBFImportFrm::done(int result)
+{
+    if (result != QDialog::Accepted)
+        m_pageBefore.PutBack(m_editor);
+    QDialog::done(result);
 }
 
 void TDBFImportFrm::UpdateDBFControls()

@@ -4,6 +4,7 @@
 // column that receives it (or "None").
 
 #include "dataeditor/DBFTable.h"
+#include "dataeditor/ImportFrm.h"
 
 #include <QDialog>
 #include <vector>
@@ -49,8 +50,12 @@ public:
     // folder lies beside the document.
     QString TableFileName() const;
 
+protected:
+    void done(int result) override;
+
 private:
     TLogEditFrm& m_editor;
+    TPageInFront m_pageBefore;
     TDBFTable m_table;
     TDataPage* m_target = nullptr;
     bool LoadDBFFields();

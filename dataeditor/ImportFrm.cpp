@@ -91,7 +91,16 @@ void StepTargetPage(TLogEditFrm& editor, int delta)
     editor.ActivatePage(doc.Page(index));
 }
 
-TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : QDialog(parent), m_editor(editor)
+TPageInFront::TPageInFront(TLogEditFrm& editor) : m_index(editor.Document().IndexOf(editor.CurrentPage())) {}
+
+void TPageInFront::PutBack(TLogEditFrm& editor) const
+{
+    if (m_index >= 0 && m_index < editor.Document().PageCount() && editor.CurrentPage() != editor.Document().Page(m_index))
+        editor.ActivatePage(editor.Document().Page(m_index));
+}
+
+TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent)
+    : QDialog(parent), m_editor(editor), m_pageBefore(editor)
 {
     setWindowTitle(QStringLiteral("Import Data To Page"));
     SetDialogHelp(this, nullptr, HelpTopic(7040));
@@ -151,6 +160,13 @@ TImportFrm::TImportFrm(TLogEditFrm& editor, int currentRow, QWidget* parent) : Q
 }
 
 TDataPage* TImportFrm::Target() const { return ImportTargetPage(m_editor); }
+
+void TImportFrm::done(int result)
+{
+    if (result != QDialog::Accepted)
+        m_pageBefore.PutBack(m_editor);
+    QDialog::done(result);
+}
 
 void TImportFrm::UpdateImportControls()
 {

@@ -27,6 +27,19 @@ void StepTargetPage(TLogEditFrm& editor, int delta);
 // page 1 first.
 TDataPage* ImportTargetPage(TLogEditFrm& editor);
 QString TargetPageCaption(const TDataPage* page);
+// The editor's page in front as an import dialog found it. Choosing the
+// target brings a page forward (SETUP gives way to page 1, Back and Next
+// step it); a dialog that ends without its OK puts the page the user was on
+// back in front, and with it the editor's commands for that page: Cancel
+// changes nothing.
+class TPageInFront {
+public:
+    explicit TPageInFront(TLogEditFrm& editor);
+    void PutBack(TLogEditFrm& editor) const;
+
+private:
+    int m_index = -1;
+};
 // The "Page" row of an import dialog's target box: back, the page panel
 // (returned), next.
 QLabel* AddTargetPageRow(QWidget* box, QVBoxLayout* layout, QToolButton*& back, QToolButton*& next);
@@ -60,8 +73,12 @@ public:
     const std::vector<int>& ColumnMap() const { return m_map; }
     TDataPage* Target() const;
 
+protected:
+    void done(int result) override;
+
 private:
     TLogEditFrm& m_editor;
+    TPageInFront m_pageBefore;
     std::vector<int> m_map;
     void step(int delta);
 };

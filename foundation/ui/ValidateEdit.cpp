@@ -157,11 +157,24 @@ bool TJvValidateEdit::IsValidChar(QChar ch, const QString& text, int pos, bool h
 {
     if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
         return true;
-    if (ch == QLatin1Char('+') || ch == QLatin1Char('-'))
+    // A number with decimals may have an exponent ("1e3", "2,5E-4"), as the
+    // rule for typed numbers reads it: one, after a digit, with a sign of its
+    // own right after it. Dropped, its digits would join the number's
+    // ("1e400" would be 1400).
+    const auto isExponent = [](QChar c) { return c == QLatin1Char('e') || c == QLatin1Char('E'); };
+    const qsizetype exponent = m_format == dfInteger ? -1 : std::max(text.indexOf(QLatin1Char('e')), text.indexOf(QLatin1Char('E')));
+    const QChar before = pos > 0 && pos <= text.size() ? text.at(pos - 1) : QChar();
+    if (ch == QLatin1Char('+') || ch == QLatin1Char('-')) {
+        if (exponent >= 0 && pos == exponent + 1)
+            return pos >= text.size() || (text.at(pos) != QLatin1Char('+') && text.at(pos) != QLatin1Char('-'));
+        const QString mantissa = exponent >= 0 ? text.left(exponent) : text;
         return pos == 0
-               && ((!text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char('-'))) || hasSelection);
+               && ((!mantissa.contains(QLatin1Char('+')) && !mantissa.contains(QLatin1Char('-'))) || hasSelection);
+    }
+    if (m_format != dfInteger && isExponent(ch))
+        return exponent < 0 && before.isDigit() && before.unicode() < 128;
     if (m_format != dfInteger && ch == decimalSeparator())
-        return !text.contains(ch);
+        return !text.contains(ch) && (exponent < 0 || pos <= exponent);
     return false;
 }
 

@@ -5,9 +5,9 @@
 //
 // Rules:
 //  - typed characters are checked against the text without its display
-//    decoration (prefix, suffix, currency symbol): digits anywhere, one
-//    decimal separator (float formats), a sign only at the first position
-//    (no minus in a field that takes none). Others are refused visibly
+//    decoration (prefix, suffix, currency symbol): digits anywhere, a sign
+//    first (no minus where none is taken); float formats: one separator and
+//    a signed exponent after a digit ("1e400" stays). Others are refused visibly
 //    (MarkRefusedInput: a beep and red text until the next accepted key),
 //    never dropped without a word. A whole-number field shows a typed '.'
 //    or ',' as typed and refuses the text (Refusal), so that "96,5" never

@@ -177,7 +177,10 @@ TEST(ValidateEdit, TypedCharactersAreTakenOrRefusedVisibly)
         bool refused; // any character refused
     } cases[] = {
         {'.', ',', dfFloat, false, "1,5", "1.5", 1.5, false},
-        {'.', ',', dfFloat, false, "1,5e3x", "1.53", 1.53, true},
+        {'.', ',', dfFloat, false, "1,5e3x", "1.5e3", 1500, true},
+        {'.', ',', dfFloat, false, "2e-3", "2e-3", 0.002, false},
+        {'.', ',', dfFloat, false, "1ee2", "1e2", 100, true},
+        {'.', ',', dfFloat, false, "e5", "5", 5, true},
         {'.', ',', dfFloat, false, "0,25", "0.25", 0.25, false},
         {'.', ',', dfFloat, false, "1,5,", "1.5", 1.5, true},
         {'.', ',', dfFloat, false, "1.5,", "1.5", 1.5, true},

@@ -13,7 +13,9 @@
 #include "support/TestSettings.h"
 
 #include "compiledlog/viewer/MainWindowServices.h"
+#include "dataeditor/DBFImportFrm.h"
 #include "dataeditor/GridDialogs.h"
+#include "dataeditor/ImportFrm.h"
 #include "dataeditor/LogCalForm.h"
 #include "dataeditor/LogEditFrm.h"
 #include "dataeditor/PageTabs.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QPlainTextEdit>
@@ -392,4 +395,154 @@ TEST_F(EditorInMainWindow, TheCalibratorTakesDepthsFarApartOnNeighbouringRows)
     ASSERT_TRUE(ReadNumberCell(page->Cell(row, 1), base)) << page->Cell(row, 1).toStdString();
     EXPECT_DOUBLE_EQ(top, 1e9 * (2 - topRow));
     EXPECT_DOUBLE_EQ(base, 1e9 * (30 - topRow));
+}
+
+// The calibrator's depth prompt takes a number the way every number field
+// does: "1e400" typed is shown as typed and refused by OK with a message
+// naming the field, never read as 1400 with the exponent dropped; a number
+// with an exponent it can read ("2.5e3") is the number it reads. Typed keys,
+// OK clicked, in the started program.
+TEST_F(EditorInMainWindow, TheCalibratorsDepthPromptRefusesANumberItCannotReadByName)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    test::ScopedInteractiveResponder user;
+    QImage scan(800, 400, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    const QString picture = folder + QStringLiteral("scan.bmp");
+    ASSERT_TRUE(scan.save(picture));
+    TDataPage* bitmap = ed->CreateDataPage(15, QStringLiteral("Scan"));
+    ASSERT_NE(bitmap, nullptr);
+    ed->ActivatePage(bitmap);
+    TDataGrid* grid = ed->CurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(test::RunUntil([grid] { return grid->isVisible(); }));
+
+    struct Typed {
+        QString text;
+        QString shown;   // what the field shows once typed
+        bool refused;    // OK refused with a message, the prompt still open
+    };
+    const std::vector<Typed> cases{{QStringLiteral("1e400"), QStringLiteral("1e400"), true},
+                                   {QStringLiteral("1e"), QStringLiteral("1e"), true},
+                                   {QStringLiteral("2.5e3"), QStringLiteral("2.5e3"), false}};
+    std::vector<QString> shown, said;
+    std::vector<bool> openAfterOk;
+    bool asked = false, calibratorRan = false;
+    test::WhenModalOpens<QFileDialog>([picture, &asked](QFileDialog* d) {
+        asked = true;
+        test::ChooseInFileDialog(d, QString(), picture);
+    });
+    test::WhenModalOpens<TLogCalForm>([&](TLogCalForm* cal) {
+        calibratorRan = true;
+        TLogCalPaintBox* box = cal->PaintBox();
+        const int y = int(20 * cal->Zoom() + cal->Zoom() / 2);
+        // Each text typed into the prompt of the calibration's first point,
+        // then OK; a prompt OK refused is left with Cancel.
+        for (const Typed& c : cases) {
+            test::WhenModalOpens<TGetStubForm>([&, c](TGetStubForm* f) {
+                QLineEdit* edit = f->DepthEdit();
+                QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, c.text);
+                shown.push_back(edit->text());
+                const size_t before = user.messages.size();
+                QPushButton* ok = nullptr;
+                QPushButton* cancel = nullptr;
+                for (QPushButton* b : f->findChildren<QPushButton*>()) {
+                    if (b->text() == QLatin1String("OK"))
+                        ok = b;
+                    if (b->text() == QLatin1String("Cancel"))
+                        cancel = b;
+                }
+                if (!ok || !cancel) {
+                    ADD_FAILURE() << "the prompt has no OK or Cancel";
+                    f->reject();
+                    return;
+                }
+                QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+                QString words;
+                for (size_t i = before; i < user.messages.size(); ++i)
+                    words += user.messages[i].text + QLatin1Char('\n');
+                said.push_back(words);
+                openAfterOk.push_back(f->isVisible());
+                if (f->isVisible())
+                    QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+            });
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, y));
+        }
+        if (cal->isVisible())
+            cal->reject();
+    });
+    const QRect cell = grid->visualRect(grid->model()->index(1, 4));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    const bool closed = test::RunUntil([] { return !QApplication::activeModalWidget(); }, 20000);
+    if (!closed)
+        while (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    test::DropPendingModalActions();
+    ASSERT_TRUE(closed) << "the calibrator was left open";
+    ASSERT_TRUE(asked) << "no file dialog opened from the picture cell";
+    ASSERT_TRUE(calibratorRan);
+    ASSERT_EQ(shown.size(), cases.size()) << "a prompt did not open";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].text.toStdString());
+        EXPECT_EQ(shown[i], cases[i].shown);
+        EXPECT_EQ(openAfterOk[i], cases[i].refused) << said[i].toStdString();
+        if (cases[i].refused)
+            EXPECT_TRUE(said[i].startsWith(QLatin1String("Depth"))) << said[i].toStdString();
+        else
+            EXPECT_TRUE(said[i].isEmpty()) << said[i].toStdString();
+    }
+}
+
+// File > Import > Text (ASCII) and DBF bring their target page forward
+// (SETUP gives way to the first data page) while they are open; Cancel puts
+// the page the user was on back in front, and with it the editor's commands
+// for that page. Menus and buttons by mouse in the started program.
+TEST_F(EditorInMainWindow, AnImportLeftWithCancelLeavesThePageInFrontAndItsCommands)
+{
+    TLogEditFrm* ed = openEditor();
+    ASSERT_NE(ed, nullptr);
+    test::ScopedInteractiveResponder user;
+    auto* pages = ed->findChild<TPageTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_GT(ed->Document().PageCount(), 2);
+    TPageTabBar* bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    ASSERT_TRUE(test::RunUntil([pages] { return pages->currentIndex() == 0; }));
+    QAction* append = ed->Action(QStringLiteral("AppendRows1"));
+    QAction* deletePage = ed->Action(QStringLiteral("DeleteDataPage1"));
+    ASSERT_NE(append, nullptr);
+    ASSERT_NE(deletePage, nullptr);
+    // SETUP's rows are its own: no Append, no Delete Data Page.
+    ASSERT_FALSE(append->isEnabled());
+    ASSERT_FALSE(deletePage->isEnabled());
+    for (const QString& item : {QStringLiteral("Text (ASCII)"), QStringLiteral("DBF")}) {
+        SCOPED_TRACE(item.toStdString());
+        int pageWhileOpen = -1;
+        bool opened = false;
+        const auto leave = [&](QDialog* d) {
+            opened = true;
+            pageWhileOpen = pages->currentIndex();
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (test::PlainMenuTitle(b->text()) == QLatin1String("Cancel") && b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                    return;
+                }
+            QTest::keyClick(d, Qt::Key_Escape);
+        };
+        if (item == QLatin1String("DBF"))
+            test::WhenModalOpens<TDBFImportFrm>([&](TDBFImportFrm* d) { leave(d); });
+        else
+            test::WhenModalOpens<TImportFrm>([&](TImportFrm* d) { leave(d); });
+        ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("File"), QStringLiteral("Import"), item}));
+        ASSERT_TRUE(test::RunUntil([&] { return opened && !QApplication::activeModalWidget(); }, 10000));
+        test::DropPendingModalActions();
+        EXPECT_EQ(pageWhileOpen, 1) << "the import's target page was not in front while it was open";
+        EXPECT_EQ(pages->currentIndex(), 0);
+        EXPECT_FALSE(append->isEnabled());
+        EXPECT_FALSE(deletePage->isEnabled());
+    }
 }
