@@ -256,6 +256,33 @@ sourcescan::Scan DataFileReadingScan(const QStringList& folders)
 
 } // namespace
 
+namespace {
+
+// What a scan does not see, printed with every run and returned: the home it
+// leaves out (checked to hold `rules`, so a rule moved out of it is looked
+// at), the sites it excuses, then `unseen`.
+QStringList SayWhatTheScanDoesNotCover(const sourcescan::Scan& scan, const char* title,
+                                       std::initializer_list<const char*> rules, const QStringList& unseen)
+{
+    QStringList notCovered;
+    for (const QString& home : scan.skip)
+        notCovered << QStringLiteral("the home, left out: ") + home;
+    QFile sections(sourcescan::SourceRoot() + QStringLiteral("/foundation/DataFileSections.cpp"));
+    EXPECT_TRUE(sections.open(QIODevice::ReadOnly));
+    const QString home = QString::fromUtf8(sections.readAll());
+    for (const char* rule : rules)
+        EXPECT_TRUE(home.contains(QLatin1String(rule))) << rule;
+    for (const sourcescan::Exception& e : scan.exceptions)
+        notCovered << QStringLiteral("excused: %1: %2 (%3)").arg(e.file, e.lineContains, e.reason);
+    notCovered << unseen;
+    std::cout << title << " does not cover:\n  " << notCovered.join(QStringLiteral("\n  ")).toStdString()
+              << std::endl;
+    ::testing::Test::RecordProperty("not_covered", notCovered.join(QStringLiteral("; ")).toStdString());
+    return notCovered;
+}
+
+} // namespace
+
 TEST(DataFileLines, NoOtherCodeMatchesADataFilesKeywordsOrSplitsOneIntoLines)
 {
     testsupport::ExpectEverySiteExcused(DataFileReadingScan(testsupport::ProgramSourceFolders()),
@@ -272,34 +299,25 @@ TEST(DataFileLines, NoOtherCodeMatchesADataFilesKeywordsOrSplitsOneIntoLines)
 TEST(DataFileLines, TheScanSaysWhatItDoesNotCover)
 {
     const sourcescan::Scan scan = DataFileReadingScan(testsupport::ProgramSourceFolders());
-    QStringList notCovered;
-    for (const QString& home : scan.skip)
-        notCovered << QStringLiteral("the home, left out: ") + home;
-    // The home holds the rules the readers call.
-    QFile sections(sourcescan::SourceRoot() + QStringLiteral("/foundation/DataFileSections.cpp"));
-    ASSERT_TRUE(sections.open(QIODevice::ReadOnly));
-    const QString home = QString::fromUtf8(sections.readAll());
-    for (const char* rule : {"TDataLineClass ClassifyDataFileLineSlow(", "TDataTextLine ClassifyDataTextLine(",
-                             "QString TDataSections::CutRefusal(", "void TDataSections::StartPage("})
-        EXPECT_TRUE(home.contains(QLatin1String(rule))) << rule;
-    for (const sourcescan::Exception& e : scan.exceptions)
-        notCovered << QStringLiteral("excused: %1: %2 (%3)").arg(e.file, e.lineContains, e.reason);
-    QStringList all = {QStringLiteral("apps"),    QStringLiteral("bench"),     QStringLiteral("compiledlog"),
-                       QStringLiteral("compiler"), QStringLiteral("dataeditor"), QStringLiteral("design"),
-                       QStringLiteral("designer"), QStringLiteral("foundation"), QStringLiteral("pagelayout"),
-                       QStringLiteral("platform"), QStringLiteral("plotfile"),  QStringLiteral("shell"),
-                       QStringLiteral("tests"),    QStringLiteral("tools")};
+    QStringList unseen;
+    const QStringList all = {QStringLiteral("apps"),    QStringLiteral("bench"),     QStringLiteral("compiledlog"),
+                             QStringLiteral("compiler"), QStringLiteral("dataeditor"), QStringLiteral("design"),
+                             QStringLiteral("designer"), QStringLiteral("foundation"), QStringLiteral("pagelayout"),
+                             QStringLiteral("platform"), QStringLiteral("plotfile"),  QStringLiteral("shell"),
+                             QStringLiteral("tests"),    QStringLiteral("tools")};
     for (const QString& folder : all)
         if (!scan.folders.contains(folder))
-            notCovered << QStringLiteral("not scanned: %1/ (no product code)").arg(folder);
-    notCovered << QStringLiteral("not seen: a keyword put together at run time, or compared through a function "
-                                 "of another name than those the scan lists")
-               << QStringLiteral("not seen: a comment or tag told by its first character in a file that "
-                                 "includes none of the data-file readers' headers")
-               << QStringLiteral("not seen: a keyword matched inside a string literal split across lines");
-    std::cout << "The data-file scan does not cover:\n  " << notCovered.join(QStringLiteral("\n  ")).toStdString()
-              << std::endl;
-    RecordProperty("not_covered", notCovered.join(QStringLiteral("; ")).toStdString());
+            unseen << QStringLiteral("not scanned: %1/ (no product code)").arg(folder);
+    unseen << QStringLiteral("not seen: a keyword put together at run time, or compared through a function "
+                             "of another name than those the scan lists")
+           << QStringLiteral("not seen: a comment or tag told by its first character in a file that "
+                             "includes none of the data-file readers' headers")
+           << QStringLiteral("not seen: a keyword matched inside a string literal split across lines");
+    const QStringList notCovered = SayWhatTheScanDoesNotCover(
+        scan, "The data-file scan",
+        {"TDataLineClass ClassifyDataFileLineSlow(", "TDataTextLine ClassifyDataTextLine(",
+         "QString TDataSections::CutRefusal(", "void TDataSections::StartPage("},
+        unseen);
     // The scan's folders hold the product: the compiler and the editor among
     // them.
     EXPECT_TRUE(scan.folders.contains(QStringLiteral("compiler")));
@@ -399,24 +417,13 @@ TEST(DataFileLines, NoOtherCodeLoopsOverADataFilesSections)
 TEST(DataFileLines, TheLoopScanSaysWhatItDoesNotCover)
 {
     const sourcescan::Scan scan = SectionLoopScan(testsupport::ProgramSourceFolders());
-    QStringList notCovered;
-    for (const QString& home : scan.skip)
-        notCovered << QStringLiteral("the home, left out: ") + home;
-    QFile sections(sourcescan::SourceRoot() + QStringLiteral("/foundation/DataFileSections.cpp"));
-    ASSERT_TRUE(sections.open(QIODevice::ReadOnly));
-    const QString home = QString::fromUtf8(sections.readAll());
-    for (const char* rule : {"TDataWalkStep TDataSectionWalk::Next(", "bool TDataSectionWalk::TakeLine(",
-                             "TDataLineClass ClassifyDataFileLineSlow("})
-        EXPECT_TRUE(home.contains(QLatin1String(rule))) << rule;
-    for (const sourcescan::Exception& e : scan.exceptions)
-        notCovered << QStringLiteral("excused: %1: %2 (%3)").arg(e.file, e.lineContains, e.reason);
-    notCovered << QStringLiteral("not seen: a loop over sections built on the keyword and line rules beneath them "
-                                 "(the data-file reading scan finds those calls)")
-               << QStringLiteral("not seen: ReadDataFileSetupFields, a loop to the first SETUP: line inside the "
-                                 "home");
-    std::cout << "The section-loop scan does not cover:\n  " << notCovered.join(QStringLiteral("\n  ")).toStdString()
-              << std::endl;
-    RecordProperty("not_covered", notCovered.join(QStringLiteral("; ")).toStdString());
+    SayWhatTheScanDoesNotCover(
+        scan, "The section-loop scan",
+        {"TDataWalkStep TDataSectionWalk::Next(", "bool TDataSectionWalk::TakeLine(",
+         "TDataLineClass ClassifyDataFileLineSlow("},
+        {QStringLiteral("not seen: a loop over sections built on the keyword and line rules beneath them "
+                        "(the data-file reading scan finds those calls)"),
+         QStringLiteral("not seen: ReadDataFileSetupFields, a loop to the first SETUP: line inside the home")});
     EXPECT_TRUE(scan.folders.contains(QStringLiteral("compiler")));
     EXPECT_TRUE(scan.folders.contains(QStringLiteral("dataeditor")));
     EXPECT_TRUE(scan.folders.contains(QStringLiteral("shell")));

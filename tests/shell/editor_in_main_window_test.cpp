@@ -67,6 +67,26 @@ protected:
                 return ed->Document().Page(i);
         return nullptr;
     }
+    // A white scan saved as `picture` and a new Bitmap page in front of the
+    // editor, its grid shown; null (with the failure added) when not.
+    TDataGrid* scanPageGrid(const QString& picture)
+    {
+        TLogEditFrm* ed = openEditor();
+        QImage scan(800, 400, QImage::Format_RGB32);
+        scan.fill(Qt::white);
+        TDataPage* bitmap = ed && scan.save(picture) ? ed->CreateDataPage(15, QStringLiteral("Scan")) : nullptr;
+        if (!bitmap) {
+            ADD_FAILURE() << "no editor, scan or Bitmap page";
+            return nullptr;
+        }
+        ed->ActivatePage(bitmap);
+        TDataGrid* grid = ed->CurrentGrid();
+        if (!grid || !test::RunUntil([grid] { return grid->isVisible(); })) {
+            ADD_FAILURE() << "the Bitmap page's grid did not show";
+            return nullptr;
+        }
+        return grid;
+    }
 };
 
 } // namespace
@@ -305,19 +325,10 @@ TEST_F(EditorInMainWindow, WithoutScrollingTabsThePageTabsWrapIntoRowsAndAClickI
 // and no exception leaves the calibrator's own event loops.
 TEST_F(EditorInMainWindow, TheCalibratorTakesDepthsFarApartOnNeighbouringRows)
 {
-    TLogEditFrm* ed = openEditor();
-    ASSERT_NE(ed, nullptr);
     test::ScopedInteractiveResponder user; // a user is there: the dialogs open
-    QImage scan(800, 400, QImage::Format_RGB32);
-    scan.fill(Qt::white);
     const QString picture = folder + QStringLiteral("scan.bmp");
-    ASSERT_TRUE(scan.save(picture));
-    TDataPage* bitmap = ed->CreateDataPage(15, QStringLiteral("Scan"));
-    ASSERT_NE(bitmap, nullptr);
-    ed->ActivatePage(bitmap);
-    TDataGrid* grid = ed->CurrentGrid();
+    TDataGrid* grid = scanPageGrid(picture);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(test::RunUntil([grid] { return grid->isVisible(); }));
 
     // Each prompt answered as a user does: the depth typed (none for a clip
     // point), then OK clicked.
@@ -404,19 +415,10 @@ TEST_F(EditorInMainWindow, TheCalibratorTakesDepthsFarApartOnNeighbouringRows)
 // OK clicked, in the started program.
 TEST_F(EditorInMainWindow, TheCalibratorsDepthPromptRefusesANumberItCannotReadByName)
 {
-    TLogEditFrm* ed = openEditor();
-    ASSERT_NE(ed, nullptr);
     test::ScopedInteractiveResponder user;
-    QImage scan(800, 400, QImage::Format_RGB32);
-    scan.fill(Qt::white);
     const QString picture = folder + QStringLiteral("scan.bmp");
-    ASSERT_TRUE(scan.save(picture));
-    TDataPage* bitmap = ed->CreateDataPage(15, QStringLiteral("Scan"));
-    ASSERT_NE(bitmap, nullptr);
-    ed->ActivatePage(bitmap);
-    TDataGrid* grid = ed->CurrentGrid();
+    TDataGrid* grid = scanPageGrid(picture);
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(test::RunUntil([grid] { return grid->isVisible(); }));
 
     struct Typed {
         QString text;
