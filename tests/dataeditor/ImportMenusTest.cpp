@@ -50,11 +50,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QAction* findAction(QWidget* w, const QString& text)
+// The item of the submenu titled `menu` (the keyword editor's Import and
+// Export offer items of one name).
+QAction* findMenuAction(QWidget* w, const QString& menu, const QString& text)
 {
-    for (QAction* a : w->findChildren<QAction*>())
-        if (a->text() == text)
-            return a;
+    for (QMenu* m : w->findChildren<QMenu*>())
+        if (m->title() == menu)
+            for (QAction* a : m->actions())
+                if (a->text() == text)
+                    return a;
     return nullptr;
 }
 
@@ -370,7 +374,7 @@ TEST_F(ImportMenus, KeywordEditorTablesAskBeforeReplacingAnUnsavedList)
     ASSERT_EQ(dlg.Keywords(), (QStringList{"Clay", "Sand"}));
     const QString tab = dir.filePath("lith.tab");
     answerFiles({tab});
-    QAction* exp = findAction(&dlg, "Terravex 2004");
+    QAction* exp = findMenuAction(&dlg, "&Export", "Terravex 200&4");
     ASSERT_NE(exp, nullptr);
     exp->trigger();
     ASSERT_TRUE(QFile::exists(tab));
@@ -381,7 +385,7 @@ TEST_F(ImportMenus, KeywordEditorTablesAskBeforeReplacingAnUnsavedList)
     responder.answer = plat::ansCancel;
     const QString back = dir.filePath("back.key");
     answerFiles({tab, back});
-    findAction(&dlg, "Terravex 200&4")->trigger();
+    findMenuAction(&dlg, "&Import", "Terravex 200&4")->trigger();
     ASSERT_EQ(responder.messages.size(), 1u);
     EXPECT_EQ(responder.messages[0].text, "Save modifications to the current Keyword file?");
     EXPECT_FALSE(QFile::exists(back)); // cancelled: nothing imported
@@ -389,7 +393,7 @@ TEST_F(ImportMenus, KeywordEditorTablesAskBeforeReplacingAnUnsavedList)
 
     responder.answer = plat::ansNo;
     answerFiles({tab, back});
-    findAction(&dlg, "Terravex 200&4")->trigger();
+    findMenuAction(&dlg, "&Import", "Terravex 200&4")->trigger();
     EXPECT_EQ(gLogSettings.FilesKeyWords, back);
     EXPECT_EQ(dlg.Keywords(), (QStringList{"Clay", "Sand"}));
     TKeyList list;
