@@ -3375,8 +3375,19 @@ TEST(ProgramRun, ARecoveredListOrLibraryStaysUnsavedWorkUntilTheUserSavesOrDisca
                 return !question.isEmpty();
             });
             ASSERT_FALSE(question.isEmpty()) << "closing asked nothing";
-            p.waitForFinished(1000);
-            KeyToWindow(display.name, question, "alt+y");
+            // Yes, by its key, until the question goes: a box just shown
+            // on a loaded machine may not take the first key yet.
+            for (int tries = 0; tries < 3; ++tries) {
+                p.waitForFinished(1000);
+                KeyToWindow(display.name, question, "alt+y");
+                bool gone = false;
+                WaitForWindows(p, display.name, 15000, [&](const auto& windows) {
+                    gone = !Shows(windows, question);
+                    return gone;
+                });
+                if (gone)
+                    break;
+            }
             // A file dialog, or the list's window gone without one.
             QByteArray dialog;
             WaitForWindows(p, display.name, 30000, [&](const auto& windows) {
