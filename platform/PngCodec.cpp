@@ -3,6 +3,7 @@
 // ones too. The rows of the last band of a large picture drawn are kept
 // (bounded), so that the draws that follow one another over the same part
 // (a zoom, its scroll bars, a repaint) decode it once.
+#include "platform/Bytes.h"
 #include "platform/PictureCodecs.h"
 #include "platform/Resample.h"
 #include "platform/RowSink.h"
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include <png.h>
-#include <zlib.h>
 
 namespace plat {
 
@@ -69,11 +69,11 @@ void readRow(png_structp png, unsigned char* out)
 // and checksum).
 struct KeptRows {
     qint64 size = 0;
-    uLong crc = 0;
+    std::uint32_t crc = 0;
     int width = 0, channels = 0;
     int first = 0, count = 0;
     std::vector<unsigned char> rows;
-    bool holds(qint64 fileSize, uLong fileCrc, int from, int to) const
+    bool holds(qint64 fileSize, std::uint32_t fileCrc, int from, int to) const
     {
         return size == fileSize && crc == fileCrc && from >= first && to <= first + count;
     }
@@ -103,13 +103,13 @@ void keepRows(std::shared_ptr<const KeptRows> rows)
 
 // The checksum that tells a picture's bytes from another's, its pages let
 // go as it passes them.
-uLong bytesCrc(const unsigned char* data, std::size_t size)
+std::uint32_t bytesCrc(const unsigned char* data, std::size_t size)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc = 0;
     ScanLetGo letGo{qint64(size)};
     constexpr std::size_t kStep = std::size_t(1) << 20;
     for (std::size_t at = 0; at < size; at += kStep) {
-        crc = crc32(crc, data + at, uInt(std::min(kStep, size - at)));
+        crc = Crc32(crc, data + at, std::min(kStep, size - at));
         letGo.passed(qint64(at + kStep));
     }
     return crc;
@@ -400,7 +400,7 @@ QImage ReadPngResampled(const QByteArray& data, int width, int height, const QSt
     // A large picture's rows come from the band kept of it when it holds
     // them; else they are decoded, and a band around them kept.
     const bool large = qint64(full.width()) * full.height() > kRowReadPixels;
-    const uLong crc = large ? bytesCrc(bytes, std::size_t(data.size())) : 0;
+    const std::uint32_t crc = large ? bytesCrc(bytes, std::size_t(data.size())) : 0;
     const std::shared_ptr<const KeptRows> kept = large ? keptRows() : nullptr;
     if (kept && kept->width == full.width() && kept->holds(data.size(), crc, into.firstFileRow(), into.endFileRow())) {
         feedKept(*kept, &into);
