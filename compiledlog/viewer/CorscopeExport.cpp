@@ -79,14 +79,13 @@ TLogExportOptions TCorscopeFrm::exportDefaults(const QString& extension) const
 
 QString TCorscopeFrm::ExportFolder() const
 {
-    // The folder the log file lies in, also for a temporary log, never the
-    // folder the program was started from.
-    QString folder;
-    if (!FileName.isEmpty())
-        folder = QFileInfo(FileName).absolutePath();
-    if (folder.isEmpty())
-        folder = gLogSettings.FilesLastFolder;
-    return folder;
+    // Where a print to a file goes, never the folder the program was started
+    // from: beside the log, and for a compile's log in the System folder
+    // beside its data file (or in the user's folder), never among the
+    // program's own files.
+    if (FileName.isEmpty())
+        return gLogSettings.FilesLastFolder;
+    return QFileInfo(PrintFileName()).absolutePath();
 }
 
 QString TCorscopeFrm::ExportPath(const QString& name) const

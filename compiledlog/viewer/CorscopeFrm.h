@@ -201,7 +201,9 @@ public:
     // message says where it is. Returns the picture written, or empty.
     QString CurrentPage1Click();
     // The file an export writes for the name the user gave: a name without
-    // a folder lies beside the log, in ExportFolder().
+    // a folder lies in ExportFolder(): where a print to a file goes (beside
+    // the log; for a compile's log in the System folder, beside its data
+    // file or in the user's folder).
     QString ExportPath(const QString& name) const;
     QString ExportFolder() const;
     QString EntireLog1Click();

@@ -14,6 +14,7 @@
 #include "compiledlog/viewer/MainWindowServices.h"
 #include "compiledlog/viewer/PageBreakDlg.h"
 #include "compiler/CompileDataFile.h"
+#include "designer/LogSettingsFra.h"
 #include "foundation/HelpPages.h"
 #include "foundation/Messages.h"
 #include "foundation/NotifierForm.h"
@@ -527,6 +528,52 @@ TEST_F(ViewerAsUser, ExportsAreNamedByTheKindTheyWrite)
             EXPECT_FALSE(QFileInfo::exists(typed));
     }
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
+    plat::SetResponder(&recorder);
+}
+
+// A log compiled in the data editor lies in the System folder until it is
+// saved; an export named without a folder goes where its print to a file
+// goes, beside the data file, never among the program's own files.
+TEST_F(ViewerAsUser, AnExportOfACompiledLogNamedWithoutAFolderLiesBesideTheDataFile)
+{
+    const QString data = site + QStringLiteral("Borehole 1.dat");
+    window->OpenDataFiles({data}, false);
+    plat::SetResponder(&interactive);
+    BoxAnswerer boxes;
+    test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) { test::ClickButton(d->OKBtn); });
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), "Log", "Compile1"));
+    QPointer<TCorscopeFrm> v;
+    ASSERT_TRUE(test::RunUntil([&] {
+        for (TCorscopeFrm* each : window->Viewers())
+            if (each->HasPlotToSave())
+                v = each;
+        return v && !QApplication::activeModalWidget();
+    }, 20000)) << "no compiled log was shown; boxes: " << boxes.texts.join('|').toStdString();
+    test::DropPendingModalActions();
+    ASSERT_TRUE(TCorscopeFrm::IsTemporaryLog(v->FileName));
+    const QString logFolder = QFileInfo(v->FileName).absolutePath();
+    ASSERT_NE(QDir(logFolder).canonicalPath(), QDir(site).canonicalPath());
+
+    bool dialogSeen = false;
+    test::WhenModalOpens<TBMPOpsFrm>([&dialogSeen](TBMPOpsFrm* d) {
+        dialogSeen = true;
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("FileEd"));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QStringLiteral("bare.png"));
+        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    ASSERT_TRUE(test::ClickSubMenuItem(v, QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("PNG1")));
+    ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget() &&
+                                            (QFileInfo::exists(site + QStringLiteral("bare.png")) ||
+                                             QFileInfo::exists(logFolder + QStringLiteral("/bare.png"))); },
+                               15000))
+        << dialogSeen << " boxes: " << boxes.texts.join('|').toStdString();
+    EXPECT_TRUE(ReadBytes(site + QStringLiteral("bare.png")).startsWith(QByteArray("\x89PNG")));
+    EXPECT_FALSE(QFileInfo::exists(logFolder + QStringLiteral("/bare.png")));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
     plat::SetResponder(&recorder);
 }
 
