@@ -1,6 +1,7 @@
 #include "dataeditor/LogEditFrm.h"
 
 #include "foundation/ui/ProgramEnd.h"
+#include "foundation/ui/OpenItemEditor.h"
 #include "foundation/ui/ChooserDialogs.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "dataeditor/ColumnToolsDlg.h"
@@ -288,22 +289,18 @@ void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
 
 void TDataGrid::commitOpenEdit()
 {
-    if (!isEditing())
+    programend::OpenItemEdit open;
+    if (!programend::OpenItemEditor(this, open))
         return;
-    auto* editor = viewport()->findChild<QLineEdit*>();
-    if (!editor)
-        return;
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    commitData(open.editor);
+    closeEditor(open.editor, QAbstractItemDelegate::NoHint);
 }
 
 bool TDataGrid::putOpenEditIntoPage()
 {
-    if (!isEditing())
-        return false;
-    const auto* editor = viewport()->findChild<QLineEdit*>();
+    programend::OpenItemEdit open;
     bool changed = false;
-    return editor && m_model->putTypedText(currentIndex(), editor->text(), changed) && changed;
+    return programend::OpenItemEditor(this, open) && m_model->putTypedText(open.index, open.text, changed) && changed;
 }
 
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -1,5 +1,7 @@
 #include "pagelayout/QWLayerTree.h"
 
+#include "foundation/ui/OpenItemEditor.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -75,14 +77,12 @@ void TLayerTreeView::Rebuild(std::function<void()> fill)
 
 bool TLayerTreeView::OpenEdit(QTreeWidgetItem*& item, QString& text) const
 {
-    if (!Editing())
+    programend::OpenItemEdit open;
+    if (!programend::OpenItemEditor(this, open))
         return false;
-    const auto* editor = viewport()->findChild<QLineEdit*>();
-    item = currentItem();
-    if (!editor || !item)
-        return false;
-    text = editor->text();
-    return true;
+    item = itemFromIndex(open.index);
+    text = open.text;
+    return item != nullptr;
 }
 
 void TLayerTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

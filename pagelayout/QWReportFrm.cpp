@@ -89,12 +89,12 @@ const TToolInfo kTools[] = {
     {taPolygon, "PolygonBtn", "Polygon Tool", "Polygon1", "Polygo&n", qwPolygon},
     {taRectangle, "RectBtn", "Rectangle Tool", "Rectangle1", "&Rectangle", qwRectangle},
     {taText, "TextBtn", "Simple Text Tool", "Text1", "&Text", qwText},
-    {taTextBlock, "TextBlockBtn", "Multiline Text Tool", "BlockText1", "&Block Text", qwTextBlock},
+    {taTextBlock, "TextBlockBtn", "Multiline Text Tool", "BlockText1", "Bl&ock Text", qwTextBlock},
     {taGeomira, "GeomiraBtn", "Geomira (GM6) Tool", "Geomira1", "Geomira (GM6)", qwGeomira},
     {taRaster, "RasterBtn", "Raster (Bitmap) Tool", "Raster1", "R&aster (BMP,JPG,TIFF)", qwRaster},
     {taWorldRaster, "WorldBtn", "GeoRaster Tool", "GeoRaster1", "&GeoRaster", qwWorldRaster},
     {taPatternLegend, "PatLegendBtn", "Pattern Legend", "LegendPattern1", "Pattern L&egend", qwPatternLegend},
-    {taSymbolLegend, "SymLegendBtn", "Symbol Legend", "LegendSymbol1", "S&ymbol Legend", qwSymbolLegend},
+    {taSymbolLegend, "SymLegendBtn", "Symbol Legend", "LegendSymbol1", "Sy&mbol Legend", qwSymbolLegend},
     {taColorLegend, "ColorLegendBtn", "Color Legend", "ColorLegend1", "&Color Legend", qwColorLegend},
     {taScaleBar, "ScaleBarBtn", "Scalebar Tool", "Scalebar1", "Scale&bar", qwScaleBar},
 };
@@ -586,7 +586,7 @@ void TQWReportFrm::BuildMenus()
     QMenu* file = menu("File1", QStringLiteral("&File"));
     add(file, "New1", QStringLiteral("&New"), [this] { New1Click(); }, QKeySequence::New);
     add(file, "Open1", QStringLiteral("&Open..."), [this] { Open1Click(false); }, QKeySequence::Open);
-    add(file, "Append1", QStringLiteral("&Append..."), [this] { Open1Click(true); });
+    add(file, "Append1", QStringLiteral("Appen&d..."), [this] { Open1Click(true); });
     add(file, "Save1", QStringLiteral("&Save"), [this] { Save1Click(); }, QKeySequence::Save);
     add(file, "SaveAs1", QStringLiteral("Save &As..."), [this] { SaveAs1Click(); });
     file->addSeparator();
@@ -646,7 +646,7 @@ void TQWReportFrm::BuildMenus()
             tools->addSeparator();
     }
     tools->addSeparator();
-    add(tools, "NewLayer1", QStringLiteral("&New Layer"), [this] { NewLayer(); RedrawPage(); });
+    add(tools, "NewLayer1", QStringLiteral("Ne&w Layer"), [this] { NewLayer(); RedrawPage(); });
 
     QMenu* help = menu("Help1", QStringLiteral("&Help"));
     // Help opens the page program's own contents page in the Help folder (no

@@ -387,7 +387,7 @@ void TCorscopeFrm::buildMenus()
     } exports[] = {{"&Metafile (wmf + emf)...", "WMF1", ExportKind::Metafile},
                    {"&BMP...", "BMP1", ExportKind::Bmp},
                    {"&JPEG...", "JPEG1", ExportKind::Jpeg},
-                   {"&PNG...", "PNG1", ExportKind::Png},
+                   {"P&NG...", "PNG1", ExportKind::Png},
                    {"&TIFF...", "IFF1", ExportKind::Tiff},
                    {"&HTML Table...", "HTMLTable1", ExportKind::HtmlTable}};
     auto runExport = [this](ExportKind kind) { RunExport(kind); };

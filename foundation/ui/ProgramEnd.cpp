@@ -1,4 +1,5 @@
 #include "foundation/ui/ProgramEnd.h"
+#include "foundation/ui/OpenItemEditor.h"
 
 #include "foundation/Messages.h"
 #include "foundation/ProgramFolders.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
@@ -300,11 +302,28 @@ struct ViewState : QAbstractItemView {
         return (view->*state)() == QAbstractItemView::EditingState;
     }
 };
-bool Editing(const QAbstractItemView* view)
+} // namespace
+
+bool OpenItemEditor(const QAbstractItemView* view, OpenItemEdit& edit)
 {
-    return ViewState::Editing(view);
+    if (!view || !ViewState::Editing(view))
+        return false;
+    // The user edits the current item (a key, F2 or a click on it); the
+    // view keeps its editor by the item, and gives it without laying out.
+    const QModelIndex at = view->currentIndex();
+    QWidget* editor = at.isValid() ? view->indexWidget(at) : nullptr;
+    if (!editor)
+        return false;
+    // What the editor holds is its user property, the value the view's
+    // commit would hand to the item (a line editor's text).
+    const QMetaProperty value = editor->metaObject()->userProperty();
+    edit.editor = editor;
+    edit.index = at;
+    edit.text = value.isValid() ? value.read(editor).toString() : QString();
+    return true;
 }
 
+namespace {
 // What the user has typed into an item view's open editor (a grid's cell,
 // a tree node's name) and not yet confirmed goes to its item, as the
 // view's own commit hands it over: the documents then hold it when their
@@ -322,14 +341,10 @@ void CommitOpenItemEditors()
             QWidget* parent = editor->parentWidget();
             auto* view = parent ? qobject_cast<QAbstractItemView*>(parent->parentWidget()) : nullptr;
             if (view && view->viewport() == parent) {
-                // Only the editor the view opened for the item it lies on
-                // (an editor grows from its item's side where the text
-                // starts), while the view edits: a widget the view shows in
-                // a cell for good is left alone.
-                const QRect r = editor->geometry();
-                const QModelIndex at =
-                    view->indexAt(QPoint(editor->isRightToLeft() ? r.right() - 1 : r.left() + 1, r.center().y()));
-                if (editor->isVisible() && at.isValid() && view->indexWidget(at) == editor && Editing(view))
+                // Only the editor the view opened for the user: a widget
+                // the view shows in a cell for good is left alone.
+                OpenItemEdit open;
+                if (OpenItemEditor(view, open) && open.editor == editor && editor->isVisible())
                     QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
                 break;
             }

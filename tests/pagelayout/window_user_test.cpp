@@ -26,6 +26,7 @@
 #include "platform/TerminationSignals.h"
 #include "support/FileBytes.h"
 #include "support/FileDialogInput.h"
+#include "support/MenuKeyClashes.h"
 #include "support/ModalDriver.h"
 #include "support/PipeFeeder.h"
 #include "support/PdfFilePrinter.h"
@@ -362,6 +363,19 @@ TEST(PageSizeRule, PageSetupAndTheReaderAcceptTheSamePages)
         EXPECT_EQ(reader.LoadFromFile(file, false), c.fine) << where.toStdString();
         pagetest::ResetDefaults();
     }
+}
+
+// Each item of a menu of the page window has a key of its own: no two
+// shown items of one menu (the menu bar, its menus and submenus, the
+// popups the window owns, as built at run time) mark the same letter.
+TEST_F(WindowUserTest, EveryItemOfAMenuHasAKeyOfItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    int menus = 0;
+    const QStringList clashes = test::MenuKeyClashes(window.get(), QStringLiteral("page window"), &menus);
+    EXPECT_GT(menus, 5);
+    EXPECT_TRUE(clashes.isEmpty()) << "items of one menu that share their key (it then chooses none of them):\n"
+                                   << clashes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(WindowUserTest, PageSetupRefusesAMarginThatLeavesNothingToPrint)

@@ -35,6 +35,7 @@
 #include "support/CommandChecks.h"
 #include "support/DialogChecks.h"
 #include "support/FileDialogInput.h"
+#include "support/MenuKeyClashes.h"
 #include "support/MainWindowStart.h"
 #include "support/ModalDriver.h"
 #include "support/PdfFilePrinter.h"
@@ -558,6 +559,61 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     // The dialogs those commands open, with their fields, buttons and help.
     const QString dialogDifference = test::CompareWithKeptInventory(lines, kDialogs);
     EXPECT_TRUE(dialogDifference.isEmpty()) << dialogDifference.toStdString();
+}
+
+// Each item of a menu has a key of its own: no two shown items of one menu
+// of the program's windows (the main window with the designer's tab and
+// with the data editor's, the viewer of a log; their menu bars, menus,
+// submenus and popups, as built at run time) mark the same letter. Not
+// reached here: the menus of dialogs (the keyword editor's File button),
+// which the walk opens.
+// Clashes of the main window's menus known and not yet mended: printed,
+// not failed; drop a line once its labels are mended (the test then fails
+// on a line no longer met).
+const QStringList kKnownKeyClashes = {
+    "File: \"Print\", \"Setup...\" share P",
+    "Import: \"Text (ASCII)...\", \"Terravex Boreholes...\" share T",
+    "Data: \"New Data Item...\", \"Delete Note\" share N",
+    "New Data Item...: \"Interval-Data\", \"Tadpoles\" share D",
+    "New Data Item...: \"Edit-Note\", \"Edit-Text\" share E",
+    "popup of TLogEditFrm: \"Fill Depth Column...\", \"Delete Data Page\" share D",
+    "popup of TLogEditFrm: \"Edit-Text\", \"Edit-Note\", \"Edit Percentage Headers...\", \"Edit Entity Name...\" share E",
+    "popup of TLogEditFrm: \"Columns\", \"Move Left\" share L",
+    "popup of TLogEditFrm: \"Rows\", \"Move Right\" share R",
+    "Edit: \"Select All in Pane\", \"Align\" share A",
+    "Align: \"Right\", \"Vertical Snap\" share R",
+    "Header/Footer Items: \"Picture...\", \"Pattern...\" share P",
+    "Header/Footer Items: \"Symbol...\", \"Static Text...\" share S",
+    "Log Body Items: \"Lithology Pattern Column...\", \"Vertical Line...\" share L",
+};
+
+TEST_F(CommandInventory, EveryItemOfAMenuHasAKeyOfItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    QStringList clashes;
+    int menus = 0;
+    for (const QString& name : {kDesignerTab, kEditorTab, kViewer}) {
+        QWidget* w = bring(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        // (A menu of the main window is met under each of its tabs.)
+        for (const QString& c : test::MenuKeyClashes(w, name, &menus))
+            if (!clashes.contains(c))
+                clashes << c;
+    }
+    EXPECT_GT(menus, 20);
+    QStringList known;
+    QStringList unknown;
+    for (const QString& c : std::as_const(clashes))
+        (kKnownKeyClashes.contains(c.section(QStringLiteral(" | "), 1)) ? known : unknown) << c;
+    std::printf("known and not yet mended:\n%s\n", qPrintable(known.join(QLatin1Char('\n'))));
+    for (const QString& k : kKnownKeyClashes) {
+        bool met = false;
+        for (const QString& c : std::as_const(known))
+            met = met || c.endsWith(QStringLiteral(" | ") + k);
+        EXPECT_TRUE(met) << "no longer met (drop it from the list): " << k.toStdString();
+    }
+    EXPECT_TRUE(unknown.isEmpty()) << "items of one menu that share their key (it then chooses none of them):\n"
+                                   << unknown.join(QLatin1Char('\n')).toStdString();
 }
 
 // The calibrator over a bitmap page's picture, walked as the whole walk

@@ -1305,9 +1305,46 @@ TEST(ProgramRun, EveryEndKeepsWhatAnOpenEditorHolds)
          QStringList{"focus", "key F2", "type KeptData"} + keysTaken},
         {"a layer's name being typed", kPageProgram, {}, "KeptLayer",
          QStringList{"focus", "key F2", "type KeptLayer"} + keysTaken},
+        // The cell left open while another window holding a document of
+        // its own takes the keys: the keyword editor, opened by the menu's
+        // keys over the open cell.
+        {"a data cell being typed, the keyword editor open", kProgram, {data}, "KeptData",
+         QStringList{"focus", "key F2", "type KeptData"} + keysTaken +
+             QStringList{"key alt+t Return", "dialog Keyword/Attribute Editor"}},
+        // ... and Log > Batch Compile with its Batch Editor (the tool bar's
+        // Add, where the pointer's table finds it) open over the open cell.
+        {"a data cell being typed, the batch editor open", kProgram, {data}, "KeptData",
+         QStringList{"focus", "key F2", "type KeptData"} + keysTaken +
+             QStringList{"raise", "mark", "key alt+l", "menu", "mark", "menukey b", "new Batch Compile", "raise", "mark",
+                         "click 127 25", "new Batch Editor"}},
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}}, outcomes);
+    PrintOutcomes(outcomes);
+}
+
+// The viewer's File > Export menu chooses each of its items by the key its
+// label marks, in the started program: P&NG opens the export's file dialog
+// and To &Pagenfold its submenu (the two once shared P, which then only
+// moved between them). Each state then ends as the tables above require.
+TEST(ProgramRun, TheViewersExportMenuChoosesEachItemByItsKey)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+    const QStringList toExport = kTypeIntoCell + kCompileAndShow +
+                                 QStringList{"raise", "mark", "key alt+f", "menu", "mark", "menukey e", "mark"};
+    const std::vector<EndState> states = {
+        {"the viewer's Export > PNG by its key", kProgram, {data}, "KeptData", toExport + QStringList{"key n", "dialog"}},
+        {"the viewer's Export > To Pagenfold by its key", kProgram, {data}, "KeptData", toExport + QStringList{"key p", "menu"}},
+    };
+    QStringList outcomes;
+    RunEndTable(states, f, {{data, dataBytes}}, outcomes, {SIGTERM, SIGTERM});
     PrintOutcomes(outcomes);
 }
 
@@ -2061,15 +2098,13 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         if (!pointer || (chain.size() == 3 && kind == RouteKind::DialogButton && !pointerBefore))
             continue;
         // Routes seen failing in a run of this table, not yet made to pass:
-        // a run ended by SIGINT with the batch editor open kept a copy
-        // without the typed cell; the viewer's export to the page program
-        // showed no message within the window's limit (300 s) in a run,
-        // its submenu's item chosen by its key (why was not found).
+        // the viewer's export to the page program showed no message within
+        // the window's limit (300 s) in a run, its submenu's item chosen by
+        // its key (why was not found).
         static const struct {
             const char* part;
             const char* why;
         } kNotYetPassing[] = {
-            {"\"Batch Compile\" | tool bar > ", "a run kept a recovery copy without the typed cell (SIGINT, the batch editor open)"},
             {"| File > Export > To Pagenfold > ", "the message after the viewer's export to the page program did not "
                                                   "show within 300 s in a run"},
             {"| popup of TLogEditFrm > Columns > Statistics |", "the grid popup's Columns > Statistics showed no "
@@ -2690,8 +2725,8 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADialogOpenedIsOpen)
     // site differs), and the keys after it would go astray. Not reached
     // here (each listed below with its reason) and taken by the pointer's
     // tables below: routes through popups and tool bars, menu items without
-    // a key of their own (the viewer's File > Export > PNG shares its key
-    // with To Pagenfold), dialogs two or more levels deep (the batch
+    // a key of their own (the Data menu's New Data Item shares its key
+    // with Delete Note), dialogs two or more levels deep (the batch
     // editor, the imports of the symbol and pattern editors, the printable
     // indexes), which this table opens one button deep by keys; double
     // clicks and pages are in neither. Of Pagenfold14's dialogs opened from dialogs, those of
@@ -2888,9 +2923,8 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAToolBarButtonOpens)
 }
 
 // Every dialog a menu item without a key of its own opens (chosen by the
-// pointer, the items before it by their keys: the viewer's File > Export >
-// PNG, whose key To Pagenfold shares, the designer's Tools > Keyword
-// Editor ...), in the designer's tab and the viewer, is a state of the end
+// pointer, the items before it by their keys: the designer's Tools >
+// Keyword Editor ...), in the designer's tab and the viewer, is a state of the end
 // table; the rules are those of the tables above.
 TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAMenuItemWithoutAKeyOpens)
 {

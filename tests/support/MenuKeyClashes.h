@@ -1,0 +1,92 @@
+#pragma once
+// One key per item of a menu: the letter an item's label marks with "&" is
+// the key that chooses it once its menu is open. Two items of one menu that
+// mark the same letter each take none: the key only moves between them, and
+// a user pressing it chooses nothing. Read from the windows' own menus as
+// they are built at run time: the menu bar, its menus and submenus, and the
+// popup menus the window owns.
+
+#include <QAction>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace test {
+
+// The key an item's label marks: the letter after its first "&" (a written
+// "&&" is no mark), upper case; none when it marks none.
+inline QChar MarkedKey(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+// The plain text of a label, for the messages: no marks.
+inline QString UnmarkedLabel(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text.trimmed();
+}
+
+// The shown items of `actions` that share their key with another of them:
+// "<where>: \"A\" and \"B\" share K".
+inline QStringList KeyClashesAmong(const QList<QAction*>& actions, const QString& where)
+{
+    QMap<QChar, QStringList> byKey;
+    for (const QAction* a : actions) {
+        if (!a || a->isSeparator() || !a->isVisible())
+            continue;
+        const QChar key = MarkedKey(a->text());
+        if (!key.isNull())
+            byKey[key] << UnmarkedLabel(a->text());
+    }
+    QStringList clashes;
+    for (auto i = byKey.cbegin(); i != byKey.cend(); ++i)
+        if (i.value().size() > 1)
+            clashes << QStringLiteral("%1: \"%2\" share %3").arg(where, i.value().join(QStringLiteral("\", \"")), QString(i.key()));
+    return clashes;
+}
+
+// Every clash of keys in the menus of `window` (named `name` in the
+// messages): its menu bars' titles, and each menu it owns (the menu bar's
+// menus with their submenus, its popup menus), each menu named by its
+// title, or by its object name for a popup without one.
+inline QStringList MenuKeyClashes(QWidget* window, const QString& name, int* menusSeen = nullptr)
+{
+    QStringList clashes;
+    int seen = 0;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        clashes << KeyClashesAmong(bar->actions(), name + QStringLiteral(" | menu bar"));
+        ++seen;
+    }
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        const QString title = UnmarkedLabel(menu->title());
+        clashes << KeyClashesAmong(menu->actions(),
+                                   name + QStringLiteral(" | ") +
+                                       (!title.isEmpty() ? title
+                                        : !menu->objectName().isEmpty() ? QStringLiteral("popup ") + menu->objectName()
+                                        : menu->parentWidget()
+                                            ? QStringLiteral("popup of ") +
+                                                  QString::fromLatin1(menu->parentWidget()->metaObject()->className())
+                                            : QStringLiteral("popup")));
+        ++seen;
+    }
+    if (menusSeen)
+        *menusSeen += seen;
+    return clashes;
+}
+
+} // namespace test
