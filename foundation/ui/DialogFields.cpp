@@ -6,10 +6,12 @@
 #include "foundation/ui/ValidateEdit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,16 +22,101 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QValidator>
 
 #include <algorithm>
 
+namespace {
+
+// A number spin box of Qt's own (the colour chooser's, the print dialog's),
+// not one of the programs' number fields, which do all of this themselves,
+// nor the editor of a list's cell, which its view looks after.
+const QAbstractSpinBox* QtsOwnSpinBox(const QObject* o)
+{
+    const QAbstractSpinBox* box = qobject_cast<const QSpinBox*>(o);
+    if (!box)
+        box = qobject_cast<const QDoubleSpinBox*>(o);
+    if (!box || dynamic_cast<const TIntSpinBox*>(box) || dynamic_cast<const TRealSpinBox*>(box))
+        return nullptr;
+    const QWidget* viewport = box->parentWidget();
+    if (viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()))
+        return nullptr;
+    return box;
+}
+
+// What is wrong with the text of a spin box of Qt's own: it holds a number
+// it can take, or it holds none (emptied, a lone sign), which Qt would put
+// back to its old number without a word when the focus leaves it.
+TNumberFault QtsSpinBoxFault(const QAbstractSpinBox* box)
+{
+    if (box->isReadOnly() || box->hasAcceptableInput())
+        return TNumberFault::None;
+    return box->text().trimmed().isEmpty() ? TNumberFault::Empty : TNumberFault::NotANumber;
+}
+
+QString QtsSpinBoxRefusal(const QAbstractSpinBox* box)
+{
+    const TNumberFault fault = QtsSpinBoxFault(box);
+    if (fault == TNumberFault::None)
+        return {};
+    QString takes = QStringLiteral("a number");
+    if (auto* i = qobject_cast<const QSpinBox*>(box))
+        takes = NumberFieldTakes(true, i->minimum(), i->maximum());
+    else if (auto* d = qobject_cast<const QDoubleSpinBox*>(box))
+        takes = NumberFieldTakes(false, d->minimum(), d->maximum());
+    return NumberFieldRefusal(fault, box->text(), takes);
+}
+
+// A key typed into a spin box of Qt's own, which drops a key it cannot take
+// without a word: the refusal is marked as the programs' fields mark it, and
+// until the text is corrected the keys after it are refused too, so that
+// digits never join across a dropped one ("1,5" never becomes 15). True
+// when the key is to be refused here.
+bool RefusedKey(QAbstractSpinBox* box, const QKeyEvent* k)
+{
+    auto* edit = box->findChild<QLineEdit*>();
+    const QString typed = k->text();
+    if (!edit || box->isReadOnly())
+        return false;
+    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {
+        ClearRefusedInput(box);
+        return false;
+    }
+    if (typed.size() != 1 || !typed.at(0).isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    // (A key typed over an empty text joins nothing.)
+    if (InputRefused(box) && !edit->text().isEmpty() && !CorrectsRefusedText(edit, k)) {
+        MarkRefusedInput(box);
+        return true;
+    }
+    // The text the key would make, as the spin box's own check sees it.
+    QString text = edit->text();
+    int pos = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        pos = edit->selectionStart();
+        text.remove(pos, edit->selectedText().size());
+    }
+    text.insert(pos, typed);
+    ++pos;
+    if (box->validate(text, pos) == QValidator::Invalid) {
+        MarkRefusedInput(box);
+        return true;
+    }
+    ClearRefusedInput(box);
+    return false;
+}
+
+} // namespace
+
 QString NumberFieldRefusal(const QWidget* field)
 {
     if (!field || !field->isEnabled())
         return {};
+    if (auto* q = QtsOwnSpinBox(field))
+        return QtsSpinBoxRefusal(q);
     if (auto* i = dynamic_cast<const TIntSpinBox*>(field))
         return i->isReadOnly() ? QString() : i->Refusal();
     if (auto* r = dynamic_cast<const TRealSpinBox*>(field))
@@ -56,6 +143,8 @@ TNumberFault RefusedFault(const QWidget* field)
         return v->fault();
     if (auto* c = dynamic_cast<const TIntComboBox*>(field))
         return c->fault();
+    if (auto* q = QtsOwnSpinBox(field))
+        return QtsSpinBoxFault(q);
     return TNumberFault::None;
 }
 
@@ -298,6 +387,22 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A spin box of Qt's own marks the keys it drops, and keeps a text
+        // that holds no number when the focus leaves it (Qt would put its old
+        // number back without a word): red, for OK to refuse by name.
+        if (auto* box = const_cast<QAbstractSpinBox*>(QtsOwnSpinBox(watched))) {
+            if (event->type() == QEvent::KeyPress && RefusedKey(box, static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            if (event->type() == QEvent::FocusOut && box->isEnabled()) {
+                if (QtsSpinBoxFault(box) != TNumberFault::None) {
+                    MarkRefusedInput(box, false);
+                    return true;
+                }
+                ClearRefusedInput(box);
+            }
+        }
         switch (event->type()) {
         case QEvent::Polish:
             if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->validator())

@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -832,11 +833,21 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         if (d.from.path == QLatin1String("double click on ListBox1"))
             return QStringLiteral("the replay's double click on the list sends no press before it, and a program "
                                   "started afresh has no pressed keyword (left open)");
-        if (d.dialog.startsWith(QLatin1String("dialog QDialog \"Pattern #")) &&
-            d.from.window.contains(QLatin1String("// button Pattern // ")))
-            return QStringLiteral("the pattern the keyword editor's Pattern button shows is the current keyword's, which "
-                                  "the walk's earlier commands made current");
         return QString();
+    };
+    // The pattern editor's title names the pattern the library dialog under
+    // it has chosen: the keyword editor's Pattern button chooses the current
+    // keyword's, which earlier commands may have changed. The editor opened
+    // is the kept one when its number is the one the route's own library
+    // dialog shows.
+    dialogChecks.sameDialog = [](const test::KeptDialog& d, QWidget* opened, const QString& described) {
+        static const QRegularExpression editor(QStringLiteral("^dialog QDialog \"Pattern #(\\d+)\"$"));
+        const auto m = editor.match(described);
+        if (!editor.match(d.dialog).hasMatch() || !m.hasMatch() || d.from.path != QLatin1String("button Edit"))
+            return false;
+        auto* library = opened->parentWidget() ? opened->parentWidget()->window() : nullptr;
+        auto* number = library ? library->findChild<QLabel*>(QStringLiteral("PatternNumber")) : nullptr;
+        return number && number->text() == m.captured(1);
     };
     // The data editor's commands depend on the page in front and on the
     // data files open: a dialog its command does not open is looked for

@@ -7,7 +7,21 @@
 #include "support/CommandChecks.h"
 #include "support/DialogChecks.h"
 
+#include "foundation/HelpPages.h"
+#include "foundation/ui/DialogHelp.h"
+#include "foundation/ui/NumberFields.h"
+#include "support/RealInput.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 
@@ -119,4 +133,107 @@ TEST(DialogRoutes, ARouteIsRunWhenWhatItOpensFirstIsAnsweredOnTheWay)
         });
         EXPECT_EQ(named, !c.run) << notes.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+namespace {
+
+// A number field that takes every key, and puts its old number back as soon
+// as a letter stands beside another letter or a digit: it keeps its old
+// value after taking other input.
+class TakesThenPutsBack : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override
+    {
+        const QValidator::State s = QDoubleSpinBox::validate(input, pos);
+        return s == QValidator::Invalid ? QValidator::Intermediate : s;
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QDoubleSpinBox::keyPressEvent(e);
+        const QString t = lineEdit()->text();
+        const auto letters = std::count_if(t.begin(), t.end(), [](QChar c) { return c.isLetter(); });
+        if (letters > 0 && t.size() > 1)
+            lineEdit()->setText(textFromValue(value()));
+    }
+};
+
+} // namespace
+
+// Letters typed into a number field: a field that refuses every key and
+// marks the refusal has refused them as typed, which is no apply; a field
+// of Qt's own refuses them marked as well (the programs' guard of every
+// dialog's fields); a field that took keys and then showed its old number
+// again is a fault. Typed with real keys into a dialog its window's button
+// opens, as the checks of every route type them.
+TEST(DialogRoutes, LettersRefusedAsTypedAreToldFromAnAppliedNumber)
+{
+    test::CarefulUser user;
+    test::ActionWalk walk;
+    QWidget top;
+    top.setWindowTitle(QStringLiteral("Top"));
+    auto* open = new QPushButton(QStringLiteral("Open"), &top);
+    QDialog dialog(&top);
+    dialog.setWindowTitle(QStringLiteral("Numbers"));
+    auto* form = new QFormLayout(&dialog);
+    auto* own = new TIntSpinBox;
+    own->setRange(0, 100);
+    own->setValue(12);
+    form->addRow(QStringLiteral("Own"), own);
+    auto* qts = new QSpinBox;
+    qts->setRange(0, 100);
+    qts->setValue(12);
+    form->addRow(QStringLiteral("Qts"), qts);
+    auto* back = new TakesThenPutsBack;
+    back->setRange(0, 100);
+    back->setValue(12);
+    form->addRow(QStringLiteral("Back"), back);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(open, &QPushButton::clicked, &dialog, [&dialog] { dialog.exec(); });
+    SetDialogHelp(&dialog, nullptr, HelpTopic(7044));
+    top.show();
+    ASSERT_TRUE(test::RunUntil([&top] { return top.isVisible(); }, 5000));
+
+    test::CommandChecks commands(walk, user, {});
+    commands.bring = [&top](const QString&) { return &top; };
+    test::DialogChecks checks(commands, walk, user);
+    SetHelpOpener([&checks](const QUrl& u) {
+        checks.helpAsked << u;
+        return true;
+    });
+    const auto noHelp = qScopeGuard([] { SetHelpOpener({}); });
+    test::KeptDialog kept;
+    kept.dialog = QStringLiteral("dialog QDialog \"Numbers\"");
+    kept.from = {QStringLiteral("top"), QStringLiteral("button Open"), {kept.dialog}};
+    const QString faults = checks.Check({kept}).join(QLatin1Char('\n'));
+    const QString done = checks.done.join(QLatin1Char('\n'));
+
+    struct Case {
+        const char* field;
+        const char* said; // in the faults, else in what was done
+        bool fault;
+    };
+    const Case cases[] = {
+        {"Own", "\"Own\" given \"abc\": refused as typed, marked", false},
+        {"Qts", "\"Qts\" given \"abc\": refused as typed, marked", false},
+        {"Back", "\"Back\" given \"abc\": the field took keys of it, then showed its old text", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ((c.fault ? faults : done).contains(QString::fromLatin1(c.said)), true)
+            << "faults:\n" << faults.toStdString() << "\ndone:\n" << done.toStdString();
+        // Never recorded as a number "abc" applied.
+        EXPECT_FALSE(done.contains(QStringLiteral("\"%1\" given \"abc\": OK applied").arg(QString::fromLatin1(c.field))))
+            << done.toStdString();
+    }
+    // The fields that follow the rule (the programs' own, and Qt's under the
+    // programs' guard) give the checks no fault: no digits joined across a
+    // dropped key, no key dropped without a mark, no emptied field applied.
+    for (const char* field : {"\"Own\"", "\"Qts\""})
+        EXPECT_FALSE(faults.contains(QString::fromLatin1(field))) << faults.toStdString();
 }

@@ -516,17 +516,18 @@ DialogInventory::~DialogInventory()
     SetHelpOpener([](const QUrl&) { return true; });
 }
 
-QString NotCheckedAnywhere(const KeptDialog& d)
+bool IsQtsChooser(const KeptDialog& d)
 {
-    // Qt's own choosers: their fields are Qt's to read (their help is
-    // checked with every dialog's from the kept inventory).
-    if (d.dialog.startsWith(QLatin1String("dialog QColorDialog")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog")))
-        return QStringLiteral("a chooser of Qt's own");
-    return QString();
+    return d.dialog.startsWith(QLatin1String("dialog QColorDialog ")) || d.dialog.startsWith(QLatin1String("dialog QFontDialog "));
 }
 
-QString NotReadBackAnywhere(const KeptDialog& d)
+QString NotReadBackAnywhere(const KeptDialog& d, const QString& caption)
 {
+    if (d.dialog.startsWith(QLatin1String("dialog QColorDialog ")) &&
+        (caption == QLatin1String("Hue") || caption == QLatin1String("Sat") || caption == QLatin1String("Val")))
+        return QStringLiteral("the item keeps its colour as red, green and blue, from which the chooser shows hue, "
+                              "saturation and value again (a grey has no hue, a black no saturation); what OK applied "
+                              "is read back from Red, Green and Blue");
     if (d.dialog.startsWith(QLatin1String("dialog ")) && d.dialog.endsWith(QLatin1String(" \"Move Symbols\"")))
         return QStringLiteral("a move acts on the library once; each opening starts from the chosen symbol alone, "
                               "moved to number 2");
@@ -850,6 +851,102 @@ bool DialogChecks::PressOkUntouched(QWidget* dialog, const KeptDialog& kept, con
     return true;
 }
 
+namespace {
+
+// "<caption>: <text>" of each number and one-line text field of a dialog.
+QStringList FieldTexts(QWidget* dialog)
+{
+    QStringList out;
+    for (const DialogField& f : DialogFieldList(dialog))
+        if (f.widget && (f.kind.endsWith(QLatin1String("number")) || f.kind == QLatin1String("one-line text")))
+            out << f.caption + QStringLiteral(": ") + ShownText(f.widget);
+    return out;
+}
+
+QAbstractButton* CancelButtonOf(QWidget* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->window() != dialog || HiddenInDialog(b, dialog))
+            continue;
+        auto* box = qobject_cast<QDialogButtonBox*>(b->parentWidget());
+        if ((box && box->buttonRole(b) == QDialogButtonBox::RejectRole) ||
+            PlainMenuTitle(b->text()).simplified().compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void DialogChecks::ChangeAndEnd(QWidget* dialog, const KeptDialog& kept, bool ok, QStringList& faults)
+{
+    QPointer<QWidget> d(dialog);
+    const QString how = ok ? QStringLiteral("OK") : QStringLiteral("Cancel");
+    QAbstractButton* button = ok ? AcceptButtonOf(dialog) : CancelButtonOf(dialog);
+    if (!button || !button->isEnabled()) {
+        faults << QStringLiteral("no ") + how + QStringLiteral(" to end the chooser with");
+        return;
+    }
+    // The last field that holds a number (a number field, else a text
+    // field showing one: the font's Size), given another number. (The
+    // colour chooser's last is Blue, which every colour keeps as it is
+    // given; a grey keeps no hue.)
+    const QStringList before = FieldTexts(dialog);
+    QPointer<QWidget> f;
+    QString caption;
+    double was = 0;
+    for (const DialogField& x : DialogFieldList(dialog))
+        if (double v = 0; x.widget && x.widget->isEnabled() && !IsReadOnly(x.widget) &&
+                          (x.kind.endsWith(QLatin1String("number")) || x.kind == QLatin1String("one-line text")) &&
+                          ReadsByTheRule(ShownText(x.widget), v)) {
+            f = x.widget;
+            caption = x.caption;
+            was = v;
+        }
+    if (!f) {
+        faults << how + QStringLiteral(" after a change: no field holds a number to change");
+        return;
+    }
+    const QString typed = QString::number(was >= 20 ? qint64(was) - 10 : qint64(was) + 10);
+    FocusOnItsPage(f, false);
+    QLineEdit* edit = EditOf(f);
+    QTest::mouseClick(edit ? edit : f.data(), Qt::LeftButton, {}, (edit ? edit : f.data())->rect().center());
+    SelectAllByKeys(KeyTarget(f));
+    QTest::keyClicks(KeyTarget(f), typed);
+    const QString head = Quoted(caption) + QStringLiteral(" given ") + Quoted(typed) + QStringLiteral(", then ") + how + QStringLiteral(": ");
+    if (ShownText(f) != typed) {
+        faults << head + QStringLiteral("the field shows ") + Quoted(ShownText(f));
+        ActionWalk::Leave(d);
+        return;
+    }
+    ClickOkOfActiveDialog(d, button);
+    if (d && d->isVisible()) {
+        faults << head + QStringLiteral("the chooser stayed open");
+        return;
+    }
+    // Looked for when it opens again: after OK the field shows what was
+    // typed; after Cancel every field shows what it showed before.
+    m_expectedAtOpen = ok ? QStringList{caption + QStringLiteral(": ") + typed} : before;
+    m_endedBy = head;
+    done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("ended");
+}
+
+void DialogChecks::ShowsWhatItsEndLeft(QWidget* dialog, const KeptDialog& kept, QStringList& faults)
+{
+    const QStringList expected = *std::exchange(m_expectedAtOpen, std::nullopt);
+    const QStringList now = FieldTexts(dialog);
+    QStringList missing;
+    for (const QString& e : expected)
+        if (!now.contains(e))
+            missing << e;
+    if (!missing.isEmpty())
+        faults << m_endedBy + QStringLiteral("opened again, it shows ") + now.join(QStringLiteral(", ")) +
+                      QStringLiteral(" where it should show ") + missing.join(QStringLiteral(", "));
+    else
+        done << kept.dialog + QStringLiteral(": ") + m_endedBy + QStringLiteral("opened again, it shows ") +
+                    expected.join(QStringLiteral(", "));
+}
+
 bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults)
 {
     QPointer<QWidget> d(dialog);
@@ -919,6 +1016,7 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     }
     const bool whole = df.kind.startsWith(QLatin1String("whole"));
     const QString original = ShownText(f);
+    bool tookAKey = false;
     QWidget* target = KeyTarget(f);
     QLineEdit* edit = EditOf(f);
     QTest::mouseClick(edit ? edit : f.data(), Qt::LeftButton, {}, (edit ? edit : f.data())->rect().center());
@@ -939,9 +1037,39 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
     } else if (c.text.isEmpty()) {
         QTest::keyClick(target, Qt::Key_Backspace);
     } else {
-        QTest::keyClicks(target, c.text);
+        // Key by key: a field that took a key shows another text after it.
+        for (const QChar ch : c.text) {
+            QTest::keyClicks(target, QString(ch));
+            tookAKey = tookAKey || ShownText(f) != original;
+        }
     }
     const QString shown = ShownText(f);
+    // Every key refused, the old text left: refused as typed, visibly (the
+    // field marks the refusal) or, a fault, without a word. A field that
+    // took keys and then showed its old text again keeps its old value
+    // after taking other input, a fault as well. Neither applies anything.
+    if (double asTyped = 0, asShown = 0;
+        !c.grouped && !c.text.isEmpty() && shown == original &&
+        !(ReadsByTheRule(c.text, asTyped) && ReadsByTheRule(shown, asShown) && asTyped == asShown)) {
+        if (tookAKey)
+            faults << head + QStringLiteral("the field took keys of it, then showed its old text ") + Quoted(original) +
+                          QStringLiteral(" again");
+        else if (!InputRefused(f) && !InputRefused(edit))
+            faults << head + QStringLiteral("every key was dropped without a word; the field still shows ") + Quoted(original);
+        else
+            done << kept.dialog + QStringLiteral(": ") + head + QStringLiteral("refused as typed, marked; the field still shows ") +
+                        Quoted(original);
+        SelectAllByKeys(target);
+        return true;
+    }
+    // Some keys taken and others dropped without a word: the field shows
+    // another number than the one typed, or part of a text that is none
+    // ("1e400" shown as 140), and nothing marks the keys it dropped.
+    if (double asTyped = 0, asShown = 0;
+        !c.grouped && !c.text.isEmpty() && shown != c.text && !InputRefused(f) && !InputRefused(edit) &&
+        !(ReadsByTheRule(c.text, asTyped) && ReadsByTheRule(shown, asShown) &&
+          std::abs(asTyped - asShown) <= (whole ? 0.5 : 1e-9 * std::max(1.0, std::abs(asTyped)))))
+        faults << head + QStringLiteral("the field shows ") + Quoted(shown) + QStringLiteral(" and marks none of the keys it dropped");
     // What the field shows is what OK may apply: a text that does not read
     // by the one rule, or reads beyond the field's bound, must be refused.
     double shownValue = 0, typedValue = 0, max = 0;
@@ -1031,7 +1159,7 @@ bool DialogChecks::RunCase(QWidget* dialog, const Case& c, const KeptDialog& kep
             done << kept.dialog + QStringLiteral(": ") + head + verb + QStringLiteral(" applied ") + value + after +
                         (said.isEmpty() ? QString() : QStringLiteral(" (said: ") + said.join(QStringLiteral(" / ")) + ')');
             // Shown again by the dialog opened anew, unless it starts afresh.
-            QString excuse = NotReadBackAnywhere(kept);
+            QString excuse = NotReadBackAnywhere(kept, df.caption);
             if (excuse.isEmpty() && noReadBack)
                 excuse = noReadBack(kept, df.caption);
             if (!open && asDialog && ended != QDialog::Accepted)
@@ -1127,9 +1255,7 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& all)
     QStringList out;
     const std::vector<KeptDialog> dialogs = InCheckingOrder(all);
     for (const KeptDialog& kept : dialogs) {
-        QString reason = NotCheckedAnywhere(kept);
-        if (reason.isEmpty() && exempt)
-            reason = exempt(kept);
+        const QString reason = exempt ? exempt(kept) : QString();
         if (!reason.isEmpty()) {
             done << kept.dialog + QStringLiteral(": not checked: ") + reason;
             continue;
@@ -1138,18 +1264,35 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& all)
         std::deque<Case> cases;
         bool looked = false;
         bool untouchedTried = false;
+        // A chooser of Qt's own, once its fields are done, is given another
+        // number and ended with OK, then with Cancel; what it should show
+        // then is looked for at the next opening.
+        const bool chooser = IsQtsChooser(kept);
+        int ends = chooser ? 0 : 2;
+        m_expectedAtOpen.reset();
         int states = 0;
         m_applied.clear();
-        for (int opens = 0; opens < 150 && (!looked || !cases.empty() || !m_applied.empty()); ++opens) {
+        const auto workLeft = [&] { return !looked || !cases.empty() || !m_applied.empty() || ends < 2 || m_expectedAtOpen; };
+        for (int opens = 0; opens < 150 && workLeft(); ++opens) {
             bool reached = false;
             QStringList openedNow;
-            const bool ran = m_commands.RunIn(kept.from, [&](QWidget*, const ActionRoute& route) {
+            const bool ran = m_commands.RunIn(kept.from, [&](QWidget* inner, const ActionRoute& route) {
+              QPointer<QWidget> from(inner);
+              // A chooser is opened again from the window its route left
+              // open (the item whose colour or font it chooses), so that
+              // what it applied is read back where the item keeps it.
+              for (int again = 0; again < 150; ++again) {
+                bool reachedNow = false;
                 // (A route through a point of a canvas looks for the item
                 // whose dialog it is: see RunUntilTaken.)
                 openedNow = m_walk.RunUntilTaken(route, [&](QWidget* w) {
-                    if (reached || !IsOwnDialog(w) || m_walk.normalise(m_walk.Describe(w)) != kept.dialog)
+                    if (reachedNow || !IsOwnDialog(w))
+                        return false;
+                    const QString described = m_walk.normalise(m_walk.Describe(w));
+                    if (described != kept.dialog && !(sameDialog && sameDialog(kept, w, described)))
                         return false;
                     reached = true;
+                    reachedNow = true;
                     QPointer<QWidget> d(w);
                     if (!looked)
                         done << kept.dialog + QStringLiteral(": checked as opened by ") + kept.from.window + kLevel + kept.from.path;
@@ -1196,6 +1339,8 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& all)
                         cases.insert(cases.end(), refused.begin(), refused.end());
                         cases.insert(cases.end(), taken.begin(), taken.end());
                     }
+                    if (d && d->isVisible() && m_expectedAtOpen)
+                        ShowsWhatItsEndLeft(d, kept, faults);
                     if (d && d->isVisible())
                         ReadBack(d, kept, faults);
                     if (!untouchedTried && d && d->isVisible()) {
@@ -1213,10 +1358,15 @@ QStringList DialogChecks::Check(const std::vector<KeptDialog>& all)
                         if (!RunCase(d, c, kept, faults))
                             break;
                     }
+                    if (ends < 2 && cases.empty() && m_applied.empty() && !m_expectedAtOpen && d && d->isVisible())
+                        ChangeAndEnd(d, kept, ends++ == 0, faults);
                     if (d && d->isVisible())
                         ActionWalk::Leave(d);
                     return true;
                 });
+                if (!chooser || !reachedNow || !from || !from->isVisible() || !workLeft())
+                    break;
+              }
             });
             if (!ran || !reached) {
                 // The command may be off where the window stands: the

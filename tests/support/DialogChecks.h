@@ -16,7 +16,11 @@
 //    place, then clicks OK: the dialog either stays open with a message that
 //    names the field, or closes with the field reporting exactly the number
 //    typed (a whole-number field may round a decimal), never an empty,
-//    unreadable or out-of-bounds text applied;
+//    unreadable or out-of-bounds text applied. The keys go in one by one: a
+//    field that refused every key and marks it (red) still shows its old
+//    text, refused as typed, and OK is not clicked for it; a field that
+//    dropped keys without marking them, or took keys and then showed its old
+//    text again, is a fault;
 //  - opens the dialog again after each number it applied: the field shows
 //    that number (a field whose dialog starts afresh each time is excused
 //    with its reason, or its effect is read back where the dialog left it);
@@ -44,6 +48,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -140,13 +145,19 @@ std::vector<KeptDialog> KeptDialogs(const QString& file);
 std::vector<KeptDialog> EveryRouteOf(const std::vector<KeptDialog>& dialogs, const std::vector<InventoryEntry>& routes,
                                      QStringList& notes);
 
-// Why a dialog is left out of the checks in whichever program shows it (a
-// chooser of Qt's own), or empty. DialogChecks asks it before `exempt`.
-QString NotCheckedAnywhere(const KeptDialog& d);
-// Why the numbers a dialog applied are not read back from it opened again,
-// in whichever program shows it (a one-off command of the library windows),
-// or empty. DialogChecks asks it before `noReadBack`.
-QString NotReadBackAnywhere(const KeptDialog& d);
+// Whether the dialog is a chooser of Qt's own (colour, font), which the
+// program shows through its wrapper (ChooserDialogs.h). Its fields are
+// checked as every dialog's; once they are done it is given another number
+// and ended with OK, then again with Cancel, and opened again from the
+// window its route left open (the item whose colour or font it chooses):
+// after OK the field shows what was typed, after Cancel every field shows
+// what it showed before.
+bool IsQtsChooser(const KeptDialog& d);
+// Why the number a dialog's field (by its caption) applied is not read back
+// from it opened again, in whichever program shows it (a one-off command of
+// the library windows, the colour chooser's hue), or empty. DialogChecks
+// asks it before `noReadBack`.
+QString NotReadBackAnywhere(const KeptDialog& d, const QString& caption);
 
 class DialogChecks {
 public:
@@ -156,6 +167,11 @@ public:
     }
     // A dialog whose checks are left out, with the reason; empty to check it.
     std::function<QString(const KeptDialog&)> exempt;
+    // Whether a dialog that opened, described otherwise than the kept one,
+    // is the kept dialog all the same: its title names what the route's own
+    // start shows (the pattern a library dialog has chosen), which the
+    // earlier commands may have changed.
+    std::function<bool(const KeptDialog&, QWidget* opened, const QString& described)> sameDialog;
     // When a dialog does not open from its command (the command is off
     // where the window stands): sets the window another way, the n-th,
     // and returns false when there is none left.
@@ -223,11 +239,21 @@ private:
     bool PressOkUntouched(QWidget* dialog, const KeptDialog& kept, const QString& head, QStringList& faults);
     // Runs one case; false when the dialog closed (the rest need it again).
     bool RunCase(QWidget* dialog, const Case& c, const KeptDialog& kept, QStringList& faults);
+    // A chooser given another number in its first field that holds one,
+    // ended with OK (ok) or Cancel; what it must show when it opens again
+    // is kept in m_expectedAtOpen.
+    void ChangeAndEnd(QWidget* dialog, const KeptDialog& kept, bool ok, QStringList& faults);
+    // The chooser opened again shows what its last end left.
+    void ShowsWhatItsEndLeft(QWidget* dialog, const KeptDialog& kept, QStringList& faults);
 
     CommandChecks& m_commands;
     ActionWalk& m_walk;
     CarefulUser& m_user;
     std::vector<Applied> m_applied;
+    // "<caption>: <text>" lines the chooser must show when it opens again,
+    // and how it was ended.
+    std::optional<QStringList> m_expectedAtOpen;
+    QString m_endedBy;
 };
 
 } // namespace test
