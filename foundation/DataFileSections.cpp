@@ -324,6 +324,17 @@ void TDataSectionWalk::atFileEnd()
         m_sections.LastLineWithoutEnd(m_src->lines.lastLine());
 }
 
+void TDataSectionWalk::SkipToEnd()
+{
+    if (m_ended)
+        return;
+    while (advance()) {
+    }
+    m_ended = true;
+    if (m_src->lines.endsWithoutLineEnd())
+        m_sections.LastLineWithoutEnd(m_src->lines.lastLine());
+}
+
 TDataWalkStep TDataSectionWalk::Next()
 {
     if (m_ended)

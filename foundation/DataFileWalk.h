@@ -57,6 +57,8 @@ public:
     int LineNumber() const { return m_lineNumber; }
     QString Text() const { return Decode(m_line, m_len); }
     QString Decode(const char* p, std::size_t n) const;
+    // The line of a Row step holds TABs alone: an empty row.
+    bool RowIsEmpty() const { return IsEmptyDataRow(m_line, m_len); }
     // The keyword of a Section or RowsEnd step.
     const TDataKeywordMatch& Key() const { return m_key; }
     // Whether the walk is among a page's rows (a Passed step: where the
@@ -74,6 +76,11 @@ public:
     // The next line becomes the current one as it stands (text of the
     // keyword's or the row's); false at the end.
     bool TakeLine();
+
+    // The walk stops where its reader refused the file: the lines left are
+    // read to the file's end without a step, where a last line without a
+    // line end may tell that the file was cut (a refusal of its own).
+    void SkipToEnd();
 
     TDataSections& Sections() { return m_sections; }
     const TDataSections& Sections() const { return m_sections; }
