@@ -398,7 +398,7 @@ TEST(DataFileLines, TheLoopScanSaysWhatItDoesNotCover)
     const sourcescan::Scan scan = SectionLoopScan(testsupport::ProgramSourceFolders());
     SayWhatTheScanDoesNotCover(
         scan, "The section-loop scan",
-        {"TDataWalkStep TDataSectionWalk::Next(", "bool TDataSectionWalk::TakeLine(",
+        {"TDataWalkStep TDataSectionWalk::nextStep(", "bool TDataSectionWalk::TakeLine(",
          "TDataLineClass ClassifyDataFileLineSlow("},
         {QStringLiteral("not seen: a loop over sections built on the keyword and line rules beneath them "
                         "(the data-file reading scan finds those calls)"),
