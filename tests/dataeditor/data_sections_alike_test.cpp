@@ -223,6 +223,23 @@ TEST(DataSectionsAlike, TheCompileToolAndTheWorkbookExportNameTheLineAsWritten)
             << exported.errors.toStdString();
     }
     {
+        // The compile stops at the refused depth and still reads on to the
+        // file's end: the cut is named by both tools, and neither writes.
+        SCOPED_TRACE("a file cut in a line after a refused depth");
+        QByteArray bytes = "SETUP:\t0\t-100\r\nCURVE:\tGAMMA\r\nabc\t10\r\n";
+        for (int i = 1; i <= 40; ++i)
+            bytes += QByteArray::number(-i) + "\t" + QByteArray::number(i) + "\r\n";
+        bytes += "-41\t4";
+        QFile::remove(dir.filePath(QStringLiteral("w.xlsx")));
+        const auto [compile, exported] = runBoth(bytes);
+        EXPECT_NE(compile.exitCode, 0) << compile.errors.toStdString();
+        EXPECT_TRUE(compile.errors.contains(QStringLiteral("ends in the middle of a line"))) << compile.errors.toStdString();
+        EXPECT_NE(exported.exitCode, 0) << exported.errors.toStdString();
+        EXPECT_TRUE(exported.errors.contains(QStringLiteral("ends in the middle of a line")))
+            << exported.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("w.xlsx"))));
+    }
+    {
         SCOPED_TRACE("a note after END-LOG: without a line end");
         const auto [compile, exported] = runBoth(dataFile(nullptr, nullptr, "\r\nwritten after the log"));
         EXPECT_EQ(compile.exitCode, 0) << compile.errors.toStdString();
