@@ -127,8 +127,8 @@ void BM_MillionRows_CompilerReader(benchmark::State& state)
     for (auto _ : state) {
         TTextReader reader(path);
         double sum = 0;
-        for (reader.NextLine(true); !reader.AtEnd(); reader.NextLine(true)) {
-            if (reader.ClassifyRest() != 0)
+        for (TDataWalkStep step = reader.Next(); step != TDataWalkStep::End; step = reader.Next()) {
+            if (step != TDataWalkStep::Row)
                 continue;
             double d = 0, v = 0;
             if (reader.ReadFloat(d) && reader.ReadFloat(v))

@@ -37,50 +37,77 @@ constexpr int kMaxText = 2048;
 
 // ---------------------------------------------------------------- TTextReader
 
-// Where the lines come from: the data file's one line reader.
-struct TTextReader::Source {
-    explicit Source(const QString& path) : lines(path) {}
-    explicit Source(const QStringList& l) : lines(l) {}
-    TDataLineSource lines;
-};
+TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_walk(fileName) {}
 
-TTextReader::TTextReader(const QString& fileName) : FileName(fileName), m_src(std::make_unique<Source>(fileName))
-{
-    std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
-}
-
-TTextReader::TTextReader(const QStringList& lines, const QString& fileName)
-    : FileName(fileName), m_src(std::make_unique<Source>(lines))
-{
-    std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
-}
+TTextReader::TTextReader(const QStringList& lines, const QString& fileName) : FileName(fileName), m_walk(lines) {}
 
 TTextReader::~TTextReader() = default;
 
-QString TTextReader::decode(const char* p, std::size_t n) const { return m_src->lines.decode(p, n); }
-
-// Taken inline where the lines are read: once a row.
-inline void TTextReader::advance()
+inline void TTextReader::land()
 {
-    m_hasLine = m_hasNext;
-    m_line = m_nextLine;
-    m_len = m_nextLen;
+    m_hasLine = true;
+    m_line = m_walk.Bytes();
+    m_len = m_walk.Size();
     m_pos = 0;
-    if (!m_hasLine) {
+    LineIndex = m_walk.LineNumber() - 1;
+}
+
+TDataWalkStep TTextReader::Next(bool cells)
+{
+    const TDataWalkStep step = m_walk.Next();
+    if (step == TDataWalkStep::End) {
+        // One past the last line read.
+        m_hasLine = false;
         m_line = nullptr;
-        m_len = 0;
-        return;
+        m_len = m_pos = 0;
+        LineIndex = m_walk.LineNumber();
+        return step;
     }
-    std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->lines.next(m_line, m_nextLine, m_nextLen, moved);
-    m_line += moved;
+    land();
+    if (step != TDataWalkStep::Row && step != TDataWalkStep::Section)
+        return step;
+    if (cells && m_len > 0 && !std::memchr(m_line, '\t', m_len)) {
+        // Every maximal run of characters 0 to 32 becomes one TAB.
+        m_rewritten.clear();
+        bool inRun = false;
+        for (std::size_t i = 0; i < m_len; ++i) {
+            const char c = m_line[i];
+            if (std::uint8_t(c) <= 32) {
+                if (!inRun)
+                    m_rewritten.push_back('\t');
+                inRun = true;
+            } else {
+                m_rewritten.push_back(c);
+                inRun = false;
+            }
+        }
+        m_line = m_rewritten.data();
+        m_len = m_rewritten.size();
+    }
+    if (step == TDataWalkStep::Section) {
+        // The rest after the keyword: a run of blanks after it became one
+        // TAB, so the rest starts where it started.
+        m_pos = std::min(m_len, m_walk.Key().restStart);
+    }
+    return step;
+}
+
+bool TTextReader::TakeLine()
+{
+    if (!m_walk.TakeLine()) {
+        m_hasLine = false;
+        m_line = nullptr;
+        m_len = m_pos = 0;
+        LineIndex = m_walk.LineNumber();
+        return false;
+    }
+    land();
+    return true;
 }
 
 QString TTextReader::take(const char* p, std::size_t n) const
 {
-    QString text = decode(p, n);
+    QString text = m_walk.Decode(p, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (std::uint8_t(p[i]) < 0x80)
             continue;
@@ -100,11 +127,17 @@ QString TTextReader::take(const char* p, std::size_t n) const
     return text;
 }
 
-bool TTextReader::HoldsOnlyBlankLines() const { return m_src->lines.holdsOnlyBlankLines(); }
-
 QString TTextReader::RestOfLine() const { return take(m_line + m_pos, m_len - m_pos); }
 
-QString TTextReader::PeekLine() const { return m_hasLine && m_hasNext ? decode(m_nextLine, m_nextLen) : QString(); }
+QString TTextReader::WholeLine() const
+{
+    std::size_t b = 0, e = m_len;
+    while (b < e && std::uint8_t(m_line[b]) <= 32)
+        ++b;
+    while (e > b && std::uint8_t(m_line[e - 1]) <= 32)
+        --e;
+    return take(m_line + b, e - b);
+}
 
 QString TTextReader::CurrentLine() const
 {
@@ -122,65 +155,6 @@ bool TTextReader::IsBlankLine() const
         if (m_line[i] != '\t')
             return false;
     return true;
-}
-
-void TTextReader::NextLine(bool skip)
-{
-    ++LineIndex;
-    advance();
-    if (!skip)
-        return;
-    while (m_hasLine) {
-        const TDataLineClass cls = ClassifyDataFileLine(m_line, m_len, InPage);
-        m_role = cls.role;
-        bool land = false;
-        switch (cls.role) {
-        case TDataLineRole::Row:
-            // An empty row is counted among the rows the editor shows and
-            // passed over, or landed on where it is a row that may hold
-            // text (KeepTabRows).
-            land = KeepTabRows || m_line[0] != '\t' || !IsEmptyDataRow(m_line, m_len);
-            if (!land)
-                ++RowLines;
-            break;
-        case TDataLineRole::Keyword:
-        case TDataLineRole::EndData:
-            land = true;
-            break;
-        case TDataLineRole::Passed:
-            PassOver(LineIndex + 1, decode(m_line, std::min<std::size_t>(m_len, 4096)));
-            break;
-        case TDataLineRole::Quiet:
-        case TDataLineRole::Comment:
-        case TDataLineRole::ColumnWidths:
-            break;
-        }
-        if (land)
-            break;
-        ++LineIndex;
-        advance();
-    }
-    if (m_hasLine)
-        ++RowLines;
-    if (m_hasLine && m_len > 0 && !std::memchr(m_line, '\t', m_len)) {
-        // Every maximal run of characters 0 to 32 becomes one TAB.
-        m_rewritten.clear();
-        bool inRun = false;
-        for (std::size_t i = 0; i < m_len; ++i) {
-            const char c = m_line[i];
-            if (std::uint8_t(c) <= 32) {
-                if (!inRun)
-                    m_rewritten.push_back('\t');
-                inRun = true;
-            } else {
-                m_rewritten.push_back(c);
-                inRun = false;
-            }
-        }
-        m_line = m_rewritten.data();
-        m_len = m_rewritten.size();
-        m_pos = 0;
-    }
 }
 
 std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
@@ -237,7 +211,7 @@ bool TTextReader::readCell(const char* p, std::size_t n, double& value) const
         --n;
     if (n == 0 || n > 64)
         return false;
-    return ReadNumberCell(decode(p, n), value);
+    return ReadNumberCell(m_walk.Decode(p, n), value);
 }
 
 bool TTextReader::ReadFloat(double& value, QString& unread)
@@ -255,7 +229,7 @@ bool TTextReader::ReadFloat(double& value, QString& unread)
     while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= ' ')
         --n;
     if (n > 0)
-        unread = decode(p, n);
+        unread = m_walk.Decode(p, n);
     return false;
 }
 
@@ -291,54 +265,6 @@ QString TTextReader::ReadQuotedName()
 
 QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
 
-TDataKeywordMatch TTextReader::TakeKeyword()
-{
-    const TDataLineClass cls = ClassifyDataFileLine(m_line + m_pos, m_len - m_pos, false);
-    if (cls.role != TDataLineRole::Keyword)
-        return {};
-    m_pos += cls.key.restStart;
-    return cls.key;
-}
-
-void TTextReader::PassOver(int lineNumber, QStringView text)
-{
-    Sections.PassOver(lineNumber, text);
-    // A line passed over puts nothing into the log.
-    if (!LettersOutside.empty() && LettersOutside.back().line == lineNumber)
-        LettersOutside.pop_back();
-}
-
-void TTextReader::NoteFileEnd()
-{
-    if (m_src->lines.endsWithoutLineEnd())
-        Sections.LastLineWithoutEnd(m_src->lines.lastLine());
-}
-
-TDataTextLine TTextReader::TextLineRest() const
-{
-    return m_pos >= m_len ? TDataTextLine::Text : ClassifyDataTextLine(m_line + m_pos, m_len - m_pos);
-}
-
-int TTextReader::ClassifyRest() const
-{
-    const TDataTextLine t = TextLineRest();
-    return t == TDataTextLine::EndData ? 1 : t == TDataTextLine::Keyword ? 3 : 0;
-}
-
-bool TTextReader::NextEndsANote() const
-{
-    if (!m_hasLine || !m_hasNext || !DataLineMayEndANote(m_nextLine, m_nextLen))
-        return false;
-    return DataLineEndsANote(PeekLine());
-}
-
-TDataTextLine TTextReader::TextLineNext() const
-{
-    if (!m_hasLine || !m_hasNext)
-        return TDataTextLine::Text;
-    return ClassifyDataTextLine(m_nextLine, m_nextLen);
-}
-
 // -------------------------------------------------------------- TTextToBinary
 
 TTextToBinary::TTextToBinary(const QString& fileName, TBinaryData* data) : m_reader(fileName), m_data(data)
@@ -358,10 +284,6 @@ void TTextToBinary::init()
 {
     m_settings = CurrentCompileSettings();
     DepthSign = m_settings.depthSign();
-    // The reader starts before the first line so that the first NextLine
-    // lands on line 0.
-    m_reader.LineIndex = -1;
-    m_reader.InPage = false;
 }
 
 TTextToBinary::~TTextToBinary()
@@ -429,24 +351,25 @@ void TTextToBinary::Convert()
     m_progress = 0;
     ShowProgress(0);
     bool endLog = false;
+    // The step that ended a page's rows, when it is the next keyword line.
+    bool pending = false;
     for (;;) {
-        nextProgress();
-        if (PendingKeyword)
-            PendingKeyword = false;
-        else
-            m_reader.NextLine(true);
-        if (m_reader.AtEnd())
-            break;
-        // The line ending a note or an edit text may be no keyword line (the
-        // column-width line, text passed over and named).
-        if (const TDataLineRole role = m_reader.LineClass(false).role; role != TDataLineRole::Keyword) {
-            Keyword.clear();
-            if (role == TDataLineRole::Passed)
-                m_reader.PassOver(m_reader.LineIndex + 1, m_reader.RestOfLine());
-            continue;
+        if (!pending) {
+            const TDataWalkStep step = m_reader.Next();
+            if (step == TDataWalkStep::End)
+                break;
+            // Between sections the walk names what it passes over; only a
+            // keyword line starts a section.
+            if (step != TDataWalkStep::Section) {
+                if (step == TDataWalkStep::Passed)
+                    Keyword.clear();
+                continue;
+            }
         }
-        SectionText = m_reader.CurrentLine();
-        const TDataKeywordMatch key = m_reader.TakeKeyword();
+        pending = false;
+        nextProgress();
+        const TDataKeywordMatch key = m_reader.Key();
+        SectionText = m_reader.WholeLine();
         Keyword = QLatin1String(key.word);
         StatusMessage(QStringLiteral("  Processing: ") + Keyword);
         IgnoreSwapped = m_settings.ignoreSwapped;
@@ -466,11 +389,7 @@ void TTextToBinary::Convert()
         case kKeyEndLog:
             break;
         default:
-            m_reader.Sections.StartPage(SectionText, key);
-            // The page's own line names the page it starts.
-            if (!m_reader.LettersOutside.empty() && m_reader.LettersOutside.back().line == m_reader.LineIndex + 1)
-                m_reader.LettersOutside.back().page = m_reader.Page();
-            parseRows(key.kind);
+            pending = parseRows(key.kind) == TDataWalkStep::Section && ErrorCode == 0;
             break;
         }
 
@@ -487,12 +406,12 @@ void TTextToBinary::Convert()
     m_reader.LettersOutside.clear();
     if (!SetupSeen && ErrorCode == 0)
         ErrorCode = 41;
-    // A file cut short is refused as such (an error in its cut line is the
-    // cut's): what was read of it is not the borehole.
-    if (endLog)
-        m_reader.Sections.EndLogRead();
-    m_reader.NoteFileEnd();
-    if (const QString cut = m_reader.Sections.CutRefusal(m_reader.FileName, ErrorCode == 0); !cut.isEmpty())
+    // A file cut short is refused as such, as every reader of it refuses it
+    // (an error before its cut is the cut's): what was read of it is not the
+    // borehole. After an error the rest of the file is only read to its end.
+    if (ErrorCode != 0 && !endLog)
+        m_reader.SkipToEnd();
+    if (const QString cut = m_reader.Sections().CutRefusal(m_reader.FileName, ErrorCode == 0); !cut.isEmpty())
         throw std::runtime_error(cut.toStdString());
 }
 
@@ -518,16 +437,21 @@ void TTextToBinary::parseEditText()
     colfile::EditTextRecord rec;
     rec.name = m_data->KeepText(m_reader.CurrentLine(), kMaxEntityNameLength, SectionText.trimmed(), 0, 1,
                                 m_reader.LineIndex + 1);
-    m_reader.NextLine(false);
-    const TDataTextLine cls = m_reader.AtEnd() ? TDataTextLine::Text : m_reader.TextLineRest();
-    if (!m_reader.AtEnd() && cls == TDataTextLine::Text) {
+    // The text is the next line, unless that is a keyword line (read as
+    // such); an END-DATA: there is taken and ends the text.
+    const TDataTextLine next = m_reader.HasNextLine() ? m_reader.NextTextLine() : TDataTextLine::Keyword;
+    if (next == TDataTextLine::Keyword) {
+        ErrorLine = m_reader.LineIndex + 1;
+        return;
+    }
+    m_reader.TakeLine();
+    if (next == TDataTextLine::Text) {
         rec.text = m_data->KeepText(m_reader.CurrentLine(), kMaxEditTextLength, SectionText.trimmed(), 0, 2,
                                     m_reader.LineIndex + 1);
         if (!rec.name.isEmpty() && !rec.text.isEmpty())
             m_data->AppendEditText(rec.encode());
     }
     ErrorLine = m_reader.LineIndex;
-    PendingKeyword = !m_reader.AtEnd() && cls == TDataTextLine::Keyword;
 }
 
 void TTextToBinary::parseNoteText()
@@ -536,58 +460,54 @@ void TTextToBinary::parseNoteText()
     rec.name = m_data->KeepText(m_reader.CurrentLine(), kMaxEntityNameLength, SectionText.trimmed(), 0, 1,
                                 m_reader.LineIndex + 1);
     const QString& term = m_settings.textTerminator;
-    m_reader.NextLine(false);
-    // A note ends before a line that ends a note (EndsANote), which is read
-    // as usual.
-    const bool ends = m_reader.AtEnd() || DataLineEndsANote(m_reader.RestOfLine());
-    if (!ends) {
-        // The note's lines as they stand, blanks and all, joined by the data
-        // file's rule (TDataNoteJoin), as the editor reads them.
-        TDataNoteJoin note(term);
+    // The note's lines as they stand, blanks and all, joined by the data
+    // file's rule (TDataNoteJoin), as the editor reads them. A note ends
+    // before a line that ends a note (EndsANote), which is read as usual.
+    if (!m_reader.HasNextLine() || m_reader.NextEndsANote()) {
+        ErrorLine = m_reader.LineIndex + 1;
+        return;
+    }
+    TDataNoteJoin note(term);
+    while (!note.Ended() && m_reader.HasNextLine() && !m_reader.NextEndsANote()) {
+        m_reader.TakeLine();
         note.Add(m_reader.RestOfLine());
-        while (!note.Ended() && !m_reader.AtLastLine() && !m_reader.NextEndsANote()) {
-            m_reader.NextLine(false);
-            note.Add(m_reader.RestOfLine());
-            if (note.Text().size() > kMaxText)
-                break;
-        }
-        const QString& text = note.Text();
-        if (text.size() > kMaxText) {
-            ErrorCode = 21;
-            ErrorColumn = 1;
-        } else if (!rec.name.isEmpty() && !text.isEmpty()) {
-            m_data->AppendNote(rec.encode(), text);
-        }
+        if (note.Text().size() > kMaxText)
+            break;
+    }
+    const QString& text = note.Text();
+    if (text.size() > kMaxText) {
+        ErrorCode = 21;
+        ErrorColumn = 1;
+    } else if (!rec.name.isEmpty() && !text.isEmpty()) {
+        m_data->AppendNote(rec.encode(), text);
     }
     ErrorLine = m_reader.LineIndex;
-    PendingKeyword = !m_reader.AtEnd() && ends;
 }
 
-void TTextToBinary::parseRows(int kind)
+TDataWalkStep TTextToBinary::parseRows(int kind)
 {
     QString name;
     QStringList names;
-    // The lines from here to the rows' end are read by the rules of a
-    // page's rows.
-    struct InPage {
-        TTextReader& reader;
-        ~InPage()
-        {
-            reader.KeepTabRows = false;
-            reader.InPage = false;
-        }
-    } inPage{m_reader};
-    m_reader.InPage = true;
-
     if (kind == 17 || kind == 18) {
-        m_reader.NextLine(false);
-        if (!m_reader.AtEnd())
+        // The titles are the page's first row, as the editor reads them: a
+        // comment or a line passed over before it is no titles line. An
+        // empty line after the keyword is a page without data columns,
+        // which no log can draw.
+        TDataWalkStep step = TDataWalkStep::End;
+        if (!m_reader.NextIsEmpty()) {
+            do
+                step = m_reader.Next(false);
+            while (step == TDataWalkStep::Passed);
+        } else {
+            m_reader.TakeLine();
+        }
+        if (step == TDataWalkStep::Row)
             names = ReadNames();
         bool none = names.isEmpty() || (names.size() == 1 && names[0].isEmpty());
         if (none) {
             ErrorCode = kind == 17 ? 31 : 33;
             ErrorLine = m_reader.LineIndex;
-            return;
+            return step;
         }
     } else {
         name = m_reader.CurrentLine();
@@ -597,7 +517,7 @@ void TTextToBinary::parseRows(int kind)
     if (!w) {
         ErrorCode = 46;
         ErrorLine = m_reader.LineIndex;
-        return;
+        return TDataWalkStep::Section;
     }
     int width = 0;
     if (kind == 8)
@@ -612,8 +532,12 @@ void TTextToBinary::parseRows(int kind)
     QStringList keywords;
     std::vector<bool> headingNamed;
     if (kind == 12) {
-        m_reader.NextLine(true);
-        if (!m_reader.AtEnd())
+        // The heading is the page's first row that is not empty.
+        TDataWalkStep step;
+        do
+            step = m_reader.Next();
+        while (step == TDataWalkStep::Passed || (step == TDataWalkStep::Row && m_reader.IsEmptyRow()));
+        if (step == TDataWalkStep::Row)
             keywords = ReadNames();
         while (!keywords.isEmpty() && keywords.last().isEmpty())
             keywords.removeLast();
@@ -621,7 +545,7 @@ void TTextToBinary::parseRows(int kind)
             ErrorCode = 23;
             ErrorLine = m_reader.LineIndex;
             w->close();
-            return;
+            return step;
         }
         // Each heading keyword the keyword file lacks is named when the log
         // is drawn, by the heading's line.
@@ -647,7 +571,9 @@ void TTextToBinary::parseRows(int kind)
     // A value of a number column that is text is left out and named, by the
     // row the data editor shows it in.
     const QString page = name.isEmpty() ? SectionText.trimmed() : name;
-    const int rowsBefore = m_reader.RowLines;
+    // The page's rows, counted as the data editor shows them (an empty row
+    // among them).
+    int pageRows = 0;
     int dataRow = 0;
     const auto optionalNumber = [&](double& v, int column) {
         QString unread;
@@ -660,16 +586,20 @@ void TTextToBinary::parseRows(int kind)
 
     // The page every row of the section names in its messages.
     m_rowPage = page;
-    TDataLineRole endRole = TDataLineRole::Row;
-    m_reader.KeepTabRows = kind == 5;
+    TDataWalkStep endStep = TDataWalkStep::Row;
     const int keyColumns = GridRowKeyColumns(kind);
     for (;;) {
-        m_reader.NextLine(true);
-        if (m_reader.AtEnd())
+        endStep = m_reader.Next();
+        if (endStep == TDataWalkStep::Passed)
+            continue;
+        if (endStep != TDataWalkStep::Row)
             break;
-        endRole = m_reader.Role();
-        if (endRole != TDataLineRole::Row)
-            break;
+        ++pageRows;
+        // An empty row (TABs alone) the editor shows and the compile passes
+        // over; in a lithology page it is a row without top, base and
+        // keyword, whose description follows on the next lines.
+        if (kind != 5 && m_reader.IsEmptyRow())
+            continue;
         // An empty row of a page whose rows end their text with the
         // terminator (a TEXT-COLUMN or lithology page writes it as "\t^" or
         // "\t\t^"): a row the editor shows empty and its compile passes over.
@@ -680,13 +610,13 @@ void TTextToBinary::parseRows(int kind)
                 // A contact without its row is named, as the compile of the
                 // editor's page names it.
                 if (kind == 5)
-                    NotePassedRow(*m_data, page, m_reader.RowLines - rowsBefore,
+                    NotePassedRow(*m_data, page, pageRows,
                                   {{3, rest.mid(end + m_settings.textTerminator.size())}}, m_reader.LineIndex + 1);
                 continue;
             }
         }
         const int rowLine = m_reader.LineIndex;
-        dataRow = m_reader.RowLines - rowsBefore;
+        dataRow = pageRows;
         m_row = dataRow;
         m_rowLine = rowLine + 1;
         // A row whose key fields (its depth or interval ...) are empty is
@@ -940,10 +870,6 @@ void TTextToBinary::parseRows(int kind)
         }
     }
 
-    // Rows that end with the file, without END-DATA: or a keyword after
-    // them: the file was cut at a line end.
-    if (m_reader.AtEnd() && endRole == TDataLineRole::Row && ErrorCode == 0)
-        m_reader.Sections.RowsEndWithFile();
     if (kind == 8 && ErrorCode != 0)
         w->truncate(curveStart); // a curve with a bad row keeps none
     else if (curve && curveCount >= 2 && lastDepth > firstDepth)
@@ -953,7 +879,7 @@ void TTextToBinary::parseRows(int kind)
         ErrorLine = m_reader.LineIndex;
     else if (ErrorCode == 0)
         ErrorLine = m_reader.LineIndex;
-    PendingKeyword = !m_reader.AtEnd() && endRole == TDataLineRole::Keyword && ErrorCode == 0;
+    return endStep;
 }
 
 QString TTextToBinary::keep(const QString& text, int limit, int column)
@@ -1008,8 +934,8 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         // data file's rule (TDataTextJoin); empty lines are passed over, as
         // the editor passes them.
         TDataTextJoin text(term);
-        while (!text.Ended() && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
-            m_reader.NextLine(false);
+        while (!text.Ended() && m_reader.HasNextLine() && m_reader.NextTextLine() != TDataTextLine::EndData) {
+            m_reader.TakeLine();
             if (m_reader.IsEmptyLine())
                 continue;
             text.Add(m_reader.RestOfLine());
@@ -1051,8 +977,8 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
     // (TDataTextJoin), as the editor joins them.
     TDataTextJoin join(term);
     join.Add(m_reader.RestOfLine());
-    while (!join.Ended() && !m_reader.AtLastLine() && m_reader.TextLineNext() != TDataTextLine::EndData) {
-        m_reader.NextLine(false);
+    while (!join.Ended() && m_reader.HasNextLine() && m_reader.NextTextLine() != TDataTextLine::EndData) {
+        m_reader.TakeLine();
         if (m_reader.IsEmptyLine())
             continue;
         join.Add(m_reader.RestOfLine());

@@ -7,6 +7,7 @@
 #include "compiler/CompileSettings.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/DataFileSections.h"
+#include "foundation/DataFileWalk.h"
 #include "platform/PlainDecimal.h"
 
 #include <QString>
@@ -16,13 +17,14 @@
 #include <utility>
 #include <vector>
 
-// A line and token reader over a data file's bytes. The file is read in
-// large blocks and cut into lines (CR LF, LF or a lone CR) as the reader moves
-// forward; only the current line and the next one are held. Text is decoded
-// (Windows-1252, or UTF-8 when the file carries a byte-order mark or is valid
-// UTF-8 holding non-ASCII bytes) only for the fields that are asked for as
-// text; numbers are converted straight from the bytes. The current line is
-// consumed from the left.
+// The compiler's reader of a data file: the steps of the data file's one
+// walk over its sections (TDataSectionWalk: its lines, what each line is
+// where it stands, the page, the lines passed over and named, where the
+// file's end cut it), and a token reader over the line of the last step.
+// Text is decoded (Windows-1252, or UTF-8 when the file carries a byte-order
+// mark or is valid UTF-8 holding non-ASCII bytes) only for the fields that
+// are asked for as text; numbers are converted straight from the bytes. The
+// current line is consumed from the left.
 class TTextReader {
 public:
     explicit TTextReader(const QString& fileName); // throws when unreadable
@@ -31,46 +33,40 @@ public:
     TTextReader(const TTextReader&) = delete;
     TTextReader& operator=(const TTextReader&) = delete;
 
+    // The current line's index (from 0); one past the last line at the end.
     int LineIndex = -1;
-    // The lines NextLine(true) passed or landed on that the data editor
-    // takes for rows inside a section: every line that is not empty and does
-    // not start with ':' or '<' (a line of TABs alone is an empty row).
-    int RowLines = 0;
-    // NextLine(true) lands on a line of TABs alone instead of passing it: in
-    // a lithology section it is a row without top, base and keyword, whose
-    // description follows on the next lines (as the data editor reads it).
-    bool KeepTabRows = false;
     QString FileName;
 
-    // NextLine(true) reads the lines among a page's rows (else those
-    // between sections): what it lands on and passes over follows the
-    // sections' rules (ClassifyDataFileLine). A reader of rows alone reads
-    // as in a page; the conversion reads between sections outside them.
-    bool InPage = true;
     // The sections read: the page the reader is in or after, the lines
     // passed over (not understood) so far, where the file's end cut it.
-    TDataSections Sections;
-    const QString& Page() const { return Sections.Page(); }
-    void PassOver(int lineNumber, QStringView text);
-    // The role of the line NextLine(true) landed on: a keyword line between
-    // sections; a row, END-DATA: or another keyword line among rows.
-    TDataLineRole Role() const { return m_role; }
-    // What is left of the current line is, among a page's rows or between
-    // sections.
-    TDataLineClass LineClass(bool inPage) const { return ClassifyDataFileLine(m_line + m_pos, m_len - m_pos, inPage); }
+    TDataSections& Sections() { return m_walk.Sections(); }
+    const TDataSections& Sections() const { return m_walk.Sections(); }
+    const QString& Page() const { return m_walk.Sections().Page(); }
     // Lines whose texts, taken as texts, hold letters without a
     // Windows-1252 code (the letters in `text`), by line number and page.
     mutable std::vector<TPassedLine> LettersOutside;
     // The file holds no line but blank ones (read to its end).
-    bool HoldsOnlyBlankLines() const;
+    bool HoldsOnlyBlankLines() const { return m_walk.HoldsOnlyBlankLines(); }
 
-    // The next line; with skip, the next that NextLine(true) lands on (see
-    // InPage), the lines between passed over, and named where the rules
-    // name them.
-    void NextLine(bool skip);
-    // The keyword at the start of what is left of the current line (see
-    // MatchDataKeyword); the line is consumed up to the rest after it.
-    TDataKeywordMatch TakeKeyword();
+    // The walk's next step; the line of a Row or Section step becomes the
+    // current line, and with `cells` a line without a TAB is read with one
+    // TAB for each run of characters 0 to 32 (its cells parted by blanks).
+    // A keyword line is consumed up to the rest after its keyword (Key()).
+    TDataWalkStep Next(bool cells = true);
+    const TDataKeywordMatch& Key() const { return m_walk.Key(); }
+    // The line after the current one becomes the current one as it stands
+    // (a line of the keyword's or the row's text); false at the end.
+    bool TakeLine();
+    // The line after the current one: whether there is one, how it stands
+    // as a line of a text, whether it ends a note, whether it is empty.
+    bool HasNextLine() const { return m_walk.HasNextLine(); }
+    TDataTextLine NextTextLine() const { return m_walk.NextTextLine(); }
+    bool NextEndsANote() const { return m_walk.NextEndsANote(); }
+    bool NextIsEmpty() const { return m_walk.NextIsEmpty(); }
+    // After a refusal the file is read on to its end, where it may have
+    // been cut (see TDataSectionWalk::SkipToEnd).
+    void SkipToEnd() { m_walk.SkipToEnd(); }
+
     QString NextToken();
     // The next token with a to z upper-cased (keywords are ASCII words).
     QString NextTokenUpper();
@@ -90,53 +86,38 @@ public:
     QString CurrentLine() const;
     // What is left of the current line, as it stands.
     QString RestOfLine() const;
-    // The line after the current one, untouched; empty at the end.
-    QString PeekLine() const;
+    // The whole current line, trimmed of characters 0 to 32.
+    QString WholeLine() const;
     bool AtEnd() const { return !m_hasLine; }
-    bool AtLastLine() const { return !m_hasNext; }
     bool IsEmptyLine() const { return m_pos >= m_len; }
+    // What is left of the current line holds TABs alone, or nothing.
     bool IsBlankLine() const;
+    // The current line holds TABs alone (at least one): an empty row.
+    bool IsEmptyRow() const { return m_len > 0 && m_line[0] == '\t' && m_walk.RowIsEmpty(); }
     // What is left of the current line starts with a TAB or a blank (its
     // first cell is empty).
     bool StartsBlank() const { return m_pos < m_len && (m_line[m_pos] == '\t' || m_line[m_pos] == ' '); }
     static bool HasTab(const QString& text) { return text.contains(QLatin1Char('\t')); }
-    // What is left of the current line (and the next line) as a line of a
-    // keyword's text (ClassifyDataTextLine), without decoding a line of
-    // plain numbers.
-    TDataTextLine TextLineRest() const;
-    TDataTextLine TextLineNext() const;
-    // The same as 1: END-DATA:, 3: another keyword line, 0: text.
-    int ClassifyRest() const;
-    // The line after the current one ends a note (EndsANote).
-    bool NextEndsANote() const;
-    // At the file's end: its last line, when it has no line end, is given
-    // to the sections, which tell whether it cut the file.
-    void NoteFileEnd();
 
 private:
-    struct Source;
-    QString decode(const char* p, std::size_t n) const;
     // The text of bytes of the current line that go into the log: letters
     // without a Windows-1252 code are noted in LettersOutside.
     QString take(const char* p, std::size_t n) const;
     // A number cell in any form the data editor takes for a number.
     bool readCell(const char* p, std::size_t n, double& value) const;
-    void advance();
+    // The walk's current line becomes the reader's.
+    void land();
     // The next token's bytes; moves past it.
     std::pair<const char*, std::size_t> nextTokenBytes();
     // The next cell when it is a plain number ending at a TAB or the line's
     // end, read in the pass that finds its end; false leaves the cell unread.
     bool readPlainCell(double& value);
 
-    std::unique_ptr<Source> m_src;
-    TDataLineRole m_role = TDataLineRole::Quiet;
+    TDataSectionWalk m_walk;
     bool m_hasLine = false;
-    bool m_hasNext = false;
     const char* m_line = nullptr; // the current line, possibly rewritten with TABs
     std::size_t m_len = 0;
     std::size_t m_pos = 0; // start of what is left of it
-    const char* m_nextLine = nullptr;
-    std::size_t m_nextLen = 0;
     std::vector<char> m_rewritten;
 };
 
@@ -171,7 +152,6 @@ public:
 
     void Convert();
 
-    bool PendingKeyword = false;
     QString Keyword;
     bool SetupSeen = false;
     bool IgnoreSwapped = false;
@@ -184,7 +164,7 @@ public:
     int ErrorRow = 0;
     QString SectionText;
     // The lines the conversion passed over, by line number and page.
-    const std::vector<TPassedLine>& PassedLines() const { return m_reader.Sections.Passed(); }
+    const std::vector<TPassedLine>& PassedLines() const { return m_reader.Sections().Passed(); }
 
     QStringList ReadNames();
 
@@ -194,7 +174,9 @@ private:
     void parseSetup();
     void parseEditText();
     void parseNoteText();
-    void parseRows(int kind);
+    // The page's rows; the step that ended them (a Section step is the
+    // next keyword line, read by the caller).
+    TDataWalkStep parseRows(int kind);
     void parseLithRow(class TColumnWriter& w, bool& stop);
     // The text of a row's column held to what a compiled log keeps, a cut
     // named by the page, row and line (see TBinaryData::KeepText).

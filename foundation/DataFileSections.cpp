@@ -256,47 +256,24 @@ bool TDataNoteJoin::Add(const QString& line)
 
 // ------------------------------------------------------------ TDataSectionWalk
 
-struct TDataSectionWalk::Source {
-    explicit Source(const QString& path) : lines(path) {}
-    explicit Source(const QStringList& l) : lines(l) {}
-    TDataLineSource lines;
-};
-
-TDataSectionWalk::TDataSectionWalk(const QString& path) : m_src(std::make_unique<Source>(path)), m_path(path)
+TDataSectionWalk::TDataSectionWalk(const QString& path) : m_src(std::make_unique<TDataLineSource>(path)), m_path(path)
 {
     std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
+    m_hasNext = m_src->next(nullptr, m_nextLine, m_nextLen, moved);
 }
 
 TDataSectionWalk::TDataSectionWalk(const QStringList& lines, bool lastLineCut)
-    : m_src(std::make_unique<Source>(lines))
+    : m_src(std::make_unique<TDataLineSource>(lines))
 {
     if (lastLineCut)
         m_sections.LastLineCut();
     std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->lines.next(nullptr, m_nextLine, m_nextLen, moved);
+    m_hasNext = m_src->next(nullptr, m_nextLine, m_nextLen, moved);
 }
 
 TDataSectionWalk::~TDataSectionWalk() = default;
 
-QString TDataSectionWalk::Decode(const char* p, std::size_t n) const { return m_src->lines.decode(p, n); }
-
-bool TDataSectionWalk::advance()
-{
-    m_hasLine = m_hasNext;
-    m_line = m_nextLine;
-    m_len = m_nextLen;
-    if (!m_hasLine) {
-        m_line = nullptr;
-        m_len = 0;
-        return false;
-    }
-    ++m_lineNumber;
-    std::ptrdiff_t moved = 0;
-    m_hasNext = m_src->lines.next(m_line, m_nextLine, m_nextLen, moved);
-    m_line += moved;
-    return true;
-}
+QString TDataSectionWalk::Decode(const char* p, std::size_t n) const { return m_src->decode(p, n); }
 
 bool TDataSectionWalk::TakeLine() { return !m_ended && advance(); }
 
@@ -311,7 +288,7 @@ bool TDataSectionWalk::NextEndsANote() const
            DataLineEndsANote(Decode(m_nextLine, m_nextLen));
 }
 
-bool TDataSectionWalk::HoldsOnlyBlankLines() const { return m_src->lines.holdsOnlyBlankLines(); }
+bool TDataSectionWalk::HoldsOnlyBlankLines() const { return m_src->holdsOnlyBlankLines(); }
 
 void TDataSectionWalk::atFileEnd()
 {
@@ -320,11 +297,22 @@ void TDataSectionWalk::atFileEnd()
     // another keyword after them: the file was cut at a line end.
     if (m_inPage)
         m_sections.RowsEndWithFile();
-    if (m_src->lines.endsWithoutLineEnd())
-        m_sections.LastLineWithoutEnd(m_src->lines.lastLine());
+    if (m_src->endsWithoutLineEnd())
+        m_sections.LastLineWithoutEnd(m_src->lastLine());
 }
 
-TDataWalkStep TDataSectionWalk::Next()
+void TDataSectionWalk::SkipToEnd()
+{
+    if (m_ended)
+        return;
+    while (advance()) {
+    }
+    m_ended = true;
+    if (m_src->endsWithoutLineEnd())
+        m_sections.LastLineWithoutEnd(m_src->lastLine());
+}
+
+TDataWalkStep TDataSectionWalk::nextStep()
 {
     if (m_ended)
         return TDataWalkStep::End;

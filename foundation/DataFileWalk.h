@@ -48,7 +48,19 @@ public:
     // end with it (the file was cut at a line end); a file's last line
     // without a line end is given to the sections, which tell whether it
     // cut the file.
-    TDataWalkStep Next();
+    TDataWalkStep Next()
+    {
+        // A row of a page that starts with a digit, a sign or a point is
+        // told at its first byte (as ClassifyDataFileLine tells it).
+        if (m_inPage && m_hasNext && m_nextLen > 0 && !m_ended) {
+            const char c = m_nextLine[0];
+            if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+                advance();
+                return TDataWalkStep::Row;
+            }
+        }
+        return nextStep();
+    }
 
     // The line of the last step (or of TakeLine): its bytes, its number
     // (from 1), its text.
@@ -57,6 +69,8 @@ public:
     int LineNumber() const { return m_lineNumber; }
     QString Text() const { return Decode(m_line, m_len); }
     QString Decode(const char* p, std::size_t n) const;
+    // The line of a Row step holds TABs alone: an empty row.
+    bool RowIsEmpty() const { return IsEmptyDataRow(m_line, m_len); }
     // The keyword of a Section or RowsEnd step.
     const TDataKeywordMatch& Key() const { return m_key; }
     // Whether the walk is among a page's rows (a Passed step: where the
@@ -75,6 +89,11 @@ public:
     // keyword's or the row's); false at the end.
     bool TakeLine();
 
+    // The walk stops where its reader refused the file: the lines left are
+    // read to the file's end without a step, where a last line without a
+    // line end may tell that the file was cut (a refusal of its own).
+    void SkipToEnd();
+
     TDataSections& Sections() { return m_sections; }
     const TDataSections& Sections() const { return m_sections; }
     // The file holds no line but blank ones (once read to its end).
@@ -83,11 +102,27 @@ public:
     QString CutRefusal(bool pageCut = true) const { return m_sections.CutRefusal(m_path, pageCut); }
 
 private:
-    bool advance();
+    TDataWalkStep nextStep();
+    // The next line becomes the current one; false at the end.
+    bool advance()
+    {
+        m_hasLine = m_hasNext;
+        m_line = m_nextLine;
+        m_len = m_nextLen;
+        if (!m_hasLine) {
+            m_line = nullptr;
+            m_len = 0;
+            return false;
+        }
+        ++m_lineNumber;
+        std::ptrdiff_t moved = 0;
+        m_hasNext = m_src->next(m_line, m_nextLine, m_nextLen, moved);
+        m_line += moved;
+        return true;
+    }
     void atFileEnd();
 
-    struct Source;
-    std::unique_ptr<Source> m_src;
+    std::unique_ptr<TDataLineSource> m_src;
     QString m_path;
     TDataSections m_sections;
     TDataKeywordMatch m_key;

@@ -20,6 +20,19 @@ struct CellCase {
     std::vector<std::string> cells; // each cell's text, blanks around it left off
 };
 
+// The reader moves on to the next row of the page (the lines are read
+// among a curve page's rows): false at the page's or the file's end.
+bool NextRow(TTextReader& reader)
+{
+    for (;;) {
+        const TDataWalkStep step = reader.Next();
+        if (step == TDataWalkStep::Row)
+            return true;
+        if (step != TDataWalkStep::Section && step != TDataWalkStep::Passed)
+            return false;
+    }
+}
+
 } // namespace
 
 // The compile reads each number cell of a row as the one rule of number
@@ -65,11 +78,11 @@ TEST(NumberCells, EveryFormReadsByTheRuleOfNumberCells)
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("CURVE:\tCELLS\n");
             f.write(c.bytes.data(), qint64(c.bytes.size()));
         }
         TTextReader reader(path);
-        reader.NextLine(true);
-        ASSERT_FALSE(reader.AtEnd());
+        ASSERT_TRUE(NextRow(reader));
         for (const std::string& cell : c.cells) {
             SCOPED_TRACE(cell);
             double want = -7;
@@ -186,7 +199,7 @@ TEST(NumberCells, ARowOfPlainCellsReadsInOnePassAsCellByCell)
     lines.push_back("1\t2\t");
     lines.push_back("1\t\t2");
     lines.push_back("\t5");
-    QStringList text;
+    QStringList text{QStringLiteral("CURVE:\tROWS")};
     for (const std::string& l : lines)
         text.append(QString::fromStdString(l));
     const auto plain = [](const std::string& cell) {
@@ -201,9 +214,8 @@ TEST(NumberCells, ARowOfPlainCellsReadsInOnePassAsCellByCell)
         TTextReader byCell(text, QStringLiteral("rows.dat"));
         for (const std::string& line : lines) {
             SCOPED_TRACE(std::to_string(width) + ": " + line);
-            pass.NextLine(true);
-            byCell.NextLine(true);
-            ASSERT_FALSE(pass.AtEnd());
+            ASSERT_TRUE(NextRow(pass));
+            ASSERT_TRUE(NextRow(byCell));
             ASSERT_EQ(pass.RestOfLine(), QString::fromStdString(line));
             // Whether the row is one of plain cells, exactly `width` of them.
             std::vector<std::string> parts;

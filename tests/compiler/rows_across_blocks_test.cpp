@@ -15,14 +15,16 @@
 
 namespace {
 
-// What the reader gives, line by line: the line's number, its kind, the
-// next line and each cell (a number's value, or a text's text).
+// What the reader gives, step by step: the line's number, the step, how the
+// next line stands, the line's start and each cell (a number's value, or a
+// text's text).
 QStringList ReadRows(TTextReader& reader)
 {
     QStringList out;
-    for (reader.NextLine(true); !reader.AtEnd(); reader.NextLine(true)) {
-        QString entry = QString::number(reader.LineIndex) + QLatin1Char('|') + QString::number(reader.ClassifyRest()) +
-                        QLatin1Char('|') + reader.PeekLine().left(40);
+    for (TDataWalkStep step = reader.Next(); step != TDataWalkStep::End; step = reader.Next()) {
+        QString entry = QString::number(reader.LineIndex) + QLatin1Char('|') + QString::number(int(step)) +
+                        QLatin1Char('|') + QString::number(int(reader.NextTextLine())) + QLatin1Char('|') +
+                        reader.RestOfLine().left(40);
         for (int cell = 0; cell < 3; ++cell) {
             double v = 0;
             QString unread;

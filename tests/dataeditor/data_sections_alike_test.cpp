@@ -29,6 +29,7 @@ namespace {
 struct Reading {
     QString refusal;
     QStringList passed; // "line [page] text"
+    int error = 0;      // the compile's error
 };
 
 QStringList describe(const std::vector<TPassedLine>& lines)
@@ -59,6 +60,7 @@ Reading byCompiler(const QString& path)
         TTextToBinary parser(path, &store);
         parser.Convert();
         r.passed = describe(parser.PassedLines());
+        r.error = parser.ErrorCode;
     } catch (const std::exception& e) {
         r.refusal = QString::fromStdString(e.what());
     }
@@ -140,6 +142,50 @@ TEST(DataSectionsAlike, TheEditorAndTheCompilerNameAndRefuseTheSameLines)
     }
 }
 
+// Three lines the compiler once read apart from the editor, now one walk for
+// both: a long line passed over is named with its whole length; a
+// multi-column page's titles are its first row, after a comment line as
+// after none; a file cut in a line after a row the compile refuses is
+// refused as cut, as the editor refuses it.
+TEST(DataSectionsAlike, TheEditorAndTheCompilerReadLongLinesTitlesAndCutsAlike)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    const QString path = dir.filePath(QStringLiteral("alike.dat"));
+    const QByteArray longLine = "stray " + QByteArray(5000, 'x') + QByteArray(3000, 'y');
+    QByteArray rowsAfterError;
+    for (int i = 1; i <= 40; ++i)
+        rowsAfterError += QByteArray::number(-i) + "\t" + QByteArray::number(i) + "\r\n";
+    const QByteArray multiColumn = "SETUP:\t0\t-100\r\nMULTICURVE:\r\n:measured 2024\r\n\"GR\"\t\"RES\"\r\n"
+                                   "-1\t10\t20\r\n-2\t11\t21\r\nEND-DATA:\r\nEND-LOG:\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int compileError;
+        bool refused;
+        int passed;
+    } cases[] = {
+        {"a passed line of 8006 characters between pages", dataFile(nullptr, longLine.constData()), 0, false, 1},
+        {"a multi-column page's titles after a comment line", multiColumn, 0, false, 0},
+        {"a file cut in a line after a refused depth",
+         "SETUP:\t0\t-100\r\nCURVE:\tGAMMA\r\nabc\t10\r\n" + rowsAfterError + "-41\t4", 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(path, c.bytes);
+        const Reading editor = byEditor(path), compiler = byCompiler(path);
+        EXPECT_EQ(editor.refusal.toStdString(), compiler.refusal.toStdString());
+        EXPECT_EQ(!compiler.refusal.isEmpty(), c.refused) << compiler.refusal.toStdString();
+        EXPECT_EQ(editor.passed.join(QLatin1Char('|')).toStdString(),
+                  compiler.passed.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(editor.passed.size(), c.passed);
+        EXPECT_EQ(compiler.error, c.compileError);
+    }
+}
+
 // The same rule through the tools a user runs on a data file: the compile
 // tool (corvane_logrender) and the workbook export (corvane_import --xlsx,
 // which reads through the data editor's Open) name a mistyped keyword line as
@@ -175,6 +221,23 @@ TEST(DataSectionsAlike, TheCompileToolAndTheWorkbookExportNameTheLineAsWritten)
         EXPECT_NE(exported.exitCode, 0) << exported.errors.toStdString();
         EXPECT_TRUE(exported.errors.contains(QStringLiteral("ERROR: Line %1 - CURVES: RESISTIVITY").arg(line)))
             << exported.errors.toStdString();
+    }
+    {
+        // The compile stops at the refused depth and still reads on to the
+        // file's end: the cut is named by both tools, and neither writes.
+        SCOPED_TRACE("a file cut in a line after a refused depth");
+        QByteArray bytes = "SETUP:\t0\t-100\r\nCURVE:\tGAMMA\r\nabc\t10\r\n";
+        for (int i = 1; i <= 40; ++i)
+            bytes += QByteArray::number(-i) + "\t" + QByteArray::number(i) + "\r\n";
+        bytes += "-41\t4";
+        QFile::remove(dir.filePath(QStringLiteral("w.xlsx")));
+        const auto [compile, exported] = runBoth(bytes);
+        EXPECT_NE(compile.exitCode, 0) << compile.errors.toStdString();
+        EXPECT_TRUE(compile.errors.contains(QStringLiteral("ends in the middle of a line"))) << compile.errors.toStdString();
+        EXPECT_NE(exported.exitCode, 0) << exported.errors.toStdString();
+        EXPECT_TRUE(exported.errors.contains(QStringLiteral("ends in the middle of a line")))
+            << exported.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("w.xlsx"))));
     }
     {
         SCOPED_TRACE("a note after END-LOG: without a line end");

@@ -372,28 +372,7 @@ sourcescan::Scan SectionLoopScan(const QStringList& folders)
     scan.folders = folders;
     scan.skip = kWalkHome;
     scan.patterns = {kSectionRuleCall};
-    const QString compilerLoop =
-        QStringLiteral("the compiler's Convert still walks the sections with a reader of its own over the same "
-                       "rules (its rows are read as bytes into the column store); to be moved onto "
-                       "TDataSectionWalk");
     scan.exceptions = {
-        {QStringLiteral("compiler/TextToBinary.h"), QStringLiteral("TDataSections Sections;"), compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.h"), QStringLiteral("LineClass(bool inPage) const"), compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("ClassifyDataFileLine(m_line, m_len, InPage)"),
-         compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("!IsEmptyDataRow(m_line, m_len)"), compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"),
-         QStringLiteral("ClassifyDataFileLine(m_line + m_pos, m_len - m_pos, false)"), compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"),
-         QStringLiteral("ClassifyDataTextLine(m_line + m_pos, m_len - m_pos)"), compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("!DataLineMayEndANote(m_nextLine, m_nextLen)"),
-         compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("return DataLineEndsANote(PeekLine());"),
-         compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("return ClassifyDataTextLine(m_nextLine, m_nextLen);"),
-         compilerLoop},
-        {QStringLiteral("compiler/TextToBinary.cpp"), QStringLiteral("DataLineEndsANote(m_reader.RestOfLine())"),
-         compilerLoop},
         {QStringLiteral("dataeditor/DataFile.cpp"), QStringLiteral("ClassifyDataFileLine(line, true).role"),
          QStringLiteral("the writer: a row line that a reader would pass over gets a blank before it")},
         {QStringLiteral("dataeditor/DataFileText.cpp"), QStringLiteral("ClassifyDataFileLine(s, true).role"),
@@ -419,7 +398,7 @@ TEST(DataFileLines, TheLoopScanSaysWhatItDoesNotCover)
     const sourcescan::Scan scan = SectionLoopScan(testsupport::ProgramSourceFolders());
     SayWhatTheScanDoesNotCover(
         scan, "The section-loop scan",
-        {"TDataWalkStep TDataSectionWalk::Next(", "bool TDataSectionWalk::TakeLine(",
+        {"TDataWalkStep TDataSectionWalk::nextStep(", "bool TDataSectionWalk::TakeLine(",
          "TDataLineClass ClassifyDataFileLineSlow("},
         {QStringLiteral("not seen: a loop over sections built on the keyword and line rules beneath them "
                         "(the data-file reading scan finds those calls)"),
