@@ -57,11 +57,14 @@ TTextViewDialog::TTextViewDialog(const QString& caption, const QString& fileName
 
 bool TTextViewDialog::event(QEvent* e)
 {
-    // The file is read again when the user comes back to the window; not
-    // while a dialog of its own (the print dialog, the file dialog) is in
-    // front of it, where an activation that comes late would put a box
-    // over the dialog the user is filling in.
-    if (e->type() == QEvent::WindowActivate) {
+    // The file is read as the window shows (a window the window system
+    // does not make active, as without a window manager or where one keeps
+    // the focus where it was, shows the file all the same), and again when
+    // the user comes back to the window; not while a dialog of its own (the
+    // print dialog, the file dialog) is in front of it, where an activation
+    // that comes late would put a box over the dialog the user is filling
+    // in.
+    if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) {
         const QWidget* front = QApplication::activeModalWidget();
         if (!front || front == this)
             reload();

@@ -15,7 +15,8 @@ public:
     TTextViewDialog(const QString& caption, const QString& fileName, bool wordWrap, QWidget* parent = nullptr);
 
     QString fileName() const { return m_fileName; }
-    // Reloads the file into the memo (done on every activation). A file
+    // Reloads the file into the memo (done as it shows and on every
+    // activation). A file
     // that cannot be read is reported once, until it can be read again.
     bool reload();
     QStringList memoLines() const;

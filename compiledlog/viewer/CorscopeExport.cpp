@@ -11,6 +11,7 @@
 #include "foundation/Status.h"
 #include "foundation/ui/InteractiveResponder.h"
 #include "foundation/Utils.h"
+#include "platform/SafeFile.h"
 #include "platform/Screen.h"
 
 #include <QApplication>
@@ -231,6 +232,9 @@ QString TCorscopeFrm::handOver(bool entireLog)
     if (!PagenfoldPath.isEmpty() && QFileInfo(PagenfoldPath).isFile()) {
         RunProgramWithParameter(PagenfoldPath, QLatin1Char('"') + o.fileName + QLatin1Char('"'));
         m_handedOver << o.fileName;
+        // Removed as the viewer closes; an end that closes no window (a
+        // lost display) removes it too.
+        plat::NoteTemporaryFile(o.fileName);
     } else
         ShowInfo(QStringLiteral("The picture was written to ") + o.fileName +
                  QStringLiteral(". The page-layout program Pagenfold14 was not started: its path is not set up or "

@@ -282,8 +282,10 @@ TCorscopeFrm::~TCorscopeFrm()
     if (IsTemporaryLog(FileName) && QFileInfo::exists(FileName))
         deleteTemporaryFile(FileName);
     // The page-layout program placed a copy of each handed-over picture.
-    for (const QString& picture : std::as_const(m_handedOver))
+    for (const QString& picture : std::as_const(m_handedOver)) {
         QFile::remove(picture);
+        plat::ForgetTemporaryFile(picture);
+    }
     m_pageCanvas.reset();
     if (!m_closing)
         MainWindowServices().RemoveViewMenuItem(this);

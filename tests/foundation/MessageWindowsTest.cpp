@@ -223,16 +223,35 @@ TEST(TextView, ShowTextViewIsModelessAndFreesItself)
     EXPECT_TRUE(dlg.isNull());
 }
 
+// A text view the window system does not make active as it shows (no
+// window manager, or one that keeps the focus where it was) shows its file
+// all the same: the lines are there once it shows, before any activation.
+TEST(TextView, AViewShownShowsItsFileBeforeItIsActive)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("untitled.txt");
+    const QStringList lines{"Samples = 401", "Minimum = -100.0000", "Maximum = 0.0000"};
+    ASSERT_TRUE(plat::WriteTextLines(file, lines));
+    QPointer<TTextViewDialog> view = ShowTextView("Column Statistics", file, false);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->isActiveWindow()) << "the view was made active before the check";
+    EXPECT_EQ(view->memoLines(), lines);
+    view->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The text view's activation that comes late, while its print dialog is
 // already in front (Print clicked before the window system said the view
 // was shown, as on a loaded machine), reads nothing and shows nothing over
 // the dialog the user is filling in; the file is read once the user is back
-// in the text view.
+// in the text view. (The view says once, as it shows, that its file is not
+// there; the file comes while the dialog is in front.)
 TEST(TextView, AnActivationBehindItsPrintDialogShowsNothingOverTheDialog)
 {
     testsupport::ScopedPdfFilePrinter noQueues;
     QTemporaryDir dir;
-    const QString file = dir.filePath("Revisions.INF"); // not there
+    const QString file = dir.filePath("Revisions.INF"); // not there yet
     test::ScopedRecordingResponder r;
     bool shown = false, dialogActive = false;
     size_t whileInFront = 0;
@@ -240,6 +259,7 @@ TEST(TextView, AnActivationBehindItsPrintDialogShowsNothingOverTheDialog)
         shown = true;
         dialogActive = QTest::qWaitForWindowActive(d, 5000);
         whileInFront = r.messages.size();
+        plat::WriteTextLines(file, {"Revisions"});
         test::ClickButton(test::PrintDialogButton(d, QDialogButtonBox::Cancel));
     });
     QPointer<TTextViewDialog> view = ShowTextView("Program Revisions", file, true);
@@ -249,13 +269,17 @@ TEST(TextView, AnActivationBehindItsPrintDialogShowsNothingOverTheDialog)
             view->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
+    const size_t atShow = r.messages.size();
+    EXPECT_EQ(atShow, 1u) << "the view did not say, as it showed, that its file is not there";
     // Print at once, before the view's activation was delivered.
     test::ClickButton(view->PrintButton);
     test::DropPendingModalActions();
     ASSERT_TRUE(shown) << "Print opened no print dialog";
     ASSERT_TRUE(dialogActive) << "the print dialog was not activated";
-    EXPECT_EQ(whileInFront, 0u) << (r.messages.empty() ? std::string() : r.messages.front().text.toStdString());
-    // Back in the view, the file is read and its absence reported.
+    EXPECT_EQ(whileInFront, atShow) << (r.messages.empty() ? std::string() : r.messages.back().text.toStdString());
+    // Back in the view, the file is read.
     view->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&r] { return !r.messages.empty(); }, 5000)) << "the view never read its file";
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return view && view->memoLines() == QStringList{"Revisions"}; }, 5000))
+        << "the view never read its file";
+    EXPECT_EQ(r.messages.size(), atShow);
 }

@@ -373,6 +373,7 @@ QStringList TemporaryFilesUnder(const QString& folder, const QString& tmp)
         const QString path = it.next();
         const QString name = it.fileName();
         if ((name.startsWith(QLatin1Char('.')) && name.contains(QLatin1String(".~"))) ||
+            name.startsWith(QLatin1String("~temp")) || // (a picture the viewer hands to the page program)
             (name.startsWith(QLatin1String("~Qn")) && name.endsWith(QLatin1String(".TMP"), Qt::CaseInsensitive)) ||
             path.startsWith(tmp + QLatin1Char('/')))
             found << path;
@@ -1037,6 +1038,27 @@ bool StartOnOwnDisplay(QProcess& p, OwnDisplay& display, const QString& program,
 // it held modified), and the next start names every copy. Each run starts
 // the program on a display of its own; what it reports is a line of
 // `outcomes`.
+// The processes of `program` on the X display `display` (by its variable
+// in their environment) other than `except`: a program that the state's
+// program started there, as the viewer starts the page program on the
+// page's picture.
+QList<qint64> OthersOnDisplay(const QString& program, const QString& display, qint64 except)
+{
+    QList<qint64> found;
+    const QString exe = QFileInfo(program).canonicalFilePath();
+    const QByteArray variable = "DISPLAY=" + display.toUtf8();
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = e.toLongLong(&number);
+        if (!number || pid == except || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != exe)
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && environment.read(1 << 20).split('\0').contains(variable))
+            found << pid;
+    }
+    return found;
+}
+
 void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, const QList<UserFile>& files,
                  QStringList& outcomes, const std::vector<int>& onlyEnds = {})
 {
@@ -1081,6 +1103,7 @@ void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, 
             const bool stepsDone = RunSteps(p, display.name, main, state, f, failed);
             ASSERT_TRUE(stepsDone) << "the step \"" << failed.toStdString()
                                    << "\" did not come about: " << p.readAllStandardError().toStdString();
+            const qint64 pid = p.processId();
             if (end == kLostDisplay)
                 display.end();
             else
@@ -1094,6 +1117,22 @@ void RunEndTable(const std::vector<EndState>& states, const EndTableFolders& f, 
                 p.waitForFinished(10000);
             }
             const QByteArray errors = p.readAllStandardError();
+            // A page program the state's program started on the display
+            // ends with the display lost, and by SIGTERM from the test
+            // otherwise (it is the user's to end), within the limit too.
+            const QList<qint64> others = OthersOnDisplay(kPageProgram, display.name, pid);
+            if (end != kLostDisplay)
+                for (qint64 other : others)
+                    ::kill(pid_t(other), SIGTERM);
+            QElapsedTimer othersTime;
+            othersTime.start();
+            while (!OthersOnDisplay(kPageProgram, display.name, pid).isEmpty() && othersTime.elapsed() < kEndLimitMs)
+                QThread::msleep(50);
+            const QList<qint64> othersLeft = OthersOnDisplay(kPageProgram, display.name, pid);
+            for (qint64 other : othersLeft)
+                ::kill(pid_t(other), SIGKILL);
+            EXPECT_TRUE(othersLeft.isEmpty()) << "the page program the state started did not end within "
+                                              << kEndLimitMs << " ms";
             EXPECT_TRUE(ended) << "the program did not end within " << kEndLimitMs << " ms: " << errors.toStdString();
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
             if (end != kLostDisplay) {
@@ -1934,7 +1973,7 @@ using PointerPlace = std::function<bool(const QString& window, const QString& ro
                                         QString& reason)>;
 
 // The kind of route a state of an end table takes to its dialog.
-enum class RouteKind { MenuKeys, ToolBar, Popup, MenuByPointer, DialogButton, None };
+enum class RouteKind { MenuKeys, ToolBar, Popup, MenuByPointer, DialogButton, PageButton, None };
 
 const char* RouteKindName(RouteKind k)
 {
@@ -1944,6 +1983,7 @@ const char* RouteKindName(RouteKind k)
     case RouteKind::Popup: return "popup by a right click, or a dialog's button's menu by a click";
     case RouteKind::MenuByPointer: return "menu item by the pointer";
     case RouteKind::DialogButton: return "a dialog's button";
+    case RouteKind::PageButton: return "a button of a dialog's page, the page's tab clicked first";
     case RouteKind::None: break;
     }
     return "not reached";
@@ -2005,11 +2045,16 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
             steps << QStringLiteral("%1 %2 %3").arg(QLatin1String(verb)).arg(qRound(at.x())).arg(qRound(at.y()));
             return true;
         };
-        // The items of a menu from path[first] on, the menu open.
+        // The items of a menu from path[first] on, the menu open. (The
+        // designer tab's Options menu shows its settings' items without the
+        // keys their titles carry elsewhere: they are clicked.)
         const auto items = [&](int first) {
             for (int i = first; i < path.size() && reason.isEmpty(); ++i) {
                 QString why;
-                const QChar key = inv.uniqueKey(where, path, i, why);
+                const bool shownWithoutKey = where == QLatin1String("main window, designer tab") && i == 1 &&
+                                             path[0] == QLatin1String("Options") &&
+                                             path[1].endsWith(QLatin1String(" Settings"));
+                const QChar key = shownWithoutKey ? QChar() : inv.uniqueKey(where, path, i, why);
                 if (!key.isNull())
                     steps << (i == 0 ? QStringLiteral("key alt+") + key : QStringLiteral("menukey ") + key);
                 else if (!clickAt(i))
@@ -2040,6 +2085,11 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         } else if (route.startsWith(QLatin1String("button ")) && path.size() == 1 && inDialog) {
             kind = RouteKind::DialogButton;
             clickAt(0);
+        } else if (route.startsWith(QLatin1String("page ")) && path.size() == 2 &&
+                   path[1].startsWith(QLatin1String("button ")) && inDialog) {
+            kind = RouteKind::PageButton; // (the page's tab clicked, then its button)
+            if (clickAt(0))
+                clickAt(1);
         } else if (route.startsWith(QLatin1String("popup ")) || route.startsWith(QLatin1String("context menu ")) ||
                    route.startsWith(QLatin1String("double click ")) || route.startsWith(QLatin1String("key ")) ||
                    route.startsWith(QLatin1String("button ")) || route.startsWith(QLatin1String("tool bar ")) ||
@@ -2089,41 +2139,39 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
             steps << FirstOpenedStep(chain[k + 1]);
         }
         const bool pointerBefore = pointer;
+        // Commands that show another window in the started program than in
+        // the walk's process, which the inventory was written in: the step
+        // waits for the window the started program shows.
+        static const struct {
+            const char* part;
+            const char* opens;
+        } kOpensWhenStarted[] = {
+            // The current column of the page, as the started program shows
+            // it, is its depths: their statistics show in a window of their
+            // own (the walk's column held no values, hence its warning).
+            {"| popup of TLogEditFrm > Columns > Statistics |", "new Column Statistics"},
+            // The page program lies beside the started program, which hands
+            // the page's picture to it; the walk's process has none beside
+            // it and says so in a message.
+            {"| File > Export > To Pagenfold > ", "new Pagenfold14"},
+        };
         if (d.reason.isEmpty()) {
             steps << "raise" << "mark" << routeSteps(parts[0], parts[1], kind, pointer, d.reason);
-            steps << FirstOpenedStep(parts.mid(2).join(" | "));
+            QString opened = FirstOpenedStep(parts.mid(2).join(" | "));
+            for (const auto& o : kOpensWhenStarted)
+                if (l.contains(QLatin1String(o.part)))
+                    opened = QLatin1String(o.opens);
+            steps << opened;
         }
         // A route of keys alone, a menu's command or a dialog's button by
         // Tab in a dialog a menu's keys opened, is the tables of keys'.
         if (!pointer || (chain.size() == 3 && kind == RouteKind::DialogButton && !pointerBefore))
             continue;
-        // Routes seen failing in a run of this table, not yet made to pass:
-        // the viewer's export to the page program showed no message within
-        // the window's limit (300 s) in a run, its submenu's item chosen by
-        // its key (why was not found).
-        static const struct {
-            const char* part;
-            const char* why;
-        } kNotYetPassing[] = {
-            {"| File > Export > To Pagenfold > ", "the message after the viewer's export to the page program did not "
-                                                  "show within 300 s in a run"},
-            {"| popup of TLogEditFrm > Columns > Statistics |", "the grid popup's Columns > Statistics showed no "
-                                                                "message within 300 s after its key in two runs"},
-            {"| popup of TLogEditFrm > Delete Data Page |", "not yet run through the started program (the table "
-                                                            "stopped at Statistics before it)"},
-        };
-        for (const auto& n : kNotYetPassing)
-            if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
-                d.reason = QStringLiteral("not yet passing: ") + QLatin1String(n.why);
         // Buttons and items greyed out where the table stands in the
         // started program, though not in this process (whose main window
         // holds the new data file it starts with besides the site's): the
         // data editor's Compile All takes two or more open data files, and
-        // the program started on one data file has one; the viewer's Page
-        // goes to another page, and the viewer greys it out for the log
-        // of the sample data the started program compiles, one page ("1 of
-        // 1"; its click there shows nothing). Why the viewer here offers
-        // it was not found.
+        // the program started on one data file has one.
         static const struct {
             const char* part;
             const char* why;
@@ -2132,8 +2180,6 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
                                                       "more open data files, and it is started on one"},
             {"| Log > Compile All |", "greyed out in the started program: Compile All takes two or more open data "
                                       "files, and it is started on one"},
-            {"viewer with a log | tool bar ToolBar > Page |", "greyed out in the started program: Page goes to "
-                                                              "another page, and the log compiled there has one"},
         };
         for (const auto& n : kGreyedWhenStarted)
             if (d.reason.isEmpty() && l.contains(QLatin1String(n.part)))
@@ -2141,6 +2187,16 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         if (d.reason.isEmpty()) {
             d.state = starts.value(chain[0]);
             d.state.program = program;
+            // The viewer's Page goes to another page: the started program's
+            // log of the sample data fits one page at the scale it takes
+            // (the Page button greyed out there), so this log is compiled at
+            // 5 depth units an inch, three pages (the scale typed in the
+            // depth dialog, two Tabs below the top's field).
+            if (l.contains(QLatin1String("viewer with a log | tool bar ToolBar > Page |"))) {
+                const qsizetype at = d.state.steps.indexOf(QStringLiteral("window Top - Bottom"));
+                if (at >= 0)
+                    d.state.steps.insert(at + 1, QStringLiteral("key Tab Tab ctrl+a 5"));
+            }
             d.state.steps += steps;
         }
         out.push_back(d);
@@ -2448,6 +2504,35 @@ protected:
                     return true;
                 }
             reason = QStringLiteral("the dialog has no button \"%1\" in view").arg(route.mid(int(qstrlen("button "))));
+            return false;
+        }
+        // A button of a page of the dialog: the page's tab (level 0), then
+        // the button with that page in front (level 1).
+        if (route.startsWith(QLatin1String("page ")) && path.size() == 2 && path[1].startsWith(QLatin1String("button "))) {
+            const QString page = path[0].mid(int(qstrlen("page ")));
+            const QString button = path[1].mid(int(qstrlen("button ")));
+            for (QTabBar* bar : win->findChildren<QTabBar*>()) {
+                if (!bar->isVisible() || bar->window() != win)
+                    continue;
+                for (int t = 0; t < bar->count(); ++t) {
+                    if (test::PlainMenuTitle(bar->tabText(t)) != page)
+                        continue;
+                    if (level == 0) {
+                        at = bar->mapTo(win, bar->tabRect(t).center());
+                        return true;
+                    }
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                    test::RunUntil([bar, t] { return bar->currentIndex() == t; }, 5000);
+                    for (const test::NamedButton& b : test::DialogButtons(win))
+                        if (b.name == button && b.button && b.button->isVisible()) {
+                            at = b.button->mapTo(win, b.button->rect().center());
+                            return true;
+                        }
+                    reason = QStringLiteral("the page %1 has no button \"%2\" in view").arg(page, button);
+                    return false;
+                }
+            }
+            reason = QStringLiteral("the dialog has no page %1 in view").arg(page);
             return false;
         }
         // A menu a dialog's button shows: the button ("FileBtn" for the
@@ -2864,6 +2949,11 @@ void RunPointerTable(ProgramRunDialogs* self, const std::function<bool(RouteKind
         }
         if (!take(kinds[i], d.line.section(QStringLiteral(" | "), 0, 0)))
             continue;
+        // (CORVANE_END_TABLE_ONLY: the states whose lines hold it, to run
+        // one again.)
+        if (qEnvironmentVariableIsSet("CORVANE_END_TABLE_ONLY") &&
+            !d.line.contains(qEnvironmentVariable("CORVANE_END_TABLE_ONLY")))
+            continue;
         names.push_back(d.line.toUtf8());
         d.state.what = names.back().constData();
         states.push_back(d.state);
@@ -2871,7 +2961,8 @@ void RunPointerTable(ProgramRunDialogs* self, const std::function<bool(RouteKind
     std::cout << states.size() << " states run here:\n";
     for (const EndState& st : states)
         std::cout << "  state: " << st.what << "\n    steps: " << st.steps.join(" ; ").toStdString() << "\n";
-    EXPECT_GE(states.size(), atLeast) << "the routes are no longer reached";
+    if (!qEnvironmentVariableIsSet("CORVANE_END_TABLE_ONLY"))
+        EXPECT_GE(states.size(), atLeast) << "the routes are no longer reached";
     // The program in this process is done with: the table starts its own.
     self->done();
 
@@ -2896,12 +2987,29 @@ void RunPointerTable(ProgramRunDialogs* self, const std::function<bool(RouteKind
 // the walk's document; popups no right click on a widget in view shows
 // (the file tree's needs a file of it checked, the designer's own File
 // and Options popups are the menus' own); a dialog's page not in front
-// (the options' pages, the symbol editor's raster page and its menu) and a
-// wizard's later pages; a window the walk brought up by the pointer (a
+// other than by a button of that page (the symbol editor's raster page and
+// its menu) and a wizard's later pages; a window the walk brought up by the pointer (a
 // data page in front, an object of the page chosen); and all of the page
 // program's pointer routes, since its window is not opened in this
 // process, where the places are found. Items a popup hides or disables on
 // the page of curve values it is right-clicked on are not reached either.
+
+// Every dialog a button of a dialog's page opens (the page's tab clicked,
+// then the button: the options' "..." beside their files), the program
+// holding a modified document where its window allows, is a state of the
+// end table; the rules are those of the tables above.
+TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAButtonOfADialogsPageOpens)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_NO_FATAL_FAILURE(start());
+    RunPointerTable(
+        this, [](RouteKind k, const QString&) { return k == RouteKind::PageButton; }, 8,
+        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
+            return pointerPlace(top, route, level, at, reason);
+        });
+}
 
 // The data editor's window as the inventory names it.
 const QString kDataEditorTab = QStringLiteral("main window, data editor tab");
