@@ -77,6 +77,12 @@
 //                the linked log drawn again (one after the other, after
 //                the others) with its picture moved away, then cut short,
 //                then replaced by a FIFO: refused, naming the picture
+// The zoom's window pixels are compared, after its step and outside its
+// processor time, with the picture's region under them as ImageMagick
+// decodes it (tests/support/ImageMagickReference.h: the region read with
+// ImageMagick's memory bounded, whatever the picture's size); a row whose
+// pixels differ misses its goal and says where, and a kind ImageMagick
+// does not read says so in its row.
 // Goal for each: at most 20 s of processor time and 600 MB, or the picture
 // refused by name within 5 s (the three linked-picture faults must be
 // refused, naming the picture's file). A step that misses its goal fails the run.
@@ -146,6 +152,7 @@
 #include "plotfile/PlotCanvas.h"
 #include "plotfile/PlotRecords.h"
 #include "tests/support/BitmapRecordMetafile.h"
+#include "tests/support/ImageMagickReference.h"
 #include "tests/support/PaintBoxInput.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/RecordingResponder.h"
@@ -1060,7 +1067,9 @@ int WindowZoomStep(const QString& picture, const QString& work)
         qw::TQWPage page;
         page.Clear();
         page.Layers.Add(QStringLiteral("L"), 1, true);
-        page.Objects.Add(PlacedRaster(picture));
+        qw::TQWRaster* raster = PlacedRaster(picture);
+        raster->HMargin = raster->VMargin = 0; // the picture fills its box
+        page.Objects.Add(raster);
         if (!page.SaveToFile(doc)) {
             std::printf("error: the page could not be saved\n");
             return 1;
@@ -1099,6 +1108,27 @@ int WindowZoomStep(const QString& picture, const QString& work)
                                          view.height()))
                              .toImage();
     const int zoom = window->Page().Zoom;
+    {
+        // What the window shows and where the picture's box lies in its
+        // paint box, for the driver to compare with ImageMagick's decoding
+        // (out of this step's processor time).
+        qw::TDraw map(nullptr);
+        map.SetScale(zoom, window->Page().ScreenXResolution, window->Page().ScreenYResolution);
+        const qw::TRect b = window->Page().Objects.GetItem(0)->Bounds;
+        const qw::TPoint tl = map.PointToDevice(qw::TPoint{b.left, b.top});
+        const qw::TPoint br = map.PointToDevice(qw::TPoint{b.right, b.bottom});
+        shown.save(work + QStringLiteral("-zoom-shown.png"));
+        QFile f(work + QStringLiteral("-zoom-shown.txt"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                        .arg(tl.x)
+                        .arg(tl.y)
+                        .arg(br.x)
+                        .arg(br.y)
+                        .arg(window->Scroller()->HorizPos())
+                        .arg(window->Scroller()->VertPos())
+                        .toLatin1());
+    }
     window->close();
     window.reset();
     QFile::remove(doc);
@@ -1742,6 +1772,77 @@ QString CacheFolder(int argc, char** argv)
     return base + QStringLiteral("/corvane-bench-pictures");
 }
 
+// The zoom step's window pixels against the picture's region under them as
+// ImageMagick decodes it (a region at a time, ImageMagick's memory
+// bounded): a window pixel at the middle of its picture pixel, every
+// third each way, within kZoomTolerance of the reference over white (the
+// window smooths a picture it enlarges, as the pixel table says). Empty
+// when the step left nothing to compare; else what was compared, or why
+// nothing was. `wrong` receives the pixels that differ.
+constexpr int kZoomTolerance = 16;
+
+QString CompareZoomWithImageMagick(const QString& picture, const QString& work, int* wrong)
+{
+    *wrong = 0;
+    const QString shownFile = work + QStringLiteral("-zoom-shown.png"), mapFile = work + QStringLiteral("-zoom-shown.txt");
+    if (!QFileInfo::exists(shownFile))
+        return {};
+    const QImage shown = QImage(shownFile).convertToFormat(QImage::Format_RGB32);
+    QFile f(mapFile);
+    const QList<QByteArray> n = f.open(QIODevice::ReadOnly) ? f.readAll().simplified().split(' ') : QList<QByteArray>();
+    f.close();
+    QFile::remove(shownFile);
+    QFile::remove(mapFile);
+    if (shown.isNull() || n.size() != 6)
+        return QStringLiteral("not compared: the window's pixels were not kept");
+    const double left = n[0].toDouble(), top = n[1].toDouble(), right = n[2].toDouble(), bottom = n[3].toDouble();
+    const int ox = n[4].toInt(), oy = n[5].toInt();
+    QString why;
+    const imagemagick::Header h = imagemagick::HeaderOf(picture, &why);
+    const QSize own = h.shown();
+    if (own.isEmpty())
+        return QStringLiteral("not compared: ImageMagick does not read it (%1)").arg(why.left(120));
+    const double sx = (right - left) / own.width(), sy = (bottom - top) / own.height();
+    if (sx < 4 || sy < 4)
+        return QStringLiteral("not compared: a picture pixel is %1 window pixels wide").arg(sx, 0, 'f', 1);
+    const QRect under = QRect(QPoint(int(std::floor((ox - left) / sx)), int(std::floor((oy - top) / sy))),
+                              QPoint(int(std::ceil((ox + shown.width() - left) / sx)),
+                                     int(std::ceil((oy + shown.height() - top) / sy)))) &
+                        QRect(QPoint(0, 0), own);
+    if (under.isEmpty())
+        return QStringLiteral("not compared: the window shows none of the picture");
+    const QImage reference = imagemagick::DecodeRegion(picture, under, &why);
+    if (reference.isNull())
+        return QStringLiteral("not compared: %1").arg(why.left(160));
+    int compared = 0;
+    QString first;
+    for (int y = 1; y + 1 < shown.height(); y += 3)
+        for (int x = 1; x + 1 < shown.width(); x += 3) {
+            const double u = (ox + x + 0.5 - left) / sx, v = (oy + y + 0.5 - top) / sy;
+            const int iu = int(std::floor(u)) - under.x(), iv = int(std::floor(v)) - under.y();
+            if (iu < 0 || iv < 0 || iu >= reference.width() || iv >= reference.height())
+                continue;
+            const double fu = u - std::floor(u), fv = v - std::floor(v);
+            if (std::abs(fu - 0.5) * sx > sx / 2 - 1.5 || std::abs(fv - 0.5) * sy > sy / 2 - 1.5)
+                continue;
+            const QRgb got = shown.pixel(x, y), want = imagemagick::OnWhite(reference.pixel(iu, iv));
+            ++compared;
+            if (std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                          std::abs(qBlue(got) - qBlue(want))}) > kZoomTolerance) {
+                if (first.isEmpty())
+                    first = QStringLiteral(", first at picture %1,%2: %3 for %4")
+                                .arg(int(std::floor(u)))
+                                .arg(int(std::floor(v)))
+                                .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                .arg(want & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+                ++*wrong;
+            }
+        }
+    if (compared == 0)
+        return QStringLiteral("not compared: no window pixel at the middle of a picture pixel");
+    return QStringLiteral("ImageMagick: %1 of %2 pixels differ%3").arg(*wrong).arg(compared).arg(first);
+}
+
 struct Row {
     const Kind* kind = nullptr;
     QString step;
@@ -1883,10 +1984,22 @@ int main(int argc, char** argv)
     std::vector<std::string> lines;
     const auto report = [&](Row& r) {
         const bool refused = r.run.text.rfind("refused", 0) == 0;
-        const bool met = r.run.exitedWell && (refused ? r.run.cpu <= 5 : r.run.cpu <= 20 && r.run.peakMb <= 600);
+        bool met = r.run.exitedWell && (refused ? r.run.cpu <= 5 : r.run.cpu <= 20 && r.run.peakMb <= 600);
+        // The drawn pixels against a decoder not ours, where the step kept them.
+        int wrong = 0;
+        const QString compared = CompareZoomWithImageMagick(cache + QLatin1Char('/') + QLatin1String(r.kind->file),
+                                                            dir.path() + QStringLiteral("/work-") +
+                                                                QLatin1String(r.kind->file),
+                                                            &wrong);
+        std::string text = r.run.text.substr(0, 200);
+        if (!compared.isEmpty())
+            text += "; " + compared.toStdString();
+        const bool mismatch = wrong > 0;
+        met = met && !mismatch;
         char line[1024];
         std::snprintf(line, sizeof line, "%-22s | %-13s | %7.1f | %7.0f | %s%s", r.kind->name, qPrintable(r.step),
-                      r.run.cpu, r.run.peakMb, r.run.text.substr(0, 200).c_str(), met ? "" : "   (MISSES THE GOAL)");
+                      r.run.cpu, r.run.peakMb, text.c_str(),
+                      mismatch ? "   (PIXELS DIFFER FROM IMAGEMAGICK'S)" : met ? "" : "   (MISSES THE GOAL)");
         std::fprintf(stderr, "%s\n", line);
         lines.push_back(line);
         failures += met ? 0 : 1;

@@ -122,20 +122,68 @@ TLogCalForm::TLogCalForm(QWidget* parent) : QDialog(parent), m_cal(std::make_uni
     UpdateForm();
 }
 
+namespace {
+// The most pixels the calibrator keeps of the picture at the size shown;
+// a larger picture keeps the part around what is shown.
+constexpr qint64 kShownWholePixels = qint64(4096) * 4096;
+
+QSize AtPercent(QSize own, int percent)
+{
+    const double zoom = percent / 100.0;
+    return QSize(plat::RoundHalfEven(own.width() * zoom), plat::RoundHalfEven(own.height() * zoom));
+}
+} // namespace
+
+void TLogCalForm::PlaceOnScreen()
+{
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+}
+
+int TLogCalForm::FitPercent(QSize own)
+{
+    layout()->invalidate();
+    layout()->activate();
+    const int frame = 2 * m_scroll->frameWidth();
+    const int across = m_scroll->width() - frame, down = m_scroll->height() - frame;
+    const auto fit = [&own](int client) {
+        return std::clamp(plat::RoundHalfEven(double(client) / own.width() * 100.0), 1, 1000);
+    };
+    const int percent = fit(across);
+    if (AtPercent(own, percent).height() <= down)
+        return percent;
+    return fit(across - m_scroll->verticalScrollBar()->sizeHint().width());
+}
+
 bool TLogCalForm::LoadPictureFile(const QString& fileName)
 {
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // One message for a picture that cannot be read: the loader stays quiet
     // and its reason goes below ours.
-    // Every row is read once, into a thumbnail: the picture is checked and
-    // its size learnt without being held; it is read as it is shown.
+    // The picture is checked by reading every row once, into the size it
+    // is first shown at: that reading is what the paint box shows first,
+    // so checking and showing it decode it once. A form not yet shown first
+    // takes the place it shows at, so that the size is the one it shows.
+    // A picture larger than kShownWholePixels at that size (a long log) is
+    // checked into a thumbnail instead, and read a part at a time as it is
+    // shown.
+    const bool scrollShown = !m_scroll->isHidden();
+    if (!isVisible())
+        PlaceOnScreen();
+    m_scroll->setVisible(true);
     QString why;
-    QSize own;
+    QSize own, first;
+    int percent = 100;
     const QImage picture = QFileInfo(fileName).isFile()
                                ? LoadPictureForSize(
                                      fileName,
-                                     [](QSize full) {
+                                     [&](QSize full) {
+                                         percent = FitPercent(full);
+                                         const QSize shown = AtPercent(full, percent);
+                                         if (!shown.isEmpty() &&
+                                             qint64(shown.width()) * shown.height() <= kShownWholePixels)
+                                             return first = shown;
                                          const double f = std::min(1.0, 64.0 / std::max(full.width(), full.height()));
                                          return QSize(std::max(1, int(full.width() * f)), std::max(1, int(full.height() * f)));
                                      },
@@ -143,6 +191,8 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
                                : QImage();
     QApplication::restoreOverrideCursor();
     if (picture.isNull() || own.isEmpty()) {
+        m_scroll->setVisible(scrollShown);
+        setEnabled(true);
         QString text = QFileInfo(fileName).fileName() + QStringLiteral(" is not a valid bitmap image.");
         if (!why.isEmpty())
             text += QStringLiteral("\r\n") + why + QStringLiteral(": loading [") + fileName + QStringLiteral("].");
@@ -157,25 +207,21 @@ bool TLogCalForm::LoadPictureFile(const QString& fileName)
     StatusMsgText(QStringLiteral("Allocating memory for %1 x %2 image ...").arg(own.width()).arg(own.height()));
     m_box->resize(own);
     m_zoom = 1.0;
-    const int client = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
-    const int size = std::clamp(plat::RoundHalfEven(double(client) / own.width() * 100.0), 1, 1000);
-    if (m_size->value() == size)
+    if (m_size->value() == percent)
         SizeChange();
     else
-        m_size->setValue(size);
+        m_size->setValue(percent);
+    // What the check read is the picture as first shown.
+    if (!first.isEmpty() && picture.size() == first && m_box->size() == first) {
+        m_part = picture;
+        m_partRect = QRect(QPoint(0, 0), first);
+    }
     setEnabled(true);
     setWindowTitle(QStringLiteral("Raster Log Calibrator (") + fileName + QLatin1Char(')'));
-    m_scroll->setVisible(true);
     m_fitOnShow = !isVisible();
     UpdateForm();
     return true;
 }
-
-namespace {
-// The most pixels the calibrator keeps of the picture at the size shown;
-// a larger picture keeps the part around what is shown.
-constexpr qint64 kShownWholePixels = qint64(4096) * 4096;
-} // namespace
 
 const QImage& TLogCalForm::ShownPart(const QRect& exposed, QPoint& at)
 {
@@ -310,16 +356,12 @@ bool TLogCalForm::eventFilter(QObject* o, QEvent* e)
 void TLogCalForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    // The calibrator covers the desktop's work area.
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
-    // The picture's width fills the scroll box once its size is known.
+    PlaceOnScreen();
+    // The picture's width fills the scroll box once its size is known: the
+    // size it was read at when the form took this place before.
     if (m_fitOnShow && !m_own.isEmpty()) {
         m_fitOnShow = false;
-        layout()->activate();
-        const int client = m_scroll->viewport()->width();
-        if (client > 0)
-            m_size->setValue(std::clamp(plat::RoundHalfEven(double(client) / m_own.width() * 100.0), 1, 1000));
+        m_size->setValue(FitPercent(m_own));
     }
 }
 

@@ -80,6 +80,12 @@ private:
     // Moves the picture for one of the window's own keys; false for any
     // other key.
     bool ScrollKeyPressed(const QKeyEvent* e);
+    // The calibrator covers the desktop's work area.
+    void PlaceOnScreen();
+    // The "Image Size (%)" at which a picture of `own` pixels fills the
+    // scroll box's width (less its vertical scroll bar when the picture is
+    // then taller than the box).
+    int FitPercent(QSize own);
     QString m_file;
     QSize m_own;
     QImage m_part;     // the picture at the size shown, around what was shown

@@ -2,12 +2,14 @@
 
 #include "platform/MetafilePlayer.h"
 #include "platform/PictureFile.h"
+#include "platform/Resample.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -246,11 +248,33 @@ bool PictureRows(SourceRows& rows, int height)
     return rows.count > 0;
 }
 
-QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
-                     SourceRows rows)
+namespace {
+
+// The checksum of the bytes being read, while ReadResampled reads them.
+thread_local const char* t_crcData = nullptr;
+thread_local qint64 t_crcSize = 0;
+thread_local std::uint32_t t_crc = 0;
+
+struct KeptTarget {
+    qint64 size = 0;
+    std::uint32_t crc = 0;
+    int width = 0, height = 0;
+    QRect part;
+    int first = 0, count = 0;
+    QImage image;
+    bool holds(qint64 fileSize, std::uint32_t fileCrc, int w, int h, const QRect& p, const SourceRows& r) const
+    {
+        return !image.isNull() && size == fileSize && crc == fileCrc && width == w && height == h && part == p &&
+               first == r.first && count == r.count;
+    }
+};
+
+std::mutex g_targetLock;
+KeptTarget g_target;
+
+QImage readKind(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                SourceRows rows)
 {
-    if (width <= 0 || height <= 0)
-        return {};
     switch (PictureKindOf(data)) {
     case PictureKind::Png: return ReadPngResampled(data, width, height, source, part, rows);
     case PictureKind::Jpeg: return ReadJpegResampled(data, width, height, source, part, rows);
@@ -264,6 +288,74 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
     case PictureKind::Emf: break;
     }
     return {};
+}
+
+} // namespace
+
+std::uint32_t PictureBytesCrc(const QByteArray& data)
+{
+    if (t_crcData && t_crcData == data.constData() && t_crcSize == data.size())
+        return t_crc;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const std::size_t size = std::size_t(data.size());
+    std::uint32_t crc = 0;
+    ScanLetGo letGo{qint64(size)};
+    constexpr std::size_t kStep = std::size_t(1) << 20;
+    for (std::size_t at = 0; at < size; at += kStep) {
+        crc = Crc32(crc, bytes + at, std::min(kStep, size - at));
+        letGo.passed(qint64(at + kStep));
+    }
+    return crc;
+}
+
+void ForgetKeptTarget()
+{
+    std::lock_guard<std::mutex> lock(g_targetLock);
+    g_target = KeptTarget();
+}
+
+QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source, const QRect& part,
+                     SourceRows rows)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const bool banded = rows.bands && rows.bands->rows > 0 && rows.bands->take;
+    const QSize full = banded ? QSize() : PictureHeaderSize(data);
+    const QSize made = part.isNull() ? QSize(width, height) : part.size();
+    if (!full.isValid() || qint64(full.width()) * full.height() <= kRowReadPixels ||
+        qint64(made.width()) * made.height() * 4 > kKeptTargetBytes)
+        return readKind(data, width, height, source, part, rows);
+    // A large picture: the target kept of it when it is the one asked for.
+    const std::uint32_t crc = PictureBytesCrc(data);
+    {
+        std::lock_guard<std::mutex> lock(g_targetLock);
+        if (g_target.holds(data.size(), crc, width, height, part, rows))
+            return g_target.image;
+    }
+    struct Known {
+        Known(const QByteArray& d, std::uint32_t c)
+        {
+            t_crcData = d.constData();
+            t_crcSize = d.size();
+            t_crc = c;
+        }
+        ~Known() { t_crcData = nullptr; }
+    } known(data, crc);
+    QImage img = readKind(data, width, height, source, part, rows);
+    if (!img.isNull() && img.sizeInBytes() <= kKeptTargetBytes) {
+        KeptTarget kept;
+        kept.size = data.size();
+        kept.crc = crc;
+        kept.width = width;
+        kept.height = height;
+        kept.part = part;
+        kept.first = rows.first;
+        kept.count = rows.count;
+        kept.image = img;
+        std::lock_guard<std::mutex> lock(g_targetLock);
+        g_target = std::move(kept);
+    }
+    return img;
 }
 
 } // namespace plat

@@ -95,6 +95,20 @@ struct SourceRows {
 QImage ReadResampled(const QByteArray& data, int width, int height, const QString& source = {},
                      const QRect& part = QRect(), SourceRows rows = {});
 
+// The checksum that tells a large picture's bytes from another's (CRC-32
+// of them all), the file's pages let go as it passes them. Asked again for
+// the same bytes within one ReadResampled, it is not computed again.
+std::uint32_t PictureBytesCrc(const QByteArray& data);
+// The last target ReadResampled made whole of a picture larger than
+// kRowReadPixels is kept (at most kKeptTargetBytes), tied to the bytes'
+// size and checksum and to what was asked: the same picture asked for
+// again at the same size and part (a pasted copy of it, an object brought
+// back by undo, a repaint) is not decoded again. A banded reading neither
+// keeps one nor takes one.
+constexpr qint64 kKeptTargetBytes = qint64(64) << 20;
+// Lets go of the target kept (tests, and whoever knows it is not wanted).
+void ForgetKeptTarget();
+
 // The same for one kind each.
 QSize PngHeaderSize(const QByteArray& data);
 QSize JpegHeaderSize(const QByteArray& data);

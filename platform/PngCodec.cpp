@@ -101,20 +101,6 @@ void keepRows(std::shared_ptr<const KeptRows> rows)
     g_kept = std::move(rows);
 }
 
-// The checksum that tells a picture's bytes from another's, its pages let
-// go as it passes them.
-std::uint32_t bytesCrc(const unsigned char* data, std::size_t size)
-{
-    std::uint32_t crc = 0;
-    ScanLetGo letGo{qint64(size)};
-    constexpr std::size_t kStep = std::size_t(1) << 20;
-    for (std::size_t at = 0; at < size; at += kStep) {
-        crc = Crc32(crc, data + at, std::min(kStep, size - at));
-        letGo.passed(qint64(at + kStep));
-    }
-    return crc;
-}
-
 struct PngHeader {
     png_uint_32 width = 0, height = 0;
     int interlace = 0;
@@ -400,7 +386,7 @@ QImage ReadPngResampled(const QByteArray& data, int width, int height, const QSt
     // A large picture's rows come from the band kept of it when it holds
     // them; else they are decoded, and a band around them kept.
     const bool large = qint64(full.width()) * full.height() > kRowReadPixels;
-    const std::uint32_t crc = large ? bytesCrc(bytes, std::size_t(data.size())) : 0;
+    const std::uint32_t crc = large ? PictureBytesCrc(data) : 0;
     const std::shared_ptr<const KeptRows> kept = large ? keptRows() : nullptr;
     if (kept && kept->width == full.width() && kept->holds(data.size(), crc, into.firstFileRow(), into.endFileRow())) {
         feedKept(*kept, &into);
@@ -425,6 +411,10 @@ QImage ReadPngResampled(const QByteArray& data, int width, int height, const QSt
 
 qint64 PngRowsDecoded() { return g_rowsDecoded.load(); }
 
-void ForgetKeptPngRows() { keepRows(nullptr); }
+void ForgetKeptPngRows()
+{
+    keepRows(nullptr);
+    ForgetKeptTarget();
+}
 
 } // namespace plat

@@ -9,7 +9,7 @@ namespace plat {
 
 // The PNG rows decoded so far in this process (tests).
 qint64 PngRowsDecoded();
-// Lets go of the rows kept.
+// Lets go of the rows kept, and of the last target kept (ReadResampled).
 void ForgetKeptPngRows();
 
 } // namespace plat

@@ -14,9 +14,13 @@
 #include "foundation/Settings.h"
 #include "platform/Screen.h"
 #include "platform/EmfCanvas.h"
+#include "platform/PngRowsKept.h"
+#include "foundation/Pictures.h"
+#include "support/PictureKinds.h"
 #include "support/RecordingResponder.h"
 #include "support/TestSettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -282,6 +286,49 @@ TEST_F(CalibratorWindow, ALargePictureIsShownAtTheSizeShown)
     form.Prompts = s.prompts();
     form.ClickAt(4900, QPoint(10, 10));
     EXPECT_EQ(form.Calibrator().TopRow(), 98000);
+}
+
+// The picture is decoded once to check it and to show it: a 16-bit PNG
+// with alpha, of more rows than the PNG reader keeps at that width, opened
+// in the calibrator and shown, has each of its rows decoded once, and the
+// paint box shows the picture as read at the size shown.
+TEST_F(CalibratorWindow, APictureIsDecodedOnceToCheckAndShowIt)
+{
+    constexpr int wide = 8200, high = 4200;
+    QImage img(wide, high, QImage::Format_ARGB32);
+    for (int y = 0; y < high; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < wide; ++x)
+            line[x] = qRgba(x & 0xFF, y & 0xFF, (x * 7 + y) & 0xFF, 128 + ((x + y) & 0x7F));
+    }
+    const QString file = dir.filePath("large.png");
+    {
+        const QByteArray bytes = picturekinds::PngOf(img, PNG_COLOR_TYPE_RGB_ALPHA, 16, false);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    img = QImage();
+    plat::ForgetKeptPngRows();
+    const qint64 before = plat::PngRowsDecoded();
+    TLogCalForm form;
+    ASSERT_TRUE(form.LoadPictureFile(file));
+    form.show();
+    QApplication::processEvents();
+    const QImage shot = form.grab().toImage();
+    EXPECT_EQ(plat::PngRowsDecoded() - before, high);
+    const QSize shown = form.PaintBox()->size();
+    // At the size that fills the box's width, as the box is shown.
+    const int fills = int(std::lround(double(form.WorkSpace()->viewport()->width()) / wide * 100.0));
+    EXPECT_EQ(form.SizeEdit()->value(), fills);
+    EXPECT_EQ(shown, QSize(int(std::lround(wide * fills / 100.0)), int(std::lround(high * fills / 100.0))));
+    QPoint at;
+    const QImage part = form.ShownPart(QRect(QPoint(0, 0), shown), at);
+    EXPECT_EQ(at, QPoint(0, 0));
+    QString why;
+    const QImage want = LoadPictureForSize(file, [shown](QSize) { return shown; }, nullptr, &why);
+    EXPECT_TRUE(!want.isNull() && part == want) << why.toStdString();
+    form.hide();
+    plat::ForgetKeptPngRows();
 }
 
 TEST_F(CalibratorWindow, ThePromptAndTheClippingChoiceWindows)

@@ -11,6 +11,8 @@
 #include "pagelayout/QWReportFrm.h"
 #include "pagelayout/QWTempFiles.h"
 #include "platform/Clipboard.h"
+#include "platform/PngRowsKept.h"
+#include "support/PictureKinds.h"
 #include "support/RealInput.h"
 #include "support/RecordingResponder.h"
 
@@ -151,5 +153,94 @@ TEST_P(ClipboardPicture, PastedPicturesShareThePagesBytes)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ClipboardPicture, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A large picture shown in the window is decoded once: copied and pasted,
+// cut and the cut undone, or pasted and the paste undone, the picture
+// drawn again at the size it is shown takes what its first drawing
+// made. A 16-bit PNG with alpha.
+struct Redraw {
+    const char* name;
+    std::vector<const char*> items; // clicked on the Edit menu in turn
+    int objectsAfter;
+};
+
+const Redraw kRedraws[] = {
+    {"CopyPaste", {"Copy1", "Paste1"}, 2},
+    {"CutUndo", {"Cut1", "Undo1"}, 1},
+    {"PasteUndo", {"Copy1", "Paste1", "Undo1"}, 1},
+};
+
+struct LargePictureRedrawn : ::testing::TestWithParam<Redraw> {};
+
+TEST_P(LargePictureRedrawn, IsNotDecodedAgain)
+{
+    const Redraw& c = GetParam();
+    pagetest::ResetDefaults();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // More rows than the PNG reader keeps of a picture this wide.
+    constexpr int wide = 8200, high = 4200;
+    static const QByteArray own = [] {
+        QImage img(wide, high, QImage::Format_ARGB32);
+        for (int y = 0; y < high; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < wide; ++x)
+                line[x] = qRgba(x & 0xFF, y & 0xFF, (x * 7 + y) & 0xFF, 128 + ((x + y) & 0x7F));
+        }
+        return picturekinds::PngOf(img, PNG_COLOR_TYPE_RGB_ALPHA, 16, false);
+    }();
+    ASSERT_FALSE(own.isEmpty());
+    const QString picture = dir.filePath(QStringLiteral("large.png"));
+    {
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(own) == own.size());
+    }
+    const QString doc = dir.filePath(QStringLiteral("page.qw6"));
+    {
+        test::ScopedRecordingResponder quiet;
+        TQWPage page;
+        page.Clear();
+        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+        std::unique_ptr<TQWRaster> raster = CreateRasterObject(picture, 1, 100, 100, 300, 300, true);
+        ASSERT_TRUE(raster);
+        page.Objects.Add(raster.release());
+        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
+    }
+    pagetest::UseBuildLibraries();
+    test::RecordingResponder user;
+    plat::SetResponder(&user);
+    plat::ForgetKeptPngRows();
+    qint64 before = plat::PngRowsDecoded();
+    std::unique_ptr<TQWReportFrm> window = StartPagenfold({doc});
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    window->grab();
+    ASSERT_EQ(window->Page().Objects.Count(), 1);
+    EXPECT_GE(plat::PngRowsDecoded() - before, high) << "the picture was not shown";
+
+    before = plat::PngRowsDecoded();
+    ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QStringLiteral("SelectAll1")));
+    QApplication::processEvents();
+    for (const char* item : c.items) {
+        ASSERT_TRUE(test::ClickMenuItem(window.get(), QStringLiteral("Edit"), QString::fromLatin1(item)));
+        QApplication::processEvents();
+        window->grab();
+    }
+    ASSERT_EQ(window->Page().Objects.Count(), c.objectsAfter) << user.All().toStdString();
+    EXPECT_EQ(plat::PngRowsDecoded() - before, 0) << "rows decoded again";
+    EXPECT_TRUE(user.All().isEmpty()) << user.All().toStdString();
+
+    window->SetModified(false);
+    window->close();
+    window.reset();
+    plat::ClearClipboard();
+    plat::SetResponder(nullptr);
+    plat::ForgetKeptPngRows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, LargePictureRedrawn, ::testing::ValuesIn(kRedraws),
+                         [](const ::testing::TestParamInfo<Redraw>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -149,6 +149,37 @@ QImage ImageMagickReference(const picturekinds::PictureKind& kind, bool* skip)
 
 } // namespace
 
+// A region of a picture as ImageMagick reads it in bounded memory (the
+// reference a picture too large to decode whole is compared with, a part
+// at a time) is that region of the whole picture as it decodes it, for
+// every kind ImageMagick reads, turned as the header says: a corner, the
+// middle and the last row and column.
+TEST_F(PicturePaths, ARegionOfAPictureIsThatRegionOfTheWholePicture)
+{
+    if (!imagemagick::Available())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    int compared = 0;
+    for (const picturekinds::PictureKind& kind : picturekinds::EveryKind(picturekinds::Blocks(), dir.path())) {
+        if (ReferenceFor(kind.name).unread) {
+            std::printf("not reached: %s (%s)\n", qPrintable(kind.name), ReferenceFor(kind.name).unread);
+            continue;
+        }
+        SCOPED_TRACE(kind.name.toStdString());
+        QString why;
+        const QImage whole = imagemagick::Decode(kind.file, &why);
+        ASSERT_FALSE(whole.isNull()) << why.toStdString();
+        const int w = whole.width(), h = whole.height();
+        for (const QRect& region : {QRect(0, 0, 5, 4), QRect(w / 3, h / 3, w / 3, h / 4), QRect(w - 7, h - 3, 7, 3)}) {
+            const QImage part = imagemagick::DecodeRegion(kind.file, region, &why);
+            ASSERT_FALSE(part.isNull()) << why.toStdString();
+            EXPECT_TRUE(imagemagick::Within(part, whole.copy(region), 0))
+                << region.x() << "," << region.y() << " " << region.width() << " x " << region.height();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 30);
+}
+
 // Every kind the readers take, placed on a page: drawn at its own size the
 // page shows ImageMagick's decoding of the file, pixel for pixel; the
 // screen (at the page's size, reduced, and zoomed far in), an export and a
