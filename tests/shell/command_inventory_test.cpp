@@ -26,6 +26,7 @@
 #include "dataeditor/PageTabs.h"
 #include "designer/CordraftFrm.h"
 #include "designer/LogSettingsFra.h"
+#include "foundation/ui/ValidateEdit.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -43,6 +44,7 @@
 #include "support/SourceScan.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -62,6 +64,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -342,7 +345,41 @@ protected:
                 return v;
         if (!openBorehole())
             return nullptr;
-        test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) { test::ClickButton(d->OKBtn); });
+        test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) {
+            test::ClickButton(d->OKBtn);
+            if (!d->isVisible())
+                return;
+            // OK refused: the walk's own commands on the SETUP page (a cell
+            // cut, a text pasted) left depths the compile cannot take. The
+            // depths the site's data file gives are typed, as a user types
+            // them, and OK clicked once more; a dialog that still refuses is
+            // left with Cancel, never waited on.
+            std::printf("the depth dialog refused OK (Top \"%s\", Bottom \"%s\"); the data file's depths typed\n",
+                        qPrintable(d->TopRe->text()), qPrintable(d->BottomRe->text()));
+            const bool positive = d->LogSettings->PosDepthCb->isChecked();
+            const QList<QPair<QLineEdit*, QString>> depths{
+                {d->TopRe, QStringLiteral("0")}, {d->BottomRe, positive ? QStringLiteral("700") : QStringLiteral("-700")}};
+            for (const auto& [field, text] : depths) {
+                QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, text);
+            }
+            test::ClickButton(d->OKBtn);
+            if (d->isVisible())
+                d->reject();
+        });
+        // Nothing is waited on without a limit: a depth dialog still open
+        // after a minute (its OK never clicked) is left with Cancel.
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<TDepthDLG*>(QApplication::activeModalWidget())) {
+                std::printf("the depth dialog was still open after a minute; left with Cancel\n");
+                d->reject();
+            }
+        });
+        limit.start(60000);
         if (!test::ClickMenuItem(window.get(), QStringLiteral("Log"), QStringLiteral("Compile1")))
             return nullptr;
         test::RunUntil([this] { return !window->Viewers().isEmpty() && !QApplication::activeModalWidget(); }, 20000);
@@ -790,15 +827,8 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         if (named.contains(l.left(l.indexOf(QStringLiteral(": ")))))
             std::printf("%s\n", qPrintable(l));
     dialogChecks.exempt = [](const test::KeptDialog& d) {
-        // The replay's double click on a list is the double-click event
-        // alone, with no press before it: a list with no pressed item takes
-        // it for a press on the item, not a double click. The walk found
-        // the dialog because its earlier clicks had left a pressed item.
         // (A route through a point of the designer's canvas is followed:
         // the check looks for the entity on the canvas, see RunUntilTaken.)
-        if (d.from.path == QLatin1String("double click on ListBox1"))
-            return QStringLiteral("the replay's double click on the list sends no press before it, and a program "
-                                  "started afresh has no pressed keyword (left open)");
         if (d.dialog.startsWith(QLatin1String("dialog QDialog \"Pattern #")) &&
             d.from.window.contains(QLatin1String("// button Pattern // ")))
             return QStringLiteral("the pattern the keyword editor's Pattern button shows is the current keyword's, which "
