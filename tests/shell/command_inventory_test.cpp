@@ -26,6 +26,7 @@
 #include "dataeditor/PageTabs.h"
 #include "designer/CordraftFrm.h"
 #include "designer/LogSettingsFra.h"
+#include "foundation/ui/ValidateEdit.h"
 #include "foundation/HelpPages.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Settings.h"
@@ -44,6 +45,7 @@
 #include "support/SourceScan.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -64,6 +66,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -305,6 +308,13 @@ protected:
             }
         return out;
     }
+    // The tab text of the data file's page in front (as editorPages names it).
+    QString pageInFront() const
+    {
+        TLogEditFrm* ed = borehole();
+        auto* pages = ed ? ed->findChild<TPageTabWidget*>() : nullptr;
+        return pages ? editorPages().value(pages->currentIndex()) : QString();
+    }
     // The page of the data file whose tab says `text`, brought in front by
     // a click on its tab (the bar scrolled to it first when it is out of
     // view, as its arrows do).
@@ -337,7 +347,41 @@ protected:
                 return v;
         if (!openBorehole())
             return nullptr;
-        test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) { test::ClickButton(d->OKBtn); });
+        test::WhenModalOpens<TDepthDLG>([](TDepthDLG* d) {
+            test::ClickButton(d->OKBtn);
+            if (!d->isVisible())
+                return;
+            // OK refused: the walk's own commands on the SETUP page (a cell
+            // cut, a text pasted) left depths the compile cannot take. The
+            // depths the site's data file gives are typed, as a user types
+            // them, and OK clicked once more; a dialog that still refuses is
+            // left with Cancel, never waited on.
+            std::printf("the depth dialog refused OK (Top \"%s\", Bottom \"%s\"); the data file's depths typed\n",
+                        qPrintable(d->TopRe->text()), qPrintable(d->BottomRe->text()));
+            const bool positive = d->LogSettings->PosDepthCb->isChecked();
+            const QList<QPair<QLineEdit*, QString>> depths{
+                {d->TopRe, QStringLiteral("0")}, {d->BottomRe, positive ? QStringLiteral("700") : QStringLiteral("-700")}};
+            for (const auto& [field, text] : depths) {
+                QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, text);
+            }
+            test::ClickButton(d->OKBtn);
+            if (d->isVisible())
+                d->reject();
+        });
+        // Nothing is waited on without a limit: a depth dialog still open
+        // after a minute (its OK never clicked) is left with Cancel.
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<TDepthDLG*>(QApplication::activeModalWidget())) {
+                std::printf("the depth dialog was still open after a minute; left with Cancel\n");
+                d->reject();
+            }
+        });
+        limit.start(60000);
         if (!test::ClickMenuItem(window.get(), QStringLiteral("Log"), QStringLiteral("Compile1")))
             return nullptr;
         test::RunUntil([this] { return !window->Viewers().isEmpty() && !QApplication::activeModalWidget(); }, 20000);
@@ -449,7 +493,23 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     // An empty viewer a command opens is the viewer walked on its own.
     walk.walksNewWindow = [](QWidget* w) { return !w->inherits("TCorscopeFrm"); };
     walk.walkKeys = true;
+    // A route that left the data editor with another page in front (a page
+    // command, an import's target page) starts over from the page the
+    // editor's walk started on, as a user would click its tab; the other
+    // windows are brought back as before each route, and a state that is
+    // still another is noted ("from ...").
+    QString editorStartPage;
+    walk.startOver = [&](const QString& name) -> QWidget* {
+        QWidget* w = bring(name);
+        if (w && name == kEditorTab && !editorStartPage.isEmpty() && !clickPage(editorStartPage))
+            ADD_FAILURE() << "the editor's page " << editorStartPage.toStdString() << " could not be brought back";
+        return w;
+    };
+    const auto noStartOver = qScopeGuard([this] { walk.startOver = {}; });
     ASSERT_NO_FATAL_FAILURE(walkFrom(kDesignerTab));
+    ASSERT_NE(bring(kEditorTab), nullptr);
+    editorStartPage = pageInFront();
+    ASSERT_FALSE(editorStartPage.isEmpty());
     // The main window's own widgets are walked with the designer's tab.
     walk.takesWidget = [this](const QWidget* w) {
         TLogEditFrm* ed = borehole();
@@ -824,15 +884,8 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
         if (named.contains(l.left(l.indexOf(QStringLiteral(": ")))))
             std::printf("%s\n", qPrintable(l));
     dialogChecks.exempt = [](const test::KeptDialog& d) {
-        // The replay's double click on a list is the double-click event
-        // alone, with no press before it: a list with no pressed item takes
-        // it for a press on the item, not a double click. The walk found
-        // the dialog because its earlier clicks had left a pressed item.
         // (A route through a point of the designer's canvas is followed:
         // the check looks for the entity on the canvas, see RunUntilTaken.)
-        if (d.from.path == QLatin1String("double click on ListBox1"))
-            return QStringLiteral("the replay's double click on the list sends no press before it, and a program "
-                                  "started afresh has no pressed keyword (left open)");
         return QString();
     };
     // The pattern editor's title names the pattern the library dialog under
