@@ -883,7 +883,7 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
     for (const QString& l : routes)
         if (named.contains(l.left(l.indexOf(QStringLiteral(": ")))))
             std::printf("%s\n", qPrintable(l));
-    dialogChecks.exempt = [](const test::KeptDialog& d) {
+    dialogChecks.exempt = [](const test::KeptDialog&) {
         // (A route through a point of the designer's canvas is followed:
         // the check looks for the entity on the canvas, see RunUntilTaken.)
         return QString();
