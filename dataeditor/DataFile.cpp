@@ -458,6 +458,14 @@ public:
     virtual void append(const QString& line) = 0;
     // A line of ASCII characters only.
     virtual void appendAscii(std::string_view line) { append(QString::fromLatin1(line.data(), qsizetype(line.size()))); }
+    // Lines of ASCII characters only, each ended by CR LF.
+    virtual void appendAsciiLines(std::string_view lines)
+    {
+        for (size_t at = 0, end = 0; at < lines.size(); at = end + 2) {
+            end = lines.find("\r\n", at);
+            appendAscii(lines.substr(at, end - at));
+        }
+    }
 };
 
 class TListSink : public TLineSink {
@@ -517,6 +525,14 @@ public:
         if (m_buffer.size() >= kBlock)
             flush();
     }
+    void appendAsciiLines(std::string_view lines) override
+    {
+        if (outside || m_failed)
+            return;
+        m_buffer.append(lines.data(), qsizetype(lines.size()));
+        if (m_buffer.size() >= kBlock)
+            flush();
+    }
     bool flush()
     {
         if (!m_failed && !m_buffer.isEmpty() && !m_file.write(m_buffer))
@@ -573,7 +589,9 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
         }
     }
     const int last = p->LastUsedRow();
-    std::string plainRow;
+    // Rows of plain numbers waiting to be written, each ended by CR LF.
+    std::string plainRows;
+    const bool plainTerm = PlainFieldTerminator(term);
     TWrittenCellChecks::Found* found = nullptr;
     std::vector<TFileTextKind> kinds;
     std::vector<bool> readsNumbers;
@@ -632,12 +650,13 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
                     readsNumbers.push_back(GridColumnReadsNumbers(type, c));
                 }
             }
-            bool plain = true;
-            plainRow.clear();
+            bool plain = plainTerm;
+            const size_t rowStart = plainRows.size();
+            const TCellText* const cells = p->RowCells(r);
             for (int c = 0; c < cols; ++c) {
-                const std::string_view bytes = p->CellUtf8(r, c);
+                const std::string_view bytes = cells ? cells[c].view() : std::string_view();
                 std::string_view written;
-                const bool cellPlain = PlainFieldBytes(bytes, term, written);
+                const bool cellPlain = plainTerm && PlainFieldBytes(bytes, written);
                 if (found && !bytes.empty()) {
                     // A plain field is one the rule leaves as it is.
                     const TFileTextKind kind = kinds[std::size_t(c)];
@@ -651,14 +670,24 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
                     continue;
                 plain = cellPlain;
                 if (c)
-                    plainRow += '\t';
-                plainRow.append(written);
+                    plainRows += '\t';
+                plainRows.append(written);
             }
             // A row line is never empty (see rowLine); a number's characters
             // and TABs make no keyword.
-            if (plain && !plainRow.empty()) {
-                out.appendAscii(plainRow);
+            if (plain && plainRows.size() > rowStart) {
+                plainRows += "\r\n";
+                if (plainRows.size() >= (size_t(1) << 16)) {
+                    out.appendAsciiLines(plainRows);
+                    plainRows.clear();
+                }
                 break;
+            }
+            // The rows before go first.
+            plainRows.resize(rowStart);
+            if (!plainRows.empty()) {
+                out.appendAsciiLines(plainRows);
+                plainRows.clear();
             }
             QString s;
             for (int c = 0; c < cols; ++c) {
@@ -671,6 +700,8 @@ void writeSection(TLineSink& out, const TDataPage* p, int type, const QString& t
         }
         }
     }
+    if (!plainRows.empty())
+        out.appendAsciiLines(plainRows);
 }
 
 } // namespace

@@ -223,36 +223,23 @@ QString ruleText(TFileTextKind kind, const QString& text, const QString& term, b
 
 } // namespace
 
-bool PlainFieldBytes(std::string_view cell, const QString& term, std::string_view& written)
+bool PlainFieldTerminator(const QString& term)
 {
-    // The characters of a number's text, by byte (asked for every byte of a
-    // save's number cells).
-    static constexpr auto kNumberChars = [] {
-        std::array<bool, 256> t{};
-        for (const char c : std::string_view("0123456789.+-eE"))
-            t[static_cast<unsigned char>(c)] = true;
-        return t;
-    }();
-    const auto numberChar = [](char c) { return kNumberChars[static_cast<unsigned char>(c)]; };
     // A terminator of one blank is never replaced; any other must not start
     // with a character the cell may hold.
-    // (Asked for every cell of a save: the first character decides, with no
-    // comparison of texts.)
-    if (!term.isEmpty()) {
-        const char16_t first = term.front().unicode();
-        if (first == u' ' ? term.size() != 1 : (first < 128 && numberChar(char(first))))
-            return false;
-    }
-    size_t b = 0, e = cell.size();
-    while (b < e && cell[b] == ' ')
-        ++b;
-    while (e > b && cell[e - 1] == ' ')
-        --e;
-    for (size_t i = b; i < e; ++i)
-        if (!numberChar(cell[i]))
-            return false;
-    written = cell.substr(b, e - b);
-    return true;
+    if (term.isEmpty())
+        return true;
+    const char16_t first = term.front().unicode();
+    if (first == u' ')
+        return term.size() == 1;
+    const char c = char(first);
+    std::string_view written;
+    return first >= 128 || !PlainFieldBytes(std::string_view(&c, 1), written);
+}
+
+bool PlainFieldBytes(std::string_view cell, const QString& term, std::string_view& written)
+{
+    return PlainFieldTerminator(term) && PlainFieldBytes(cell, written);
 }
 
 int DataFileTextLimit(TFileTextKind kind)

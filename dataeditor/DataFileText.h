@@ -59,6 +59,26 @@ QString DataFileText(TFileTextKind kind, const QString& text, const QString& ter
 // DataFileText(TFileTextKind::Field, ...) gives, as the cell's UTF-8 bytes;
 // every other cell is false and goes through the rule.
 bool PlainFieldBytes(std::string_view cell, const QString& terminator, std::string_view& written);
+// The two halves of that rule, for a writer of many cells under one
+// terminator: the terminator (asked once), and the cell's bytes.
+bool PlainFieldTerminator(const QString& terminator);
+inline bool PlainFieldBytes(std::string_view cell, std::string_view& written)
+{
+    // The characters of a number's text: digits, '.', '+', '-', 'e', 'E'.
+    const auto numberChar = [](char c) {
+        return unsigned(c - '0') < 10u || c == '.' || c == '+' || c == '-' || (c | 0x20) == 'e';
+    };
+    size_t b = 0, e = cell.size();
+    while (b < e && cell[b] == ' ')
+        ++b;
+    while (e > b && cell[e - 1] == ' ')
+        --e;
+    for (size_t i = b; i < e; ++i)
+        if (!numberChar(cell[i]))
+            return false;
+    written = cell.substr(b, e - b);
+    return true;
+}
 // The most characters a text of the kind keeps in a data file (0: no limit
 // of the rule's).
 int DataFileTextLimit(TFileTextKind kind);

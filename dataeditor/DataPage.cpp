@@ -78,7 +78,7 @@ void TDataPage::SetCell(int row, int col, const QString& text)
     SetCellUtf8(row, col, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-void TDataPage::SetCellUtf8(int row, int col, std::string_view text)
+void TDataPage::setCellGrowing(int row, int col, std::string_view text)
 {
     if (col < 0 || col >= ColCount() || row < 1 || row >= m_rows)
         return;

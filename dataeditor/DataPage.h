@@ -49,7 +49,14 @@ public:
 
     void assign(std::string_view s)
     {
-        TCellText t(s); // s may lie inside this cell
+        // A short text over a short one is copied in place (s may lie
+        // inside this cell).
+        if (s.size() <= 15 && !onHeap()) {
+            std::memmove(m_b, s.data(), s.size());
+            m_b[15] = char(s.size());
+            return;
+        }
+        TCellText t(s);
         *this = std::move(t);
     }
     void clear() noexcept { release(); }
@@ -154,11 +161,27 @@ public:
     void SetCell(int row, int col, const QString& text);
     // The same with the text as UTF-8 bytes (data rows only), for readers
     // that fill many cells.
-    void SetCellUtf8(int row, int col, std::string_view text);
+    void SetCellUtf8(int row, int col, std::string_view text)
+    {
+        // A cell of a stored row is set at once; the rest grows the rows.
+        const size_t i = index(row, col);
+        if (col >= 0 && col < ColCount() && row >= 1 && row < m_rows && i < m_cells.size())
+            m_cells[i].assign(text);
+        else
+            setCellGrowing(row, col, text);
+    }
     bool CellIsEmpty(int row, int col) const;
     // A data cell's text as UTF-8, valid until the cell changes (empty
     // outside the grid and for row 0).
     std::string_view CellUtf8(int row, int col) const;
+    // The cells of data row `row` (ColCount() of them) as they are stored;
+    // nullptr for a row past the stored ones, whose cells are all empty.
+    const TCellText* RowCells(int row) const
+    {
+        if (row < 1 || row >= m_rows || size_t(row) * size_t(m_titles.size()) > m_cells.size() || m_titles.isEmpty())
+            return nullptr;
+        return m_cells.data() + index(row, 0);
+    }
 
     const QStringList& Titles() const { return m_titles; }
     void SetTitles(const QStringList& titles); // also sets the column count
@@ -198,6 +221,7 @@ private:
     int m_rows = 1;
     QString m_baseFolder;
     size_t index(int row, int col) const { return size_t(row - 1) * size_t(m_titles.size()) + size_t(col); }
+    void setCellGrowing(int row, int col, std::string_view text);
     int storedRows() const { return m_titles.isEmpty() ? 0 : int(m_cells.size() / size_t(m_titles.size())); }
 };
 

@@ -7,6 +7,7 @@
 #include "foundation/Settings.h"
 #include "platform/FileRead.h"
 #include "platform/Numeric.h"
+#include "platform/PlainDecimal.h"
 #include "platform/Responder.h"
 #include "platform/TextCodec.h"
 
@@ -414,6 +415,13 @@ double TLASReader::parseToken(const char* b, const char* e, bool* bad) const
         }
     }
     double v = 0;
+    // Most values are plain decimals ("-999.25", "1.0463"), read without the
+    // general conversion; both give the correctly rounded number.
+    if (const char* stop = nullptr; plat::ScanPlainDecimal(first, e, stop, v) && stop == e) {
+        if (m_convertNulls && !Scanning && std::fabs(v - NullValue) < 1e-300)
+            v = NullValue;
+        return v;
+    }
     auto r = std::from_chars(first, e, v);
     if (r.ec == std::errc() && r.ptr != e && (*r.ptr == 'D' || *r.ptr == 'd') && e - first < 64) {
         // A Fortran exponent: 1.5D+01 is 15.

@@ -1367,8 +1367,10 @@ private:
     bool m_hasR = false, m_hasS = false;
     std::vector<std::string_view> m_attrNames;
 
-    // The row and the cell being read.
+    // The row and the cell being read; the row's number as its text.
     int m_row = -1;
+    char m_rowText[12] = {};
+    std::size_t m_rowDigits = 0;
     int m_nextCol = 0;
     std::int64_t m_sheetCells = 0;
     bool m_inCell = false;
@@ -1852,6 +1854,7 @@ private:
         if (m_row >= kMaxRows)
             return fail(QStringLiteral("too many rows"));
         m_nextCol = 0;
+        m_rowDigits = std::size_t(std::to_chars(m_rowText, m_rowText + sizeof m_rowText, m_row + 1).ptr - m_rowText);
         return true;
     }
 
@@ -1861,7 +1864,11 @@ private:
     {
         int r = std::max(m_row, 0);
         int c = m_nextCol;
-        if (!ref.empty() && !cellReference(ref, r, c))
+        // Most references name the next cell of the row ("C12"), and are
+        // known by a compare with it.
+        const bool next = m_rowDigits > 0 && m_nextCol < 26 && ref.size() == m_rowDigits + 1 &&
+                          ref[0] == char('A' + m_nextCol) && std::memcmp(ref.data() + 1, m_rowText, m_rowDigits) == 0;
+        if (!ref.empty() && !next && !cellReference(ref, r, c))
             return false;
         if (c >= kMaxCols)
             return fail(QStringLiteral("a row has more than %1 columns").arg(kMaxCols));
@@ -1974,7 +1981,11 @@ private:
         return f;
     }
 
-    bool endCell()
+    bool endCell() { return endCell(m_value); }
+
+    // The cell ends with `value`, the text of its <v> or <t> as read (it may
+    // lie in the window or be m_value).
+    bool endCell(std::string_view value)
     {
         m_inCell = false;
         m_capture = Capture::None;
@@ -1984,9 +1995,9 @@ private:
         bool number = false;
         if (is(m_type, "s")) {
             int i = -1;
-            if (!attributeInt(m_value, i) || i < 0 || std::size_t(i) >= m_shared.text.size())
+            if (!attributeInt(value, i) || i < 0 || std::size_t(i) >= m_shared.text.size())
                 return fail(QStringLiteral("the shared string ") +
-                            QString::fromUtf8(m_value.data(), qsizetype(std::min<std::size_t>(m_value.size(), 40))) +
+                            QString::fromUtf8(value.data(), qsizetype(std::min<std::size_t>(value.size(), 40))) +
                             QStringLiteral(" does not exist"));
             if (m_shared.tooLong[std::size_t(i)])
                 return fail(QStringLiteral("cell ") + cellName(r, c) +
@@ -1994,15 +2005,17 @@ private:
             sharedText = &m_shared.text[std::size_t(i)];
             text = sharedText->view();
         } else if (is(m_type, "b")) {
-            text = is(m_value, "1") ? "TRUE" : "FALSE";
+            text = is(value, "1") ? "TRUE" : "FALSE";
         } else {
             // A number cell holds the binary number written out with up to
             // 17 digits ("-8.1999999999999993"): it reads as its number
             // format shows it ("52.80" by "0.00") where that is the same
             // number, else as its shortest form of at most 15 significant
             // digits ("-8.2"; a format that rounds, "0.0", loses nothing).
-            std::string_view v = m_value;
+            // Any other cell's text is its value as it is.
+            text = value;
             if (m_type.empty() || is(m_type, "n")) {
+                std::string_view v = value;
                 const bool ascii = std::none_of(v.begin(), v.end(),
                                                 [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
                 double d = 0;
@@ -2016,9 +2029,7 @@ private:
                     const bool plain = isFloatText(v);
                     const CellNumberFormat* f = plain ? &formatOfCell() : nullptr;
                     if (f && (f->code.isEmpty() || (f->oneFixed && showFixedText(v, f->section, m_number)))) {
-                        if (f->code.isEmpty())
-                            m_number.assign(v.data(), v.size());
-                        m_value.swap(m_number);
+                        text = f->code.isEmpty() ? v : std::string_view(m_number);
                         number = true;
                     } else if (!v.empty() && BytesToFloat(v.data(), v.data() + v.size(), d) && std::isfinite(d)) {
                         const CellNumberFormat& f = formatOfCell();
@@ -2030,22 +2041,21 @@ private:
                                 m_number.assign(shown.constData(), std::size_t(shown.size()));
                             }
                         }
-                        m_value.swap(m_number);
+                        text = m_number;
                         number = true;
                     }
                 } else if (TextToFloat(QString::fromUtf8(v.data(), qsizetype(v.size())), d) && std::isfinite(d)) {
                     const QByteArray shown = WorkbookNumberText(d, formatOfCell().code).toUtf8();
-                    m_value.assign(shown.constData(), std::size_t(shown.size()));
+                    m_number.assign(shown.constData(), std::size_t(shown.size()));
+                    text = m_number;
                     number = true;
                 }
-                if (number) {
-                    m_valueUnits = 0;
-                    m_unitsCounted = 0;
-                    if (!grewValue())
-                        return false;
-                }
+                // The number as shown is within what a cell may hold.
+                if (number && text.size() > std::size_t(std::max(m_budget.limits.cellChars, 0)) &&
+                    utf16Units(text.data(), text.size()) > m_budget.limits.cellChars)
+                    return fail(QStringLiteral("cell ") + cellName(m_cellRow, m_cellCol) +
+                                QStringLiteral(" holds more than %1 characters").arg(m_budget.limits.cellChars));
             }
-            text = m_value;
         }
         return put(r, c, text, sharedText, number);
     }
@@ -2327,6 +2337,25 @@ private:
         m_pos += std::size_t(p - b);
         if (selfClosing)
             return row || endCell() ? 1 : 0;
+        if (!row) {
+            // The cell most sheets hold, "<v>" a value "</v></c>", whole in
+            // the window: the value is taken where it stands, as the tags
+            // and the text one by one would take it. A value with a
+            // reference, a CR or a ']' in it, or longer than a cell may
+            // hold, is read by the parts.
+            const char* const v = p + 3;
+            if (e - p > 3 && p[0] == '<' && p[1] == 'v' && p[2] == '>') {
+                const auto lt = static_cast<const char*>(std::memchr(v, '<', std::size_t(e - v)));
+                if (lt && e - lt >= 8 && std::memcmp(lt, "</v></c>", 8) == 0 &&
+                    std::size_t(lt - v) <= std::size_t(std::max(m_budget.limits.cellChars, 0)) &&
+                    std::none_of(v, lt, [](char ch) { return ch == '&' || ch == '\r' || ch == ']'; })) {
+                    // "<v>", its text and the '<' after it, "</v>" and "</c>".
+                    m_dev.allow(3 * 512 + (lt > v ? 8 * (std::int64_t(lt - v) + 1) : 0));
+                    m_pos += std::size_t(lt + 8 - p);
+                    return endCell(std::string_view(v, std::size_t(lt - v))) ? 1 : 0;
+                }
+            }
+        }
         m_nameStarts.push_back(std::uint32_t(m_names.size()));
         if (row)
             m_names.append("row", 3);

@@ -1712,6 +1712,92 @@ TEST(Workbook, SheetXmlFormsGiveTheirCells)
     }
 }
 
+// A cell in the form most sheets hold ("<c r=.. s=.. t=..><v>..</v></c>")
+// reads as the same cell with a blank before its "</c>", which the reader
+// takes tag by tag: the same cells, or the same refusal naming the file, the
+// sheet and the cell. The cases are every reference form, type and value
+// below at the start of the part, and the next cell's reference with the
+// usual types across the reader's window edge (256 KB into the part): at
+// every byte of the cell for two values, in the value and in the ends for
+// the others. Not reached: styles with
+// number formats (no styles part here; NumberCellsReadAsTheirFormatsShowThem
+// has them), inline strings and formulas (never of this form).
+TEST(Workbook, ACellInItsUsualFormReadsAsItsPartsRead)
+{
+    const char* refs[] = {"B7", "", "b7", "C7", "B6", "A7", "1A", "B", "XFE7", "B1048577", "B07", "AB7"};
+    const char* types[] = {"", "n", "s", "str", "b", "e"};
+    const char* values[] = {"1.5", "0", "-0", " 2.50 ", "123456789", "abc", "a&amp;b", "a\r\nb", "a]b",
+                            "", "1e3", "0.07000000000000001", "7", "1", "x<!---->y", "\xC3\xA9t\xC3\xA9"};
+    plat::WorkbookLimits limits;
+    limits.cellChars = 8;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("usual.xlsx");
+    const QByteArray sst = "<sst><si><t>zero</t></si><si><t>one</t></si></sst>";
+    const auto read = [&](const QByteArray& part) {
+        QFile::remove(file);
+        writeRawWorkbook(file, {{"SETUPGRD", "xl/s0.xml"}}, {{"xl/s0.xml", part}, {"xl/sharedStrings.xml", sst}});
+        plat::Workbook book;
+        QString error;
+        if (!plat::ReadWorkbook(file, book, &error, limits))
+            return "refused: " + error;
+        return book.sheets.size() == 1 ? cellsOf(book.sheets[0]) : QStringLiteral("sheets: %1").arg(book.sheets.size());
+    };
+    int cases = 0, refused = 0;
+    for (const int filler : {0, -1}) {
+        for (const char* ref : refs)
+            for (const char* type : types)
+                for (const char* value : values) {
+                    // Across the edge: the next cell's reference, as most
+                    // cells have it, of the three usual types.
+                    if (filler < 0 && (std::strcmp(ref, "B7") != 0 || std::strcmp(type, "n") == 0 ||
+                                       std::strcmp(type, "b") == 0 || std::strcmp(type, "e") == 0))
+                        continue;
+                    QByteArray tag = "<c";
+                    if (*ref)
+                        tag += QByteArray(" r=\"") + ref + "\"";
+                    if (std::strcmp(type, "n") == 0)
+                        tag += " s=\"1\"";
+                    if (*type)
+                        tag += QByteArray(" t=\"") + type + "\"";
+                    tag += "><v>" + QByteArray(value) + "</v>";
+                    const auto part = [&](int pad, const QByteArray& end) {
+                        QByteArray x = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                       "main\"><sheetData>";
+                        if (pad > 0)
+                            x += "<!--" + QByteArray(pad, '.') + "-->";
+                        return x + "<row r=\"7\"><c r=\"A7\"><v>2</v></c>" + tag + end +
+                               "</row></sheetData></worksheet>";
+                    };
+                    // The filler puts the cell's bytes across the window's
+                    // edge, one start after another.
+                    std::vector<int> pads{0};
+                    if (filler < 0) {
+                        pads.clear();
+                        const int before = int(part(0, "</c>").indexOf(tag)) + 7; // "<!--" "-->"
+                        for (int at = int((1 << 18) - before - tag.size() - 8); at <= (1 << 18) - before; ++at)
+                            pads.push_back(at);
+                        // Every edge for two values; for the others, an edge
+                        // in the value and one in the ends.
+                        const std::string v = value;
+                        if (*type || (v != "1.5" && v != "a&amp;b"))
+                            pads = {pads[pads.size() / 2], pads[pads.size() - 3]};
+                    }
+                    for (const int pad : pads) {
+                        SCOPED_TRACE(std::string("ref ") + ref + ", type " + type + ", value " + value + ", filler " +
+                                     std::to_string(pad));
+                        const QString usual = read(part(pad, "</c>"));
+                        const QString parts = read(part(pad, " </c>"));
+                        EXPECT_EQ(usual.toStdString(), parts.toStdString());
+                        ++cases;
+                        refused += parts.startsWith("refused: ");
+                    }
+                }
+    }
+    // Both sides of the comparison were met: cells read and cells refused.
+    EXPECT_GT(refused, cases / 4);
+    EXPECT_LT(refused, cases * 3 / 4);
+}
+
 // A part's bytes are checked against the check sum the zip gives for them,
 // stored or packed; a part whose bytes fail it is refused by its name.
 TEST(Workbook, PartsAreCheckedAgainstTheirCheckSums)

@@ -2,6 +2,7 @@
 
 #include "dataeditor/DataCompile.h"
 #include "dataeditor/DataFile.h"
+#include "dataeditor/DataFileText.h"
 #include "compiler/CompileDataFile.h"
 #include "foundation/Settings.h"
 #include "platform/Responder.h"
@@ -860,4 +861,43 @@ TEST_F(DataFileFixture, TheEditorNamesEachPassedLineOnceAndRefusesAPageCutBefore
         EXPECT_EQ(!r.cutInPage.isNull(), c.cutInPage) << r.cutInPage.toStdString();
         EXPECT_EQ(r.cutRefusal.isEmpty(), !c.cutInPage);
     }
+}
+
+// A page's rows come back from the file in their order with their cells,
+// whether a row is written as its cells' bytes (plain numbers, gathered into
+// blocks) or by the rule (a text, a blank inside a number, a terminator
+// that a number may start with), and the file holds the lines the document
+// gives line by line.
+TEST_F(DataFileFixture, RowsOfPlainNumbersAndRowsByTheRuleKeepTheirOrder)
+{
+    const QString odd[] = {QStringLiteral("abc"), QStringLiteral("1 5"), QString(), QStringLiteral(" -2.5e3 "),
+                           QStringLiteral("\xE9")};
+    for (const QString& term : {QStringLiteral("^"), QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("e")}) {
+        SCOPED_TRACE(term.toStdString());
+        gLogSettings.TextTerminator = term;
+        TDataDocument doc;
+        TDataPage* gr = doc.CreateDataPage(8, QStringLiteral("GR"));
+        ASSERT_NE(gr, nullptr);
+        const int rows = 30000;
+        gr->SetRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            gr->SetCell(r, 0, QString::number(r * 0.25, 'f', 2));
+            // Every 997th row by the rule, in runs of one to three.
+            const int k = r % 997;
+            gr->SetCell(r, 1, k < 3 && r > k ? odd[(r / 997) % 5] : QStringLiteral(" %1 ").arg(r % 89 - 40));
+        }
+        const QString path = dir.filePath("rows.dat");
+        ASSERT_TRUE(WriteDataFile(doc, path, false));
+        EXPECT_EQ(readAll(path), joinLines(DataFileLines(doc, false)));
+        TDataDocument back;
+        ReadDataFile(back, path);
+        const TDataPage* read = back.FindDataPage(8, QStringLiteral("GR"));
+        ASSERT_NE(read, nullptr);
+        int differences = 0;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 0; c < 2; ++c)
+                differences += read->Cell(r, c) != DataFileText(TFileTextKind::Field, gr->Cell(r, c), term);
+        EXPECT_EQ(differences, 0);
+    }
+    gLogSettings.TextTerminator = QStringLiteral("^");
 }
