@@ -31,8 +31,10 @@ QLabel* AddTargetPageRow(QWidget* box, QVBoxLayout* layout, QToolButton*& back, 
     auto* pageRow = new QHBoxLayout;
     back = new QToolButton(box);
     back->setArrowType(Qt::LeftArrow);
+    back->setToolTip(QStringLiteral("Previous Page"));
     next = new QToolButton(box);
     next->setArrowType(Qt::RightArrow);
+    next->setToolTip(QStringLiteral("Next Page"));
     auto* panel = new QLabel(box);
     panel->setFrameShape(QFrame::Panel);
     panel->setAlignment(Qt::AlignCenter);
