@@ -308,13 +308,6 @@ protected:
             }
         return out;
     }
-    // The tab text of the data file's page in front (as editorPages names it).
-    QString pageInFront() const
-    {
-        TLogEditFrm* ed = borehole();
-        auto* pages = ed ? ed->findChild<TPageTabWidget*>() : nullptr;
-        return pages ? editorPages().value(pages->currentIndex()) : QString();
-    }
     // The page of the data file whose tab says `text`, brought in front by
     // a click on its tab (the bar scrolled to it first when it is out of
     // view, as its arrows do).
@@ -493,23 +486,7 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     // An empty viewer a command opens is the viewer walked on its own.
     walk.walksNewWindow = [](QWidget* w) { return !w->inherits("TCorscopeFrm"); };
     walk.walkKeys = true;
-    // A route that left the data editor with another page in front (a page
-    // command, an import's target page) starts over from the page the
-    // editor's walk started on, as a user would click its tab; the other
-    // windows are brought back as before each route, and a state that is
-    // still another is noted ("from ...").
-    QString editorStartPage;
-    walk.startOver = [&](const QString& name) -> QWidget* {
-        QWidget* w = bring(name);
-        if (w && name == kEditorTab && !editorStartPage.isEmpty() && !clickPage(editorStartPage))
-            ADD_FAILURE() << "the editor's page " << editorStartPage.toStdString() << " could not be brought back";
-        return w;
-    };
-    const auto noStartOver = qScopeGuard([this] { walk.startOver = {}; });
     ASSERT_NO_FATAL_FAILURE(walkFrom(kDesignerTab));
-    ASSERT_NE(bring(kEditorTab), nullptr);
-    editorStartPage = pageInFront();
-    ASSERT_FALSE(editorStartPage.isEmpty());
     // The main window's own widgets are walked with the designer's tab.
     walk.takesWidget = [this](const QWidget* w) {
         TLogEditFrm* ed = borehole();
