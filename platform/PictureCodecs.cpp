@@ -319,8 +319,12 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
 {
     if (width <= 0 || height <= 0)
         return {};
+    // Only a reading of the whole picture keeps its target or takes a kept
+    // one: its key reads every byte, which a reading of some rows or of a
+    // part (the first rows of a huge bitmap) must not pay for.
     const bool banded = rows.bands && rows.bands->rows > 0 && rows.bands->take;
-    const QSize full = banded ? QSize() : PictureHeaderSize(data);
+    const bool whole = part.isNull() && rows.first == 0 && rows.count < 0;
+    const QSize full = banded || !whole ? QSize() : PictureHeaderSize(data);
     const QSize made = part.isNull() ? QSize(width, height) : part.size();
     if (!full.isValid() || qint64(full.width()) * full.height() <= kRowReadPixels ||
         qint64(made.width()) * made.height() * 4 > kKeptTargetBytes)

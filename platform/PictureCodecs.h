@@ -99,8 +99,8 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
 // of them all), the file's pages let go as it passes them. Asked again for
 // the same bytes within one ReadResampled, it is not computed again.
 std::uint32_t PictureBytesCrc(const QByteArray& data);
-// The last target ReadResampled made whole of a picture larger than
-// kRowReadPixels is kept (at most kKeptTargetBytes), tied to the bytes'
+// The last target ReadResampled made of a whole picture (no part, every
+// row) larger than kRowReadPixels is kept (at most kKeptTargetBytes), tied to the bytes'
 // size and checksum and to what was asked: the same picture asked for
 // again at the same size and part (a pasted copy of it, an object brought
 // back by undo, a repaint) is not decoded again. A banded reading neither

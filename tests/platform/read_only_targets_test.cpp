@@ -759,6 +759,13 @@ const std::vector<NotARow> kNoRow = {
     {"shell/Startup.cpp: RunStartupRoutine",
      "the writer's check of the start-up lock (plat::CheckOwnFile), nothing written: QLockFile makes the lock; "
      "OwnFilesTest drives a read-only, an unreadable and a pipe lock"},
+    {"compiledlog/viewer/CorscopeExport.cpp: TCorscopeFrm::handOver",
+     "notes the picture it hands to the page program for removal at an end that closes no window "
+     "(plat::NoteTemporaryFile), nothing written by it: the picture itself is written by the export's own row; "
+     "ProgramRunDialogs' lost-display rows of File > Export > To Pagenfold drive its removal"},
+    {"compiledlog/viewer/CorscopeFrm.cpp: TCorscopeFrm::~TCorscopeFrm",
+     "removes the pictures the viewer handed over and forgets them (plat::ForgetTemporaryFile), nothing written; "
+     "ViewerAsUser.HandedOverPicturesAreRemovedWhenTheViewerCloses drives it"},
     {"shell/Startup.cpp: CopyMatchingFiles",
      "copies the shipped system and sample files into the user's folders when the program makes those folders, "
      "so only into a folder it has just made"},
