@@ -1059,6 +1059,35 @@ int columnLetter(char ch)
     return folded >= 'a' && folded <= 'z' ? int(folded - 'a') + 1 : 0;
 }
 
+// Bytes by what the cell reader makes of them: a letter or digit of an
+// attribute's value, and a byte that ends a cell's value in its usual form
+// ('<', or '&', CR and ']', which the parts read).
+struct ByteTable {
+    bool at[256] = {};
+    constexpr bool operator[](unsigned char c) const { return at[c]; }
+};
+
+constexpr ByteTable makeLetterOrDigit()
+{
+    ByteTable t;
+    for (int c = 0; c < 256; ++c)
+        t.at[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return t;
+}
+
+constexpr ByteTable makeValueStops()
+{
+    ByteTable t;
+    t.at[static_cast<unsigned char>('<')] = true;
+    t.at[static_cast<unsigned char>('&')] = true;
+    t.at[static_cast<unsigned char>('\r')] = true;
+    t.at[static_cast<unsigned char>(']')] = true;
+    return t;
+}
+
+constexpr ByteTable kLetterOrDigit = makeLetterOrDigit();
+constexpr ByteTable kValueStops = makeValueStops();
+
 bool same(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -1300,6 +1329,10 @@ bool showFixedText(std::string_view v, const NumberSection& s, std::string& out)
     // back as the number.
     if (out.size() == v.size() + (negative ? 1 : 0) &&
         std::memcmp(out.data() + (negative ? 1 : 0), v.data(), v.size()) == 0)
+        return true;
+    // The same whole digits, then the decimals with zeros after them: the
+    // same decimal, which reads back as the same number.
+    if (!(s.hashInt && whole == "0") && int(whole.size()) >= s.intDigits && s.point && s.decimals > 0)
         return true;
     // As showFixedNumber: the text reads back as the number.
     double value = 0, back = 0;
@@ -1830,6 +1863,28 @@ private:
     // A row's start: its number as its tag gives it (hasR: it gives one).
     bool startRow(bool hasR, std::string_view s)
     {
+        // Most rows are the next one: its number is the text of the row
+        // before counted up by one, known by a compare.
+        if (hasR && m_rowDigits > 0 && m_row + 1 < kMaxRows && s.size() - m_rowDigits <= 1) {
+            char next[sizeof m_rowText];
+            std::memcpy(next, m_rowText, sizeof next);
+            std::size_t n = m_rowDigits, i = n;
+            while (i > 0 && next[i - 1] == '9')
+                next[--i] = '0';
+            if (i > 0) {
+                ++next[i - 1];
+            } else {
+                std::memmove(next + 1, next, n++);
+                next[0] = '1';
+            }
+            if (s.size() == n && std::memcmp(s.data(), next, n) == 0) {
+                ++m_row;
+                m_nextCol = 0;
+                std::memcpy(m_rowText, next, n);
+                m_rowDigits = n;
+                return true;
+            }
+        }
         if (hasR) {
             const bool digits = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
             long long r = 0;
@@ -2016,17 +2071,25 @@ private:
             text = value;
             if (m_type.empty() || is(m_type, "n")) {
                 std::string_view v = value;
-                const bool ascii = std::none_of(v.begin(), v.end(),
-                                                [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+                // The value without blanks around it; a plain decimal there
+                // (most values) is ASCII, so the value need not be scanned
+                // for other bytes.
+                std::string_view trimmed = value;
+                while (!trimmed.empty() &&
+                       (trimmed.front() == ' ' || (trimmed.front() >= '\t' && trimmed.front() <= '\r')))
+                    trimmed.remove_prefix(1);
+                while (!trimmed.empty() &&
+                       (trimmed.back() == ' ' || (trimmed.back() >= '\t' && trimmed.back() <= '\r')))
+                    trimmed.remove_suffix(1);
+                // Most numbers are written as their shortest text, which is
+                // what a General format shows.
+                const bool plain = isFloatText(trimmed);
+                const bool ascii = plain || std::none_of(v.begin(), v.end(), [](char ch) {
+                                       return static_cast<unsigned char>(ch) >= 0x80;
+                                   });
                 double d = 0;
                 if (ascii) {
-                    while (!v.empty() && (v.front() == ' ' || (v.front() >= '\t' && v.front() <= '\r')))
-                        v.remove_prefix(1);
-                    while (!v.empty() && (v.back() == ' ' || (v.back() >= '\t' && v.back() <= '\r')))
-                        v.remove_suffix(1);
-                    // Most numbers are written as their shortest text, which
-                    // is what a General format shows.
-                    const bool plain = isFloatText(v);
+                    v = trimmed;
                     const CellNumberFormat* f = plain ? &formatOfCell() : nullptr;
                     if (f && (f->code.isEmpty() || (f->oneFixed && showFixedText(v, f->section, m_number)))) {
                         text = f->code.isEmpty() ? v : std::string_view(m_number);
@@ -2307,7 +2370,7 @@ private:
             const char attr = p[1];
             p += 4;
             const char* const value = p;
-            while (p < e && ((*p >= '0' && *p <= '9') || columnLetter(*p)))
+            while (p < e && kLetterOrDigit[static_cast<unsigned char>(*p)])
                 ++p;
             if (p == e || *p != '"')
                 return -1;
@@ -2345,10 +2408,13 @@ private:
             // hold, is read by the parts.
             const char* const v = p + 3;
             if (e - p > 3 && p[0] == '<' && p[1] == 'v' && p[2] == '>') {
-                const auto lt = static_cast<const char*>(std::memchr(v, '<', std::size_t(e - v)));
-                if (lt && e - lt >= 8 && std::memcmp(lt, "</v></c>", 8) == 0 &&
-                    std::size_t(lt - v) <= std::size_t(std::max(m_budget.limits.cellChars, 0)) &&
-                    std::none_of(v, lt, [](char ch) { return ch == '&' || ch == '\r' || ch == ']'; })) {
+                // One pass to the '<' after the value, stopping at a byte
+                // the parts read.
+                const char* lt = v;
+                while (lt != e && !kValueStops[static_cast<unsigned char>(*lt)])
+                    ++lt;
+                if (lt != e && *lt == '<' && e - lt >= 8 && std::memcmp(lt, "</v></c>", 8) == 0 &&
+                    std::size_t(lt - v) <= std::size_t(std::max(m_budget.limits.cellChars, 0))) {
                     // "<v>", its text and the '<' after it, "</v>" and "</c>".
                     m_dev.allow(3 * 512 + (lt > v ? 8 * (std::int64_t(lt - v) + 1) : 0));
                     m_pos += std::size_t(lt + 8 - p);

@@ -1798,6 +1798,60 @@ TEST(Workbook, ACellInItsUsualFormReadsAsItsPartsRead)
     EXPECT_LT(refused, cases * 3 / 4);
 }
 
+// A row's number is read the same whatever the numbers of the rows before
+// it: each sequence below is read with every row's cell named by the test
+// from the row's number as given ("A10"), and with the cell taking its row
+// from the row's tag; the two read the same cells. The sequences count up
+// across every carry of a row's digits (9, 99 .. 999999 and the sheet's
+// last row), skip, repeat and go back, and give numbers with leading
+// zeros. A row past the sheet's last is refused naming its number. Not
+// reached: rows without a number (SheetXmlFormsGiveTheirCells has them).
+TEST(Workbook, RowNumbersReadTheSameAfterAnyRowBefore)
+{
+    std::vector<std::vector<std::string>> sequences = {
+        {"1", "2", "3", "5", "5", "4", "6", "7", "8", "9", "10", "11", "12"},
+        {"9", "010", "11", "0012", "13"},
+        {"1048574", "1048575", "1048576"},
+    };
+    for (int top = 10; top <= 1000000; top *= 10)
+        sequences.push_back({std::to_string(top - 2), std::to_string(top - 1), std::to_string(top),
+                             std::to_string(top + 1), std::to_string(top - 1), std::to_string(top)});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rows.xlsx");
+    const auto read = [&](const QByteArray& rows) {
+        QFile::remove(file);
+        writeRawWorkbook(file, {{"SETUPGRD", "xl/s0.xml"}},
+                         {{"xl/s0.xml", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                        "main\"><sheetData>" +
+                                            rows + "</sheetData></worksheet>"}});
+        plat::Workbook book;
+        QString error;
+        if (!plat::ReadWorkbook(file, book, &error))
+            return "refused: " + error;
+        return book.sheets.size() == 1 ? cellsOf(book.sheets[0]) : QStringLiteral("sheets: %1").arg(book.sheets.size());
+    };
+    for (const std::vector<std::string>& numbers : sequences) {
+        QByteArray named, unnamed;
+        std::string trace;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const QByteArray n = QByteArray::fromStdString(numbers[i]);
+            const QByteArray value = QByteArray::number(qulonglong(i + 1));
+            named += "<row r=\"" + n + "\"><c r=\"A" + QByteArray::number(std::stoi(numbers[i])) + "\"><v>" + value +
+                     "</v></c></row>";
+            unnamed += "<row r=\"" + n + "\"><c><v>" + value + "</v></c></row>";
+            trace += numbers[i] + " ";
+        }
+        SCOPED_TRACE("rows " + trace);
+        const QString expected = read(named);
+        EXPECT_FALSE(expected.startsWith("refused: ")) << expected.toStdString();
+        EXPECT_EQ(read(unnamed).toStdString(), expected.toStdString());
+    }
+    const QString past = read("<row r=\"1048575\"><c><v>1</v></c></row><row r=\"1048576\"><c><v>2</v></c></row>"
+                              "<row r=\"1048577\"><c><v>3</v></c></row>");
+    EXPECT_TRUE(past.startsWith("refused: ")) << past.toStdString();
+    EXPECT_TRUE(past.contains("row 1048577")) << past.toStdString();
+}
+
 // A part's bytes are checked against the check sum the zip gives for them,
 // stored or packed; a part whose bytes fail it is refused by its name.
 TEST(Workbook, PartsAreCheckedAgainstTheirCheckSums)
