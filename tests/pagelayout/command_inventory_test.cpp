@@ -235,17 +235,13 @@ protected:
     {
         QWidget* box = window->PaintBox();
         test::ClickButton(window->ToolButton(qw::taRectangle));
-        // Over the middle of the paint box, where the walk gives its
-        // gestures, so that a double click there lands on the rectangle as
-        // a hand's does.
-        const QPoint from = box->rect().center() - QPoint(60, 40);
-        QTest::mousePress(box, Qt::LeftButton, {}, from);
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(60, 60));
         for (int k = 1; k <= 4; ++k) {
-            const QPointF at = from + QPointF(30 * k, 20 * k);
-            QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(60 + 30 * k, 60 + 20 * k), box->mapToGlobal(QPointF(60 + 30 * k, 60 + 20 * k)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(box, &move);
         }
-        QTest::mouseRelease(box, Qt::LeftButton, {}, from + QPoint(120, 80));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(180, 140));
         QApplication::processEvents();
         return window->Page().Selection.Count() > 0;
     }

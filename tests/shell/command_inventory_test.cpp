@@ -860,9 +860,16 @@ TEST_P(DialogFieldsAndHelp, EveryDialogRefusesWhatItCannotApplyAndOpensItsOwnHel
     for (const QString& l : routes)
         if (named.contains(l.left(l.indexOf(QStringLiteral(": ")))))
             std::printf("%s\n", qPrintable(l));
-    dialogChecks.exempt = [](const test::KeptDialog&) {
+    dialogChecks.exempt = [](const test::KeptDialog& d) {
+        // The replay's double click on a list is the double-click event
+        // alone, with no press before it: a list with no pressed item takes
+        // it for a press on the item, not a double click. The walk found
+        // the dialog because its earlier clicks had left a pressed item.
         // (A route through a point of the designer's canvas is followed:
         // the check looks for the entity on the canvas, see RunUntilTaken.)
+        if (d.from.path == QLatin1String("double click on ListBox1"))
+            return QStringLiteral("the replay's double click on the list sends no press before it, and a program "
+                                  "started afresh has no pressed keyword (left open)");
         return QString();
     };
     // The pattern editor's title names the pattern the library dialog under

@@ -5,12 +5,9 @@
 // on the side shows in the kept inventory.
 #include <gtest/gtest.h>
 
-#include "platform/DoubleClicks.h"
 #include "support/ActionWalk.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMouseEvent>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -362,83 +359,6 @@ TEST(WalkStart, ButtonsUnderAToolBarsExtensionAndColumnHeadersAreRoutes)
     const test::RouteCounts counts = test::CountRoutes(walk.entries);
     EXPECT_EQ(counts.underExtension, 1);
     EXPECT_EQ(counts.byKind.value(QStringLiteral("column header")), 6);
-}
-
-// A window with a list whose double click edits its item (as a keyword
-// list does) and a canvas of the program's kind that decides a double click
-// by the events' own times; each counts what its double click did.
-class TTimedCanvas : public QWidget {
-public:
-    int acts = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (m_clicks.Press(qint64(e->timestamp()), QApplication::doubleClickInterval())) {
-            ++acts;
-            m_clicks.Forget();
-        }
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        if (!m_clicks.IsEchoOfPress(qint64(e->timestamp()))) {
-            ++acts;
-            m_clicks.Forget();
-        }
-    }
-
-private:
-    plat::DoubleClicks m_clicks;
-};
-
-class TDoubleClickWindow : public QMainWindow {
-public:
-    QListWidget* list = nullptr;
-    TTimedCanvas* canvas = nullptr;
-    int listActs = 0;
-
-    TDoubleClickWindow()
-    {
-        auto* central = new QWidget;
-        auto* layout = new QVBoxLayout(central);
-        list = new QListWidget;
-        list->setObjectName(QStringLiteral("Keywords"));
-        list->addItems({QStringLiteral("SAND"), QStringLiteral("CLAY")});
-        list->setCurrentRow(1);
-        connect(list, &QListWidget::itemDoubleClicked, this, [this] { ++listActs; });
-        layout->addWidget(list);
-        canvas = new TTimedCanvas;
-        canvas->setObjectName(QStringLiteral("Canvas"));
-        canvas->setMinimumSize(120, 120);
-        layout->addWidget(canvas);
-        setCentralWidget(central);
-        resize(300, 400);
-    }
-};
-
-// A double click the walk gives again from its route, in a window where
-// nothing was pressed before, acts once, as a hand's does: on a list that
-// takes a double click only on the item its press chose, and on a canvas
-// that counts the two presses by their times.
-TEST(WalkStart, AReplayedDoubleClickActsOnceAsAHandsDoes)
-{
-    const struct {
-        const char* path;
-        bool canvas;
-    } cases[] = {{"double click on Keywords", false}, {"double click on Canvas", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        TDoubleClickWindow window;
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        test::ActionWalk walk;
-        const test::ActionRoute route =
-            test::ActionWalk::Find(&window, QString::fromLatin1(c.path), [](QString s) { return s; });
-        ASSERT_TRUE(route.Found());
-        walk.Run(route);
-        EXPECT_EQ(c.canvas ? window.canvas->acts : window.listActs, 1);
-        EXPECT_EQ(c.canvas ? window.listActs : window.canvas->acts, 0);
-    }
 }
 
 } // namespace

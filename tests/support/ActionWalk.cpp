@@ -58,35 +58,6 @@ namespace test {
 
 namespace {
 
-// A double click with the left button at `at` of `widget` as the window
-// system gives it: press, release, the second press, the double-click event
-// of the second press's time, release. The times go on QTest's own clock,
-// past any click before, so that a widget that decides a double click by
-// the events' times takes the two presses for one, and a click QTest gives
-// after it is a click of its own. What a press took away gets no more.
-void DoubleClick(QWidget* widget, QPoint at)
-{
-    QPointer<QWidget> w(widget);
-    int& clock = QTest::lastMouseTimestamp;
-    clock += QTest::mouseDoubleClickInterval;
-    const int first = clock;
-    const auto send = [&w, at](QEvent::Type type, int time) {
-        if (!w)
-            return;
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
-        e.setTimestamp(ulong(time));
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        qApp->notify(w, &e);
-    };
-    send(QEvent::MouseButtonPress, first);
-    send(QEvent::MouseButtonRelease, first + 20);
-    send(QEvent::MouseButtonPress, first + 80);
-    send(QEvent::MouseButtonDblClick, first + 80);
-    send(QEvent::MouseButtonRelease, first + 100);
-    clock = first + 100 + QTest::mouseDoubleClickInterval;
-}
-
 const char* KindName(plat::MessageKind k)
 {
     switch (k) {
@@ -982,7 +953,7 @@ bool ClickStep(const DialogStep& s, int point = 0)
             return false;
         const QPoint at = r.intersected(v->viewport()->rect()).center();
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
-        DoubleClick(v->viewport(), at);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
         return true;
     }
     }
@@ -1974,7 +1945,7 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
             at = table->visualRect(cell).intersected(table->viewport()->rect()).center();
             QTest::mouseClick(target, Qt::LeftButton, {}, at);
         }
-        DoubleClick(target, at);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
     } else if (route.gesture == QLatin1String("Return") || route.gesture == QLatin1String("F2")) {
         QTest::mouseClick(target, Qt::LeftButton, {}, points.front());
         QTest::keyClick(w, route.gesture == QLatin1String("F2") ? Qt::Key_F2 : Qt::Key_Return);
@@ -2029,7 +2000,7 @@ QStringList ActionWalk::RunWidget(const ActionRoute& route, const std::function<
             if (!c.shown || !c.chosen || c.handler != w)
                 return {QStringLiteral("(could not be reached)")};
         } else if (route.gesture == kHeaderDoubleClick) {
-            DoubleClick(header->viewport(), at);
+            QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, at);
         } else {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         }

@@ -17,9 +17,7 @@
 // Besides the menus, the widgets of a walked window are routes of their own,
 // found at run time from the widget tree: a widget that shows a menu when a
 // context-menu event comes at it (its items run like a popup's), the current
-// item of an item view double-clicked as a hand does it (press, release,
-// the second press with its double-click event; a table's: its cell in
-// each column)
+// item of an item view double-clicked (a table's: its cell in each column)
 // and given Return and F2, a canvas double-clicked, every tab of a tab bar
 // clicked, and the buttons of a window that is no dialog (a tool palette,
 // a tool button added to a tool bar as a widget). A non-modal window a command opens is walked in turn before it
