@@ -58,6 +58,24 @@ const Case kCases[] = {
     {"CutPaste", "Cut1", 1, 1},
 };
 
+// A page of one layer embedding the picture `own`, written as `picture`,
+// saved as `doc`.
+void SavePageOfPicture(const QByteArray& own, const QString& picture, const QString& doc)
+{
+    {
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(own) == own.size());
+    }
+    test::ScopedRecordingResponder quiet;
+    TQWPage page;
+    page.Clear();
+    page.Layers.Add(QStringLiteral("Pictures"), 1, true);
+    std::unique_ptr<TQWRaster> raster = CreateRasterObject(picture, 1, 100, 100, 300, 300, true);
+    ASSERT_TRUE(raster);
+    page.Objects.Add(raster.release());
+    ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
+}
+
 struct ClipboardPicture : ::testing::TestWithParam<Case> {};
 
 TEST_P(ClipboardPicture, PastedPicturesShareThePagesBytes)
@@ -78,21 +96,8 @@ TEST_P(ClipboardPicture, PastedPicturesShareThePagesBytes)
         ASSERT_TRUE(img.save(&buffer, "PNG"));
     }
     const QString picture = dir.filePath(QStringLiteral("pic.png"));
-    {
-        QFile f(picture);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(own) == own.size());
-    }
     const QString doc = dir.filePath(QStringLiteral("page.qw6"));
-    {
-        test::ScopedRecordingResponder quiet;
-        TQWPage page;
-        page.Clear();
-        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
-        std::unique_ptr<TQWRaster> raster = CreateRasterObject(picture, 1, 100, 100, 300, 300, true);
-        ASSERT_TRUE(raster);
-        page.Objects.Add(raster.release());
-        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePageOfPicture(own, picture, doc));
     ASSERT_TRUE(QFile::remove(picture)); // the page holds its picture
 
     pagetest::UseBuildLibraries();
@@ -191,21 +196,8 @@ TEST_P(LargePictureRedrawn, IsNotDecodedAgain)
     }();
     ASSERT_FALSE(own.isEmpty());
     const QString picture = dir.filePath(QStringLiteral("large.png"));
-    {
-        QFile f(picture);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(own) == own.size());
-    }
     const QString doc = dir.filePath(QStringLiteral("page.qw6"));
-    {
-        test::ScopedRecordingResponder quiet;
-        TQWPage page;
-        page.Clear();
-        page.Layers.Add(QStringLiteral("Pictures"), 1, true);
-        std::unique_ptr<TQWRaster> raster = CreateRasterObject(picture, 1, 100, 100, 300, 300, true);
-        ASSERT_TRUE(raster);
-        page.Objects.Add(raster.release());
-        ASSERT_TRUE(page.SaveToFile(doc)) << quiet.All().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(SavePageOfPicture(own, picture, doc));
     pagetest::UseBuildLibraries();
     test::RecordingResponder user;
     plat::SetResponder(&user);

@@ -163,6 +163,21 @@ protected:
             QTimer::singleShot(0, save, [save] { test::ClickButton(save); });
         });
     }
+    // The next picture export's dialog: its File field cleared and `typed`
+    // typed, as a user does, then OK.
+    static void answerExport(const QString& typed, bool& dialogSeen)
+    {
+        test::WhenModalOpens<TBMPOpsFrm>([&dialogSeen, typed](TBMPOpsFrm* d) {
+            dialogSeen = true;
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("FileEd"));
+            ASSERT_NE(edit, nullptr);
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, typed);
+            test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        });
+    }
     // View > Custom Page Length, the box ticked, `units` typed, OK.
     static void setPageLength(TCorscopeFrm* v, const QString& units, bool& dialogSeen)
     {
@@ -507,17 +522,7 @@ TEST_F(ViewerAsUser, ExportsAreNamedByTheKindTheyWrite)
         SCOPED_TRACE(c.item);
         const QString typed = site + QStringLiteral("Logs/") + QString::fromLatin1(c.typed);
         bool dialogSeen = false;
-        test::WhenModalOpens<TBMPOpsFrm>([&dialogSeen, typed](TBMPOpsFrm* d) {
-            dialogSeen = true;
-            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("FileEd"));
-            ASSERT_NE(edit, nullptr);
-            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, typed);
-            auto* buttons = d->findChild<QDialogButtonBox*>();
-            test::ClickButton(buttons->button(QDialogButtonBox::Ok));
-        });
+        answerExport(typed, dialogSeen);
         ASSERT_TRUE(test::ClickSubMenuItem(v, QStringLiteral("File"), QStringLiteral("Export"), QString::fromLatin1(c.item)));
         const QString written = site + QStringLiteral("Logs/") + QString::fromLatin1(c.written);
         ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget() && QFileInfo::exists(written); },
@@ -555,16 +560,7 @@ TEST_F(ViewerAsUser, AnExportOfACompiledLogNamedWithoutAFolderLiesBesideTheDataF
     ASSERT_NE(QDir(logFolder).canonicalPath(), QDir(site).canonicalPath());
 
     bool dialogSeen = false;
-    test::WhenModalOpens<TBMPOpsFrm>([&dialogSeen](TBMPOpsFrm* d) {
-        dialogSeen = true;
-        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("FileEd"));
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, QStringLiteral("bare.png"));
-        test::ClickButton(d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
-    });
+    answerExport(QStringLiteral("bare.png"), dialogSeen);
     ASSERT_TRUE(test::ClickSubMenuItem(v, QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("PNG1")));
     ASSERT_TRUE(test::RunUntil([&] { return dialogSeen && !QApplication::activeModalWidget() &&
                                             (QFileInfo::exists(site + QStringLiteral("bare.png")) ||
