@@ -258,14 +258,11 @@ thread_local std::uint32_t t_crc = 0;
 struct KeptTarget {
     qint64 size = 0;
     std::uint32_t crc = 0;
-    int width = 0, height = 0;
-    QRect part;
-    int first = 0, count = 0;
+    int width = 0, height = 0; // of the whole picture's target (no part, every row)
     QImage image;
-    bool holds(qint64 fileSize, std::uint32_t fileCrc, int w, int h, const QRect& p, const SourceRows& r) const
+    bool holds(qint64 fileSize, std::uint32_t fileCrc, int w, int h) const
     {
-        return !image.isNull() && size == fileSize && crc == fileCrc && width == w && height == h && part == p &&
-               first == r.first && count == r.count;
+        return !image.isNull() && size == fileSize && crc == fileCrc && width == w && height == h;
     }
 };
 
@@ -333,7 +330,7 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
     const std::uint32_t crc = PictureBytesCrc(data);
     {
         std::lock_guard<std::mutex> lock(g_targetLock);
-        if (g_target.holds(data.size(), crc, width, height, part, rows))
+        if (g_target.holds(data.size(), crc, width, height))
             return g_target.image;
     }
     struct Known {
@@ -352,9 +349,6 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
         kept.crc = crc;
         kept.width = width;
         kept.height = height;
-        kept.part = part;
-        kept.first = rows.first;
-        kept.count = rows.count;
         kept.image = img;
         std::lock_guard<std::mutex> lock(g_targetLock);
         g_target = std::move(kept);

@@ -100,11 +100,11 @@ QImage ReadResampled(const QByteArray& data, int width, int height, const QStrin
 // the same bytes within one ReadResampled, it is not computed again.
 std::uint32_t PictureBytesCrc(const QByteArray& data);
 // The last target ReadResampled made of a whole picture (no part, every
-// row) larger than kRowReadPixels is kept (at most kKeptTargetBytes), tied to the bytes'
-// size and checksum and to what was asked: the same picture asked for
-// again at the same size and part (a pasted copy of it, an object brought
-// back by undo, a repaint) is not decoded again. A banded reading neither
-// keeps one nor takes one.
+// row) larger than kRowReadPixels is kept (at most kKeptTargetBytes), tied
+// to the bytes' size and checksum and to the target's size: the same
+// picture asked for again at the same size (a pasted copy of it, an object
+// brought back by undo, a repaint) is not decoded again. A reading of a
+// part, of some rows or in bands neither keeps one nor takes one.
 constexpr qint64 kKeptTargetBytes = qint64(64) << 20;
 // Lets go of the target kept (tests, and whoever knows it is not wanted).
 void ForgetKeptTarget();
