@@ -17,13 +17,23 @@
 
 namespace testsupport {
 
-// Whether the process has `canonicalPath` open or mapped.
+// Whether the process has `canonicalPath` mapped, or open with some of it
+// read. A file open and not yet read is not held: a program caught between
+// its open and its look at the file's size would find a change made then to
+// be the file it was given, and rightly read it as such.
 inline bool ProcessHoldsFile(qint64 pid, const QString& canonicalPath)
 {
     QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& n : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        if (QFileInfo(fds.filePath(n)).symLinkTarget() == canonicalPath)
-            return true;
+    for (const QString& n : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(n)).symLinkTarget() != canonicalPath)
+            continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(n));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("pos:") && line.mid(4).trimmed().toLongLong() > 0)
+                return true;
+    }
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (maps.open(QIODevice::ReadOnly))
         return maps.readAll().contains(QFile::encodeName(canonicalPath));
