@@ -218,7 +218,8 @@ void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
     bool drawn = false;
     for (auto _ : state) {
         state.PauseTiming();
-        plat::BitmapCanvas page(4000, 4000, 600);
+        // The box and an inch before it: 7 x 7 inches at 600 dpi.
+        plat::BitmapCanvas page(4400, 4400, 600);
         qw::TExportDraw draw(&page);
         draw.SetScale(100, 600, 600);
         benchmem::PeakMeter meter;
@@ -226,10 +227,13 @@ void BM_TallStripStretchedIntoABoxAt600Dpi(benchmark::State& state)
         raster.Changed = true;
         raster.Draw(draw);
         peak = std::max(peak, meter.peakAbove());
-        // The box's inner corners (72 pixels of margin, 3456 inside).
+        // The box's inner corners (72 pixels of margin, 3456 inside), where
+        // the box lies on the page (an inch from its corner).
         const QImage& out = page.image();
-        drawn = out.pixel(80, 80) != qRgb(255, 255, 255) && out.pixel(72 + 3450, 72 + 3450) != qRgb(255, 255, 255) &&
-                out.pixel(72 + 3460, 72 + 3460) == qRgb(255, 255, 255);
+        const qw::TPoint at = draw.PointToDevice(qw::TPoint{raster.Bounds.left, raster.Bounds.top});
+        const int x = at.x + 72, y = at.y + 72;
+        drawn = out.pixel(x + 8, y + 8) != qRgb(255, 255, 255) && out.pixel(x + 3450, y + 3450) != qRgb(255, 255, 255) &&
+                out.pixel(x + 3460, y + 3460) == qRgb(255, 255, 255);
     }
     if (!drawn)
         state.SkipWithError("the strip was not rendered at export size");
