@@ -70,9 +70,33 @@ case "$cmd" in
   bench)
     configure build/bench -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=ON
     cmake --build build/bench -j "$jobs"
+    # Each benchmark runs to its end within a bound of its own (seconds,
+    # BENCH_LIMIT); one that fails or passes it is named and the others
+    # still run.
+    # A benchmark that reports an error ("ERROR OCCURRED") counts as failed
+    # too, though it ends with status 0.
+    limit="${BENCH_LIMIT:-1800}"
+    failed=()
+    out="$(mktemp)"
+    trap 'rm -f "$out" "$out.status"' EXIT
     for b in build/bench/bench/*; do
-      if [ -f "$b" ] && [ -x "$b" ]; then "$b" "$@"; fi
+      if [ -f "$b" ] && [ -x "$b" ]; then
+        { status=0; timeout --kill-after=30 "$limit" "$b" "$@" 2>&1 || status=$?; echo "$status" >"$out.status"; } |
+          tee "$out"
+        status="$(cat "$out.status")"
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+          echo "$(basename "$b"): stopped after its bound of $limit s" >&2
+          failed+=("$(basename "$b")")
+        elif [ "$status" -ne 0 ] || grep -q "ERROR OCCURRED" "$out"; then
+          echo "$(basename "$b"): failed (exit status $status)" >&2
+          failed+=("$(basename "$b")")
+        fi
+      fi
     done
+    if [ "${#failed[@]}" -gt 0 ]; then
+      echo "Benchmarks that failed or passed their bound: ${failed[*]}" >&2
+      exit 1
+    fi
     ;;
   fuzz)
     configure_fuzz

@@ -42,6 +42,7 @@ QString WriteCsv(const QTemporaryDir& dir)
 
 void BM_CsvImportProcess(benchmark::State& state)
 {
+    state.SetLabel("goal: no more processor time than pandas, peak under 4x the file");
     QTemporaryDir dir;
     const QString csv = WriteCsv(dir);
     const double fileMB = double(QFileInfo(csv).size()) / (1024.0 * 1024.0);

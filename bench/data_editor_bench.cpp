@@ -81,6 +81,7 @@ Files& files()
 
 void BM_OpenAndSaveLargeDataFile(benchmark::State& state)
 {
+    state.SetLabel("goal: open and save under 2 s each, memory under 10x the file");
     Files& f = files();
     const double fileMB = double(QFileInfo(f.data).size()) / (1024.0 * 1024.0);
     double openSeconds = 0, saveSeconds = 0, ratio = 0;
@@ -114,6 +115,7 @@ void BM_OpenAndSaveLargeDataFile(benchmark::State& state)
 // (target: 1,000 sections open in under a second, 8,000 in a few).
 void BM_OpenManySections(benchmark::State& state)
 {
+    state.SetLabel("goal: 1,000 sections open in under 1 s, 8,000 in a few");
     Files& f = files();
     const QString path = f.dir.filePath(QStringLiteral("sections.dat"));
     {
@@ -144,6 +146,7 @@ void BM_OpenManySections(benchmark::State& state)
 // each new page once looked through every page made before it).
 void BM_ReadNamedSections(benchmark::State& state)
 {
+    state.SetLabel("goal: 40,000 named sections read in under 2 s");
     Files& f = files();
     const QString path = f.dir.filePath(QStringLiteral("named%1.dat").arg(state.range(0)));
     {

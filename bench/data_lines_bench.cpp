@@ -40,6 +40,7 @@ QString LongLineFile(const QTemporaryDir& dir, qint64 lineBytes)
 
 void BM_ReadLongLine(benchmark::State& state)
 {
+    state.SetLabel("goal: MB/s flat as the line grows; the 200 MB line refused");
     QTemporaryDir dir;
     const QString path = LongLineFile(dir, state.range(0) << 20);
     bool refused = false;
@@ -105,6 +106,7 @@ void rowsPerSecond(benchmark::State& state)
 // The one line reader: the file's lines, no field read.
 void BM_MillionRows_DataFileLines(benchmark::State& state)
 {
+    state.SetLabel("no goal of its own: the compile goal is data_path_bench");
     const QString& path = MillionRowFile();
     for (auto _ : state) {
         TDataLineSource source(path);
@@ -123,6 +125,7 @@ BENCHMARK(BM_MillionRows_DataFileLines)->Unit(benchmark::kMillisecond)->UseRealT
 // reader) and every row's two cells read as numbers.
 void BM_MillionRows_CompilerReader(benchmark::State& state)
 {
+    state.SetLabel("no goal of its own: the compile goal is data_path_bench");
     const QString& path = MillionRowFile();
     for (auto _ : state) {
         TTextReader reader(path);
@@ -156,6 +159,7 @@ void ParseWholeFile(benchmark::State& state, const QString& path)
 // The compiler's whole parse of the file into the column store.
 void BM_MillionRows_CompilerParse(benchmark::State& state)
 {
+    state.SetLabel("no goal of its own: the parse goal is data_path_bench");
     ParseWholeFile(state, MillionRowFile());
     rowsPerSecond(state);
 }
@@ -180,6 +184,7 @@ const QString& TextRowFile()
 // The compiler's whole parse of the text rows: every text's lines joined.
 void BM_TextRows_CompilerParse(benchmark::State& state)
 {
+    state.SetLabel("no goal of its own: the parse goal is data_path_bench");
     ParseWholeFile(state, TextRowFile());
     state.counters["rows/s"] = benchmark::Counter(double(kTextRows), benchmark::Counter::kIsIterationInvariantRate);
 }

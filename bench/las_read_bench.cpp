@@ -67,6 +67,7 @@ Files& files()
 
 void BM_LasDataPass(benchmark::State& state)
 {
+    state.SetLabel("goal: at least 200 MB/s");
     Files& f = files();
     const double bytes = double(QFileInfo(f.las).size());
     std::int64_t records = 0;

@@ -93,11 +93,20 @@ void FillAndPaint(benchmark::State& state)
     Report(state, fill, layout);
 }
 
-void BM_FillPageTabs(benchmark::State& state) { FillAndPaint<TPageTabWidget>(state); }
-void BM_FillQtTabWidget(benchmark::State& state) { FillAndPaint<QTabWidget>(state); }
+void BM_FillPageTabs(benchmark::State& state)
+{
+    state.SetLabel("goal: us per tab flat as the count grows");
+    FillAndPaint<TPageTabWidget>(state);
+}
+void BM_FillQtTabWidget(benchmark::State& state)
+{
+    state.SetLabel("Qt's tab widget for contrast: no goal");
+    FillAndPaint<QTabWidget>(state);
+}
 
 void BM_WrapPageTabRows(benchmark::State& state)
 {
+    state.SetLabel("goal: us per tab flat as the count grows");
     double fill = 0, layout = 0;
     for (auto _ : state) {
         auto tabs = ShownTabs<TPageTabWidget>(false);

@@ -25,6 +25,7 @@ QString Prose()
 
 void BM_TextBlock(benchmark::State& state)
 {
+    state.SetLabel("no goal set: per_block compared between runs");
     const int dpi = int(state.range(0));
     qw::TQWTextBlock block(1);
     block.SetBounds(qw::TRect{0, 0, 650, 100});
@@ -45,6 +46,7 @@ BENCHMARK(BM_TextBlock)->Arg(96)->Arg(600)->Unit(benchmark::kMillisecond);
 
 void BM_Formatter(benchmark::State& state)
 {
+    state.SetLabel("no goal set: per_formatter compared between runs");
     plat::RecordingCanvas canvas(96);
     plat::Font f;
     f.face = QStringLiteral("Arial");

@@ -124,6 +124,7 @@ struct Window {
 
 void BM_RedrawTenThousandObjects(benchmark::State& state)
 {
+    state.SetLabel("goal: worst redraw under 100 ms");
     Window w;
     const QSize view = w.frm->Scroller()->viewport()->size();
     state.counters["view_w"] = view.width();
@@ -144,6 +145,7 @@ BENCHMARK(BM_RedrawTenThousandObjects)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_DragThousandSelected(benchmark::State& state)
 {
+    state.SetLabel("goal: above 30 frames a second");
     Window w;
     TQWPage& page = w.frm->Page();
     // 999 of the small shapes and one large rectangle, pressed inside (away
@@ -181,6 +183,7 @@ BENCHMARK(BM_DragThousandSelected)->Unit(benchmark::kMillisecond)->Iterations(60
 
 void BM_EmfExportTenThousandObjects(benchmark::State& state)
 {
+    state.SetLabel("goal: under 1 s");
     Window w;
     double worst = 0;
     qint64 bytes = 0;
@@ -231,6 +234,7 @@ struct Quiet : plat::Responder {
 
 void ReadObjects(benchmark::State& state, int count, double limit)
 {
+    state.SetLabel(QStringLiteral("goal: under %1 s of processor time").arg(limit).toStdString());
     App();
     DrawDefaults() = TDrawDefaults{};
     QTemporaryDir dir;
@@ -277,6 +281,7 @@ BENCHMARK(BM_ReadMillionObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PasteHundredThousandObjects(benchmark::State& state)
 {
+    state.SetLabel("goal: under 0.5 s");
     App();
     DrawDefaults() = TDrawDefaults{};
     TQWPage page;
@@ -310,6 +315,7 @@ BENCHMARK(BM_PasteHundredThousandObjects)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_RubberBandOverHundredThousandObjects(benchmark::State& state)
 {
+    state.SetLabel("goal: under 1 s");
     App();
     DrawDefaults() = TDrawDefaults{};
     auto frm = ShownWindow();
@@ -340,6 +346,7 @@ BENCHMARK(BM_RubberBandOverHundredThousandObjects)->Unit(benchmark::kMillisecond
 
 void BM_HugeSheets(benchmark::State& state)
 {
+    state.SetLabel("goal: refusal and grid redraw under 100 ms each");
     App();
     DrawDefaults() = TDrawDefaults{};
     Quiet quiet;
@@ -399,6 +406,7 @@ BENCHMARK(BM_HugeSheets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ClicksOnAPageHoldingALargeEmbeddedPicture(benchmark::State& state)
 {
+    state.SetLabel("goal: every click under 50 ms");
     App();
     DrawDefaults() = TDrawDefaults{};
     QTemporaryDir dir;

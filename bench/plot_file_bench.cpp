@@ -162,6 +162,7 @@ QImage RenderPage(const QString& file)
 
 void BM_ReadAndRenderMillionLines(benchmark::State& state)
 {
+    state.SetLabel("no goal set: ms_per_page and the peak compared between runs");
     Shared& s = Data();
     const long before = benchmem::PeakKilobytes();
     double ms = 0;
@@ -182,6 +183,7 @@ BENCHMARK(BM_ReadAndRenderMillionLines)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_RedrawCachedPlotAtAnotherZoom(benchmark::State& state)
 {
+    state.SetLabel("no goal set: ms_per_redraw compared between runs");
     const QImage cache = RenderPage(Data().file);
     // The screen at 150 %: the cached page stretched to its new size.
     plat::BitmapCanvas screen(1224, 1584, 96);
@@ -202,6 +204,7 @@ BENCHMARK(BM_RedrawCachedPlotAtAnotherZoom)->Unit(benchmark::kMillisecond);
 // idle rendering itself) the cache is rendered again.
 void BM_PlotObjectDrawAtAnotherZoom(benchmark::State& state)
 {
+    state.SetLabel("no goal set: ms_per_zoom_change compared between runs");
     const bool window = state.range(0) != 0;
     qw::TQWGeomira o(0);
     o.SetBounds(qw::TRect{25, 25, 825, 1075});
@@ -231,6 +234,7 @@ BENCHMARK(BM_PlotObjectDrawAtAnotherZoom)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 // (ratio_to_plain at most 2).
 void BM_ManyLayers(benchmark::State& state)
 {
+    state.SetLabel("goal: ratio_to_plain at most 2");
     static QTemporaryDir dir;
     static const QString layered = WriteLayeredPlot(dir.path(), 300'000, 300'000);
     static const QString plain = WriteLayeredPlot(dir.path(), 0, 600'000);

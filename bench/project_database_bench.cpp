@@ -64,6 +64,7 @@ std::shared_ptr<plat::JetDatabase> Project(int boreholes)
 
 void BM_ProjectBoreholes(benchmark::State& state)
 {
+    state.SetLabel("goal: boreholes/s flat from 500 to 4000 boreholes");
     const int boreholes = int(state.range(0));
     const QString file = QStringLiteral("/nonexistent/bench/bench.mdb");
     for (auto _ : state) {

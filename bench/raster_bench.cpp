@@ -84,6 +84,7 @@ BENCHMARK(BM_LoadAndResampleToPage)->Unit(benchmark::kMillisecond)->Iterations(3
 // decoding).
 void BM_ResampleWholeBitmap(benchmark::State& state)
 {
+    state.SetLabel("no goal of its own: part of BM_LoadAndResampleToPage (goal 1 s)");
     QImage img(kSide, kSide, QImage::Format_ARGB32);
     img.fill(qRgb(120, 60, 30));
     for (auto _ : state) {

@@ -26,6 +26,7 @@ QStringList MultiCurveSections(int count)
 
 void BM_ReadMultiCurveSections(benchmark::State& state)
 {
+    state.SetLabel("goal: 1,000 sections well under 1 s, linear");
     const QStringList lines = MultiCurveSections(int(state.range(0)));
     for (auto _ : state) {
         TDataDocument doc;
@@ -37,6 +38,7 @@ BENCHMARK(BM_ReadMultiCurveSections)->Arg(500)->Arg(1000)->Unit(benchmark::kMill
 
 void BM_UniqueCurveNames(benchmark::State& state)
 {
+    state.SetLabel("goal: 20,000 names under 1 s, linear");
     const QStringList names(int(state.range(0)), QStringLiteral("SFLA"));
     for (auto _ : state)
         benchmark::DoNotOptimize(UniqueCurveNames(names));

@@ -130,6 +130,7 @@ BenchLog& Log(bool onePage)
 
 void RenderPages(benchmark::State& state)
 {
+    state.SetLabel("no goal set: ms_per_page and the peak compared between runs");
     const int dpi = int(state.range(0));
     const bool onePage = state.range(1) != 0;
     BenchLog& log = Log(onePage);

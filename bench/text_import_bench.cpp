@@ -109,6 +109,7 @@ void report(benchmark::State& state, const QString& file, double seconds, double
 
 void BM_TextImport(benchmark::State& state)
 {
+    state.SetLabel("goal: at least 100 MB/s, under 4x the file");
     Files& f = files();
     double seconds = 0, wall = 0, peak = 0;
     int imported = 0;
@@ -138,6 +139,7 @@ void BM_TextImport(benchmark::State& state)
 
 void BM_DataFileRead(benchmark::State& state)
 {
+    state.SetLabel("no goal set: compared with the import beside it");
     Files& f = files();
     double seconds = 0, wall = 0, peak = 0;
     for (auto _ : state) {
@@ -159,6 +161,7 @@ void BM_DataFileRead(benchmark::State& state)
 // well under a megabyte, whatever the file's size).
 void BM_TextPreview(benchmark::State& state)
 {
+    state.SetLabel("goal: reads no more than the lines it shows");
     Files& f = files();
     double seconds = 0, peak = 0;
     for (auto _ : state) {

@@ -44,6 +44,7 @@ const std::vector<QString>& Descriptions()
 
 void LayOutDescriptions(benchmark::State& state)
 {
+    state.SetLabel("no goal set: per_description compared between runs");
     const int dpi = int(state.range(0));
     const auto& texts = Descriptions();
     plat::BitmapCanvas canvas(1, 1, dpi);

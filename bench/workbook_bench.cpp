@@ -69,6 +69,7 @@ QString MakeWorkbook(int sheets, int rows)
 
 void BM_ImportWorkbookCells(benchmark::State& state)
 {
+    state.SetLabel("goal: under 5 s and 600 MB at the peak");
     const int sheets = 4;
     const int rows = int(state.range(0)) / (2 * sheets);
     const QString file = MakeWorkbook(sheets, rows);
@@ -99,6 +100,7 @@ BENCHMARK(BM_ImportWorkbookCells)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark:
 
 void BM_ExportMultiCurveSections(benchmark::State& state)
 {
+    state.SetLabel("goal: well under 1 s per 10,000 sections");
     QStringList lines{QStringLiteral("SETUP:\t0\t-100\t0\t0\t0")};
     for (int i = 0; i < state.range(0); ++i)
         lines << QStringLiteral("MULTICURVE:\tA\tB") << QStringLiteral("0\t1\t2") << QStringLiteral("-10\t3\t4")
@@ -125,6 +127,7 @@ BENCHMARK(BM_ExportMultiCurveSections)->Arg(8000)->Arg(32000)->Unit(benchmark::k
 
 void BM_ReadManySheets(benchmark::State& state)
 {
+    state.SetLabel("goal: read and import under 1 s");
     const int sheets = int(state.range(0));
     const QString file = folder().filePath(QStringLiteral("sheets_%1.xlsx").arg(sheets));
     if (!QFile::exists(file)) {
@@ -163,6 +166,7 @@ BENCHMARK(BM_ReadManySheets)->Arg(2000)->Arg(4096)->Unit(benchmark::kMillisecond
 
 void BM_ImportSharedStrings(benchmark::State& state)
 {
+    state.SetLabel("goal: a peak under target MB (4x the data file + 64 MB)");
     const int rows = int(state.range(0));
     const QString file = folder().filePath(QStringLiteral("shared_%1.xlsx").arg(rows));
     if (!QFile::exists(file)) {
