@@ -1410,6 +1410,9 @@ private:
     int m_cellRow = 0, m_cellCol = 0;
     std::string m_type, m_style;
     bool m_hasStyle = false;
+    // The number format of the cell's style, once asked (cells mostly keep
+    // the style of the cell before); none when the style changed.
+    const CellNumberFormat* m_styleFormat = nullptr;
     std::string m_value, m_text;
     // The UTF-16 units of the value's first m_unitsCounted bytes (none are
     // counted while the value is short).
@@ -1933,9 +1936,12 @@ private:
         // Most cells repeat the type and style of the cell before.
         if (!same(m_type, type))
             m_type.assign(type);
+        if (hasStyle != m_hasStyle || (hasStyle && !same(m_style, style))) {
+            m_styleFormat = nullptr;
+            if (hasStyle)
+                m_style.assign(style);
+        }
         m_hasStyle = hasStyle;
-        if (hasStyle && !same(m_style, style))
-            m_style.assign(style);
         m_value.clear();
         m_valueUnits = 0;
         m_unitsCounted = 0;
@@ -2022,6 +2028,8 @@ private:
 
     const CellNumberFormat& formatOfCell()
     {
+        if (m_styleFormat)
+            return *m_styleFormat;
         int i = -1;
         if (!m_hasStyle || !attributeInt(m_style, i) || i < 0 || std::size_t(i) >= m_styles.formats.size())
             i = int(m_styles.formats.size());
@@ -2033,6 +2041,7 @@ private:
             f.oneFixed = !f.code.isEmpty() && !f.code.contains(u';') && parseSection(f.code, f.section) &&
                          !f.section.exponent;
         }
+        m_styleFormat = &f;
         return f;
     }
 
@@ -2129,11 +2138,16 @@ private:
         const WorkbookLimits& lim = m_budget.limits;
         m_sheetCells += n;
         m_budget.cells += n;
+        return (m_sheetCells <= lim.sheetCells && m_budget.cells <= lim.bookCells) || tooManyCells();
+    }
+
+    // The refusal of a count past the sheet's or the book's cells.
+    [[gnu::noinline, gnu::cold]] bool tooManyCells()
+    {
+        const WorkbookLimits& lim = m_budget.limits;
         if (m_sheetCells > lim.sheetCells)
             return fail(QStringLiteral("it holds more than %1 cells").arg(lim.sheetCells));
-        if (m_budget.cells > lim.bookCells)
-            return fail(QStringLiteral("the workbook holds more than %1 cells").arg(lim.bookCells));
-        return true;
+        return fail(QStringLiteral("the workbook holds more than %1 cells").arg(lim.bookCells));
     }
 
     // A cell's text (`shared`: the shared string it is, kept so by a sheet
