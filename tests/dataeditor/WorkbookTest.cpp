@@ -2244,7 +2244,8 @@ TEST(Workbook, AReceiverTakesSheetsWholeCellByCellOrNot)
 // A number cell reads as its number format shows it, or in its shortest
 // form of at most 15 digits for General: whether the sheet's text is kept
 // as it is or the number is converted, the text is the one
-// WorkbookNumberText gives.
+// WorkbookNumberText gives. Each styled cell is followed by one without a
+// style, which reads as General whatever the cell before it showed.
 TEST(Workbook, NumberCellsReadAsTheirFormatsShowThem)
 {
     const QStringList formats = {"", "0.00", "0.000", "#.00", "000.0", "0", "#", "0.", "+0.00", "0.00;(0.00)", "0.00E+00"};
@@ -2265,7 +2266,8 @@ TEST(Workbook, NumberCellsReadAsTheirFormatsShowThem)
     for (int t = 0; t < texts.size(); ++t) {
         rows += "<row r=\"" + QByteArray::number(t + 1) + "\">";
         for (int f = 0; f < formats.size(); ++f)
-            rows += "<c s=\"" + QByteArray::number(f) + "\"><v>" + texts[t].toUtf8() + "</v></c>";
+            rows += "<c s=\"" + QByteArray::number(f) + "\"><v>" + texts[t].toUtf8() + "</v></c><c><v>" +
+                    texts[t].toUtf8() + "</v></c>";
         rows += "</row>";
     }
     QTemporaryDir dir;
@@ -2284,11 +2286,15 @@ TEST(Workbook, NumberCellsReadAsTheirFormatsShowThem)
             SCOPED_TRACE(texts[t].toStdString() + " as " + formats[f].toStdString());
             double value = 0;
             if (!plat::TextToFloat(texts[t], value)) {
-                EXPECT_EQ(sheet.cell(t, f), texts[t]);
-                EXPECT_FALSE(sheet.rows[size_t(t)].isNumber(f));
+                for (const int c : {2 * f, 2 * f + 1}) {
+                    EXPECT_EQ(sheet.cell(t, c), texts[t]);
+                    EXPECT_FALSE(sheet.rows[size_t(t)].isNumber(c));
+                }
                 continue;
             }
-            EXPECT_EQ(sheet.cell(t, f), plat::WorkbookNumberText(value, formats[f]));
-            EXPECT_TRUE(sheet.rows[size_t(t)].isNumber(f));
+            EXPECT_EQ(sheet.cell(t, 2 * f), plat::WorkbookNumberText(value, formats[f]));
+            EXPECT_TRUE(sheet.rows[size_t(t)].isNumber(2 * f));
+            EXPECT_EQ(sheet.cell(t, 2 * f + 1), plat::WorkbookNumberText(value, QString()));
+            EXPECT_TRUE(sheet.rows[size_t(t)].isNumber(2 * f + 1));
         }
 }
