@@ -686,7 +686,7 @@ void ShellLoadFile(const QString& file, bool minimise)
         ShowWarning(QStringLiteral("Unable to load \"") + file + QLatin1Char('"'));
 }
 
-void StartProcess(const QString& commandLine, const QString& folder, bool wait)
+void StartProcess(const QString& commandLine, const QString& folder)
 {
     QStringList args = QProcess::splitCommand(commandLine);
     auto raise = [](int code, const QString& message) {
@@ -706,22 +706,14 @@ void StartProcess(const QString& commandLine, const QString& folder, bool wait)
     p.setArguments(args);
     if (!folder.isEmpty())
         p.setWorkingDirectory(folder);
-    if (!wait) {
-        if (!p.startDetached())
-            raise(int(p.error()), p.errorString());
-        return;
-    }
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start();
-    if (!p.waitForStarted(-1))
+    if (!p.startDetached())
         raise(int(p.error()), p.errorString());
-    p.waitForFinished(-1);
 }
 
 void RunCommand(const QString& commandLine)
 {
     try {
-        StartProcess(commandLine, QString(), false);
+        StartProcess(commandLine, QString());
     } catch (const std::exception& e) {
         ShowWarning(QString::fromStdString(e.what()));
     }

@@ -169,11 +169,12 @@ class ProcessError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-// Starts a command line as a new process, in folder (the caller's when
-// empty), waiting for it when asked. A failure to start throws ProcessError
+// Starts a command line as a new process of its own, in folder (the
+// caller's when empty), and returns at once: the program never waits on
+// what it starts. A failure to start throws ProcessError
 // "Create Process Error #n: \r\n<message>".
-void StartProcess(const QString& commandLine, const QString& folder, bool wait);
-// StartProcess without waiting; a failure is shown with ShowError.
+void StartProcess(const QString& commandLine, const QString& folder);
+// StartProcess in the caller's folder; a failure is shown as a warning.
 void RunCommand(const QString& commandLine);
 void RunProgramWithParameter(const QString& program, const QString& parameter);
 

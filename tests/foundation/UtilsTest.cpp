@@ -616,12 +616,20 @@ TEST(Utils, StartingProcesses)
 {
     test::ScopedRecordingResponder r;
     QTemporaryDir dir;
-    // Waiting, in a working folder.
-    StartProcess("sh -c \"pwd > here.txt\"", dir.path(), true); // command lines quote with double quotes
+    // In a working folder, returning before the program ends: the program
+    // here waits for a file this test writes only once the start returned.
+    StartProcess("sh -c \"while [ ! -e go ]; do sleep 0.05; done; pwd > here.tmp; mv here.tmp here.txt\"",
+                 dir.path()); // command lines quote with double quotes
+    EXPECT_FALSE(QFile::exists(dir.filePath("here.txt")));
+    ASSERT_TRUE(WriteFile(dir.filePath("go"), "go"));
+    QElapsedTimer started;
+    started.start();
+    while (!QFile::exists(dir.filePath("here.txt")) && started.elapsed() < 20000)
+        QThread::msleep(20);
     EXPECT_EQ(ReadFile(dir.filePath("here.txt")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
 
     try {
-        StartProcess("/no/such/program arg", QString(), false);
+        StartProcess("/no/such/program arg", QString());
         ADD_FAILURE() << "a program that cannot start raises";
     } catch (const ProcessError& e) {
         EXPECT_TRUE(QString(e.what()).startsWith(QString("Create Process Error #%1: \r\n").arg(ENOENT))) << e.what();

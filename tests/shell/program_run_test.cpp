@@ -2009,9 +2009,10 @@ QString FirstOpenedStep(const QString& opened)
 // dialog, a file or print dialog, a message box) on a route one of whose
 // steps takes the pointer: a tool bar's button (clicked), a popup of a
 // widget (opened by a right click on it), a menu a dialog's button shows
-// (the button clicked), a menu item that has no key of its own (clicked;
-// the items before it chosen by their keys), or a dialog's button in a
-// dialog two or more levels deep (clicked). Each dialog on the way is
+// (the button clicked, on a page not in front its tab first), a menu item
+// that has no key of its own (clicked; the items before it chosen by their
+// keys), or a dialog's button in a dialog two or more levels deep
+// (clicked). Each dialog on the way is
 // waited for by its title. The places are found by `place` in the
 // program's own windows. Each state is kept with the kind of its last
 // step in `kinds`; a line of such a route that is not reached is kept with
@@ -2078,6 +2079,13 @@ std::vector<InventoryDialog> PointerStatesOfInventory(const QString& inventory, 
         } else if ((route.startsWith(QLatin1String("popup ")) || path[0].endsWith(QLatin1String(" button"))) &&
                    path.size() >= 2 && inDialog) {
             kind = RouteKind::Popup; // (shown by a button of the dialog)
+            // (A button on a page not in front: that page's tab first.)
+            QPointF tab;
+            QString inFront;
+            if (starts.contains(where.section(QStringLiteral(" // "), 0, 0)) && place(where, route, -1, tab, inFront)) {
+                pointer = true;
+                steps << QStringLiteral("click %1 %2").arg(qRound(tab.x())).arg(qRound(tab.y()));
+            }
             if (clickAt(0)) {
                 steps << "menu" << "mark";
                 items(1);
@@ -2368,6 +2376,11 @@ public:
         test::DropPendingModalActions();
         user.reset();
     }
+    // A table of the routes the pointer takes (RunPointerTable), run as each
+    // such test runs it: skipped without the tools that drive a display of
+    // its own, the program started here to find the places, then the
+    // states `take` takes, at least `atLeast` of them.
+    void runPointerTable(const std::function<bool(RouteKind, const QString& window)>& take, std::size_t atLeast);
 
 protected:
     // The main window with the tab the inventory's window names in front:
@@ -2561,6 +2574,27 @@ protected:
                         b = tb;
                         menu = tb->menu();
                     }
+            }
+            // A button on a page of the dialog not in front (the symbol
+            // editor's raster page): that page's tab (level -1), clicked
+            // here before the button is looked at.
+            QTabWidget* pages = nullptr;
+            int page = -1;
+            for (QTabWidget* t : win->findChildren<QTabWidget*>())
+                for (int i = 0; b && i < t->count(); ++i)
+                    if (t->isVisible() && t->widget(i)->isAncestorOf(b) && t->currentIndex() != i) {
+                        pages = t;
+                        page = i;
+                    }
+            if (level == -1) {
+                if (!pages)
+                    return false; // (its page is in front: no tab to click)
+                at = pages->tabBar()->mapTo(win, pages->tabBar()->tabRect(page).center());
+                return true;
+            }
+            if (pages) {
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+                test::RunUntil([b] { return b->isVisible(); }, 5000);
             }
             if (!menu || !b || !b->isVisible()) {
                 reason = QStringLiteral("no button in view shows the menu %1").arg(name);
@@ -2980,15 +3014,26 @@ void RunPointerTable(ProgramRunDialogs* self, const std::function<bool(RouteKind
 
 } // namespace
 
+void ProgramRunDialogs::runPointerTable(const std::function<bool(RouteKind, const QString& window)>& take,
+                                        std::size_t atLeast)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_NO_FATAL_FAILURE(start());
+    RunPointerTable(this, take, atLeast,
+                    [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
+                        return pointerPlace(top, route, level, at, reason);
+                    });
+}
+
 // What the pointer's tables leave out (each line printed with its reason):
 // double clicks, right clicks and keys at a point of a widget the walk
 // chose (a cell of a data page, a row of a list, a file of the tree, an
 // entity of the design, an object of the page), since the place depends on
 // the walk's document; popups no right click on a widget in view shows
 // (the file tree's needs a file of it checked, the designer's own File
-// and Options popups are the menus' own); a dialog's page not in front
-// other than by a button of that page (the symbol editor's raster page and
-// its menu) and a wizard's later pages; a window the walk brought up by the pointer (a
+// and Options popups are the menus' own); a wizard's later pages; a window the walk brought up by the pointer (a
 // data page in front, an object of the page chosen); and all of the page
 // program's pointer routes, since its window is not opened in this
 // process, where the places are found. Items a popup hides or disables on
@@ -3000,15 +3045,7 @@ void RunPointerTable(ProgramRunDialogs* self, const std::function<bool(RouteKind
 // end table; the rules are those of the tables above.
 TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAButtonOfADialogsPageOpens)
 {
-    if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
-    ASSERT_TRUE(QFile::exists(kProgram));
-    ASSERT_NO_FATAL_FAILURE(start());
-    RunPointerTable(
-        this, [](RouteKind k, const QString&) { return k == RouteKind::PageButton; }, 8,
-        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
-            return pointerPlace(top, route, level, at, reason);
-        });
+    runPointerTable([](RouteKind k, const QString&) { return k == RouteKind::PageButton; }, 8);
 }
 
 // The data editor's window as the inventory names it.
@@ -3019,15 +3056,7 @@ const QString kDataEditorTab = QStringLiteral("main window, data editor tab");
 // table; the rules are those of the tables above.
 TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAToolBarButtonOpens)
 {
-    if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
-    ASSERT_TRUE(QFile::exists(kProgram));
-    ASSERT_NO_FATAL_FAILURE(start());
-    RunPointerTable(
-        this, [](RouteKind k, const QString&) { return k == RouteKind::ToolBar; }, 10,
-        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
-            return pointerPlace(top, route, level, at, reason);
-        });
+    runPointerTable([](RouteKind k, const QString&) { return k == RouteKind::ToolBar; }, 10);
 }
 
 // Every dialog a menu item without a key of its own opens (chosen by the
@@ -3036,16 +3065,9 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAToolBarButtonOpens)
 // table; the rules are those of the tables above.
 TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAMenuItemWithoutAKeyOpens)
 {
-    if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
-    ASSERT_TRUE(QFile::exists(kProgram));
-    ASSERT_NO_FATAL_FAILURE(start());
-    RunPointerTable(
-        this, [](RouteKind k, const QString& window) { return k == RouteKind::MenuByPointer && window != kDataEditorTab; },
-        8,
-        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
-            return pointerPlace(top, route, level, at, reason);
-        });
+    runPointerTable(
+        [](RouteKind k, const QString& window) { return k == RouteKind::MenuByPointer && window != kDataEditorTab; },
+        8);
 }
 
 // The same in the data editor's tab, the data file modified (its Data >
@@ -3053,16 +3075,9 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAMenuItemWithoutAKey
 // items in it that share theirs).
 TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADataEditorMenuItemWithoutAKeyOpens)
 {
-    if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
-    ASSERT_TRUE(QFile::exists(kProgram));
-    ASSERT_NO_FATAL_FAILURE(start());
-    RunPointerTable(
-        this, [](RouteKind k, const QString& window) { return k == RouteKind::MenuByPointer && window == kDataEditorTab; },
-        15,
-        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
-            return pointerPlace(top, route, level, at, reason);
-        });
+    runPointerTable(
+        [](RouteKind k, const QString& window) { return k == RouteKind::MenuByPointer && window == kDataEditorTab; },
+        15);
 }
 
 // Every dialog the data editor's popup opens (a right click on its grid,
@@ -3071,15 +3086,7 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADataEditorMenuItemW
 // the rules are those of the tables above.
 TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogThePopupOfARightClickOpens)
 {
-    if (!EndTableToolsPresent())
-        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
-    ASSERT_TRUE(QFile::exists(kProgram));
-    ASSERT_NO_FATAL_FAILURE(start());
-    RunPointerTable(
-        this, [](RouteKind k, const QString&) { return k == RouteKind::Popup; }, 6,
-        [this](const QString& top, const QString& route, int level, QPointF& at, QString& reason) {
-            return pointerPlace(top, route, level, at, reason);
-        });
+    runPointerTable([](RouteKind k, const QString&) { return k == RouteKind::Popup; }, 6);
 }
 
 namespace {
