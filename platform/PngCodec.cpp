@@ -133,6 +133,7 @@ struct PngReading {
     // keepTo), then made as rows [kept->first, + count) around them.
     int keepFrom = 0, keepTo = 0;
     std::shared_ptr<KeptRows> kept;
+    bool keepBand = false; // false: the band serves this reading alone
 };
 
 void destroyAll(PngReading* r)
@@ -186,7 +187,7 @@ bool passUsed(const PngHeader& h, int pass)
 
 // The next row of `pass` through its own decoder, which first passes over
 // the passes before it.
-void readPassRow(PngReading* r, int pass)
+const unsigned char* readPassRow(PngReading* r, int pass)
 {
     PngDecoder& d = r->decoders[pass];
     unsigned char* out = r->passRow[pass].data();
@@ -198,20 +199,48 @@ void readPassRow(PngReading* r, int pass)
         d.atOwnPass = true;
     }
     readRow(d.png, out);
+    return out;
+}
+
+// Puts the `cols` pixels of a row of `pass` where they stand in the
+// picture's row.
+template <int Px>
+void spreadPixels(unsigned char* out, const unsigned char* in, png_uint_32 cols, int pass)
+{
+    const std::size_t step = std::size_t(1) << PNG_PASS_COL_SHIFT(pass);
+    unsigned char* to = out + std::size_t(PNG_PASS_START_COL(pass)) * Px;
+    for (png_uint_32 c = 0; c < cols; ++c, to += step * Px, in += Px)
+        std::memcpy(to, in, Px);
+}
+
+void spreadPassRow(unsigned char* out, const unsigned char* in, png_uint_32 cols, int pass, int channels)
+{
+    switch (channels) {
+    case 1: spreadPixels<1>(out, in, cols, pass); break;
+    case 2: spreadPixels<2>(out, in, cols, pass); break;
+    case 3: spreadPixels<3>(out, in, cols, pass); break;
+    default: spreadPixels<4>(out, in, cols, pass); break;
+    }
 }
 
 // Plans the band kept around the rows asked for: as many rows again as
-// asked above and below, within kKeptRowBytes. False when none is kept.
+// asked above and below, within kKeptRowBytes. False when none is made.
+// An interlaced picture's few rows are read as a band of their own, not
+// kept: one decoder over the passes up to them costs less than one decoder
+// for each pass, each passing over the passes before its own.
 bool planKept(PngReading* r, std::size_t rowBytes)
 {
-    if (r->keepTo - r->keepFrom < kFewKeptRows || rowBytes == 0)
+    const int asked = r->keepTo - r->keepFrom;
+    if (asked <= 0 || rowBytes == 0)
+        return false;
+    const bool few = asked < kFewKeptRows;
+    if (few && r->header.interlace == PNG_INTERLACE_NONE)
         return false;
     const qint64 most = kKeptRowBytes / qint64(rowBytes);
-    const int asked = r->keepTo - r->keepFrom;
     if (asked > most)
         return false;
     const int h = int(r->header.height);
-    const int margin = int(std::min<qint64>((most - asked) / 2, asked));
+    const int margin = few ? 0 : int(std::min<qint64>((most - asked) / 2, asked));
     const int first = std::max(0, r->keepFrom - margin);
     const int end = std::min(h, r->keepTo + margin);
     auto kept = std::make_shared<KeptRows>();
@@ -219,8 +248,10 @@ bool planKept(PngReading* r, std::size_t rowBytes)
     kept->channels = r->channels;
     kept->first = first;
     kept->count = end - first;
+    r->keepBand = !few;
     // The band kept before goes first: never two held at once.
-    keepRows(nullptr);
+    if (r->keepBand)
+        keepRows(nullptr);
     kept->rows.assign(std::size_t(kept->count) * rowBytes, 0);
     r->kept = std::move(kept);
     return true;
@@ -248,7 +279,20 @@ void readInterlacedBand(PngReading* r, RowSink* into)
     const std::size_t rowBytes = std::size_t(kept.width) * px;
     unsigned char* in = r->passRow[0].data();
     const int end = kept.first + kept.count;
+    // The last pass with a row in the band: the passes after it are not
+    // read, and it is read up to the band's end.
+    int last = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
+        if (!passUsed(r->header, pass))
+            continue;
+        const png_uint_32 step = png_uint_32(1) << PNG_PASS_ROW_SHIFT(pass);
+        const png_uint_32 start = PNG_PASS_START_ROW(pass);
+        const png_uint_32 from = std::max<png_uint_32>(png_uint_32(kept.first), start);
+        const png_uint_32 firstIn = from + (step - (from - start) % step) % step;
+        if (firstIn < png_uint_32(end))
+            last = pass;
+    }
+    for (int pass = 0; pass <= last; ++pass) {
         if (!passUsed(r->header, pass))
             continue;
         // The rows above the part are passed in the sink as the passes go,
@@ -260,14 +304,13 @@ void readInterlacedBand(PngReading* r, RowSink* into)
         const png_uint_32 cols = PNG_PASS_COLS(r->header.width, pass);
         for (png_uint_32 i = 0; i < rows; ++i) {
             const int y = int(PNG_ROW_FROM_PASS_ROW(i, pass));
-            if (pass == kPasses - 1 && y >= end)
+            if (pass == last && y >= end)
                 break; // the last pass's rows come in order: the band is whole
             readRow(d.png, in);
             if (y < kept.first || y >= end)
                 continue;
             unsigned char* out = kept.rows.data() + std::size_t(y - kept.first) * rowBytes;
-            for (png_uint_32 c = 0; c < cols; ++c)
-                std::memcpy(out + std::size_t(PNG_COL_FROM_PASS_COL(c, pass)) * px, in + c * px, px);
+            spreadPassRow(out, in, cols, pass, r->channels);
         }
     }
     feedKept(kept, into);
@@ -325,19 +368,15 @@ int pngDecode(PngReading* r, const unsigned char* data, std::size_t size, RowSin
         if (pass > 0)
             startDecoder(r, pass, data, size, true);
     }
-    const std::size_t px = std::size_t(r->channels);
     for (png_uint_32 y = 0; y < h && !into->done(); ++y) {
         const bool wanted = into->takesNext();
         for (int pass = 0; pass < kPasses; ++pass) {
             if (!passUsed(r->header, pass) || !PNG_ROW_IN_INTERLACE_PASS(y, pass))
                 continue;
-            readPassRow(r, pass);
+            const unsigned char* in = readPassRow(r, pass);
             if (!wanted)
                 continue;
-            const unsigned char* in = r->passRow[pass].data();
-            const png_uint_32 cols = PNG_PASS_COLS(r->header.width, pass);
-            for (png_uint_32 i = 0; i < cols; ++i)
-                std::memcpy(&r->row[std::size_t(PNG_COL_FROM_PASS_COL(i, pass)) * px], in + i * px, px);
+            spreadPassRow(r->row.data(), in, PNG_PASS_COLS(r->header.width, pass), pass, r->channels);
         }
         if (wanted)
             into->addRow(r->row.data(), r->channels);
@@ -397,7 +436,7 @@ QImage ReadPngResampled(const QByteArray& data, int width, int height, const QSt
         }
         if (pngDecode(r.get(), bytes, std::size_t(data.size()), &into) != 0)
             FailPicture(source, QStringLiteral("Invalid PNG picture (%1)").arg(QString::fromLocal8Bit(r->ctx.error)));
-        if (r->kept && into.done()) {
+        if (r->kept && r->keepBand && into.done()) {
             r->kept->size = data.size();
             r->kept->crc = crc;
             keepRows(std::move(r->kept));

@@ -418,3 +418,59 @@ TEST(PictureRowReaders, TheRowsOfALargePngPartAreDecodedOnceForTheDrawsThatFollo
     }
     ForgetKeptPngRows();
 }
+
+// A few rows of a large interlaced PNG (a pixel looked at beside what is
+// shown) are read by one decoder over the passes up to the last that holds
+// them: no pass is read twice and none after that one. They are not kept,
+// and the band kept before stays.
+TEST(PictureRowReaders, AFewRowsOfALargeInterlacedPngAreReadInOnePassOverTheFile)
+{
+    constexpr int w = 4100, h = 4100; // more pixels than kRowReadPixels
+    ASSERT_GT(qint64(w) * h, kRowReadPixels);
+    QImage src(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = src.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            line[x] = uchar((x * 37 + y * 11 + ((x ^ y) & 15)) % 256);
+    }
+    const QByteArray data = PngOf(src, PNG_COLOR_TYPE_GRAY, 8, true);
+    const QImage whole = ReadPng(data).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(whole.size(), QSize(w, h));
+    const auto read = [](const QByteArray& bytes, int first, int count) {
+        return ReadResampled(bytes, w, count, QString(), QRect(0, 0, w, count), SourceRows{first, count});
+    };
+    // The rows of passes 0 .. last.
+    const auto passRows = [](int last) {
+        qint64 n = 0;
+        for (int pass = 0; pass <= last; ++pass)
+            n += PNG_PASS_ROWS(png_uint_32(h), pass);
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int first, count;
+        qint64 most; // rows decoded at most
+    };
+    const Case cases[] = {
+        {"the first row: passes 0 .. 4 and a row of pass 5", 0, 1, passRows(4) + 1},
+        {"an even row: passes 0 .. 4 and pass 5 up to it", 2000, 1, passRows(4) + 1001},
+        {"rows in the middle: passes 0 .. 5 and pass 6 up to them", 2001, 4, passRows(5) + 1002},
+        {"the last rows: every pass once", h - 3, 3, passRows(6)},
+    };
+    ForgetKeptPngRows();
+    // A band kept first (a zoomed draw), which the few rows leave kept.
+    EXPECT_FALSE(read(data, 3000, 300).isNull());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = PngRowsDecoded();
+        const QImage rows = read(data, c.first, c.count);
+        const qint64 decoded = PngRowsDecoded() - before;
+        EXPECT_GT(decoded, 0);
+        EXPECT_LE(decoded, c.most) << decoded << " rows decoded";
+        EXPECT_TRUE(Near(rows, Resample(whole.copy(0, c.first, w, c.count), w, c.count, ResampleFilter::Mitchell)));
+    }
+    const qint64 before = PngRowsDecoded();
+    EXPECT_FALSE(read(data, 3100, 100).isNull());
+    EXPECT_EQ(PngRowsDecoded() - before, 0);
+    ForgetKeptPngRows();
+}
