@@ -3,6 +3,7 @@
 #include "compiler/GridPage.h"
 #include "compiler/RowRecords.h"
 
+#include "foundation/DataFileFields.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
@@ -49,7 +50,33 @@ inline void TTextReader::land()
     m_line = m_walk.Bytes();
     m_len = m_walk.Size();
     m_pos = 0;
+    m_written = nullptr;
     LineIndex = m_walk.LineNumber() - 1;
+}
+
+void TTextReader::ReadAsFields()
+{
+    if (m_written || !DataFieldsAreSpaced(m_line, m_len))
+        return;
+    const std::size_t pos = m_pos;
+    m_written = m_line;
+    m_writtenLen = m_len;
+    SpacedFieldsToTabs(m_line, m_len, m_rewritten, m_origin);
+    m_line = m_rewritten.data();
+    m_len = m_rewritten.size();
+    // The position that stood in the line as written, in its TAB form.
+    std::size_t j = 0;
+    while (j < m_len && m_origin[j] < pos)
+        ++j;
+    m_pos = j;
+}
+
+std::pair<const char*, std::size_t> TTextReader::restAsWritten() const
+{
+    if (!m_written)
+        return {m_line + m_pos, m_len - m_pos};
+    const std::size_t at = m_origin[m_pos];
+    return {m_written + at, m_writtenLen - at};
 }
 
 TDataWalkStep TTextReader::Next(bool cells)
@@ -60,34 +87,19 @@ TDataWalkStep TTextReader::Next(bool cells)
         m_hasLine = false;
         m_line = nullptr;
         m_len = m_pos = 0;
+        m_written = nullptr;
         LineIndex = m_walk.LineNumber();
         return step;
     }
     land();
-    if (step != TDataWalkStep::Row && step != TDataWalkStep::Section)
-        return step;
-    if (cells && m_len > 0 && !std::memchr(m_line, '\t', m_len)) {
-        // Every maximal run of characters 0 to 32 becomes one TAB.
-        m_rewritten.clear();
-        bool inRun = false;
-        for (std::size_t i = 0; i < m_len; ++i) {
-            const char c = m_line[i];
-            if (std::uint8_t(c) <= 32) {
-                if (!inRun)
-                    m_rewritten.push_back('\t');
-                inRun = true;
-            } else {
-                m_rewritten.push_back(c);
-                inRun = false;
-            }
-        }
-        m_line = m_rewritten.data();
-        m_len = m_rewritten.size();
-    }
     if (step == TDataWalkStep::Section) {
-        // The rest after the keyword: a run of blanks after it became one
-        // TAB, so the rest starts where it started.
+        // The rest after the keyword: a page's name as written, the SETUP
+        // line's values as fields.
         m_pos = std::min(m_len, m_walk.Key().restStart);
+        if (cells && m_walk.Key().kind == kKeySetup)
+            ReadAsFields();
+    } else if (step == TDataWalkStep::Row && cells) {
+        ReadAsFields();
     }
     return step;
 }
@@ -127,26 +139,32 @@ QString TTextReader::take(const char* p, std::size_t n) const
     return text;
 }
 
-QString TTextReader::RestOfLine() const { return take(m_line + m_pos, m_len - m_pos); }
+QString TTextReader::RestOfLine() const
+{
+    const auto [p, n] = restAsWritten();
+    return take(p, n);
+}
 
 QString TTextReader::WholeLine() const
 {
-    std::size_t b = 0, e = m_len;
-    while (b < e && std::uint8_t(m_line[b]) <= 32)
+    const char* const p = m_written ? m_written : m_line;
+    std::size_t b = 0, e = m_written ? m_writtenLen : m_len;
+    while (b < e && std::uint8_t(p[b]) <= 32)
         ++b;
-    while (e > b && std::uint8_t(m_line[e - 1]) <= 32)
+    while (e > b && std::uint8_t(p[e - 1]) <= 32)
         --e;
-    return take(m_line + b, e - b);
+    return take(p + b, e - b);
 }
 
 QString TTextReader::CurrentLine() const
 {
-    std::size_t b = m_pos, e = m_len;
-    while (b < e && std::uint8_t(m_line[b]) <= 32)
+    const auto [p, n] = restAsWritten();
+    std::size_t b = 0, e = n;
+    while (b < e && std::uint8_t(p[b]) <= 32)
         ++b;
-    while (e > b && std::uint8_t(m_line[e - 1]) <= 32)
+    while (e > b && std::uint8_t(p[e - 1]) <= 32)
         --e;
-    return take(m_line + b, e - b);
+    return take(p + b, e - b);
 }
 
 bool TTextReader::IsBlankLine() const
@@ -487,30 +505,49 @@ void TTextToBinary::parseNoteText()
 TDataWalkStep TTextToBinary::parseRows(int kind)
 {
     QString name;
-    QStringList names;
-    if (kind == 17 || kind == 18) {
-        // The titles are the page's first row, as the editor reads them: a
-        // comment or a line passed over before it is no titles line. An
-        // empty line after the keyword is a page without data columns,
-        // which no log can draw.
-        TDataWalkStep step = TDataWalkStep::End;
-        if (!m_reader.NextIsEmpty()) {
+    QStringList names, titles;
+    if (kind != 17 && kind != 18)
+        name = m_reader.CurrentLine();
+    // A multi-column page's titles: its first row, after any comment or
+    // passed line, as the editor reads them. A titles line left empty (an
+    // empty line right after the keyword line, or TABs alone) is a page
+    // without data columns, unless the row after it holds the titles
+    // (DataRowHoldsTitles); without them that row is the page's first row.
+    // The step read past the titles, when it is no titles line: the rows'
+    // loop starts with it.
+    bool stepPending = false;
+    TDataWalkStep titlesStep = TDataWalkStep::Row;
+    bool noColumns = false;
+    if (kind == 17 || kind == 18 || kind == 12) {
+        bool afterEmpty = m_reader.NextIsEmpty();
+        const auto nextRow = [&] {
+            TDataWalkStep step;
             do
                 step = m_reader.Next(false);
             while (step == TDataWalkStep::Passed);
-        } else {
-            m_reader.TakeLine();
+            return step;
+        };
+        titlesStep = nextRow();
+        if (titlesStep == TDataWalkStep::Row && !afterEmpty && m_reader.IsEmptyRow()) {
+            afterEmpty = true;
+            titlesStep = nextRow();
         }
-        if (step == TDataWalkStep::Row)
-            names = ReadNames();
-        bool none = names.isEmpty() || (names.size() == 1 && names[0].isEmpty());
-        if (none) {
+        if (afterEmpty && (titlesStep != TDataWalkStep::Row || !m_reader.HoldsTitles())) {
+            noColumns = true;
+            stepPending = true;
+            if (titlesStep == TDataWalkStep::Row)
+                m_reader.ReadAsFields();
+        } else if (titlesStep == TDataWalkStep::Row) {
+            titles = ReadNames();
+        }
+    }
+    if (kind == 17 || kind == 18) {
+        names = titles;
+        if (!noColumns && (names.isEmpty() || (names.size() == 1 && names[0].isEmpty()))) {
             ErrorCode = kind == 17 ? 31 : 33;
             ErrorLine = m_reader.LineIndex;
-            return step;
+            return titlesStep;
         }
-    } else {
-        name = m_reader.CurrentLine();
     }
 
     std::unique_ptr<TColumnWriter> w = m_data->CreateColumnFiles(name, kind, names);
@@ -532,20 +569,15 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
     QStringList keywords;
     std::vector<bool> headingNamed;
     if (kind == 12) {
-        // The heading is the page's first row that is not empty.
-        TDataWalkStep step;
-        do
-            step = m_reader.Next();
-        while (step == TDataWalkStep::Passed || (step == TDataWalkStep::Row && m_reader.IsEmptyRow()));
-        if (step == TDataWalkStep::Row)
-            keywords = ReadNames();
+        // The heading: the titles read above.
+        keywords = titles;
         while (!keywords.isEmpty() && keywords.last().isEmpty())
             keywords.removeLast();
-        if (keywords.isEmpty()) {
+        if (keywords.isEmpty() && !noColumns) {
             ErrorCode = 23;
             ErrorLine = m_reader.LineIndex;
             w->close();
-            return step;
+            return titlesStep;
         }
         // Each heading keyword the keyword file lacks is named when the log
         // is drawn, by the heading's line.
@@ -589,7 +621,8 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
     TDataWalkStep endStep = TDataWalkStep::Row;
     const int keyColumns = GridRowKeyColumns(kind);
     for (;;) {
-        endStep = m_reader.Next();
+        endStep = stepPending ? titlesStep : m_reader.Next();
+        stepPending = false;
         if (endStep == TDataWalkStep::Passed)
             continue;
         if (endStep != TDataWalkStep::Row)

@@ -5,6 +5,7 @@
 
 #include "compiler/BinaryData.h"
 #include "compiler/CompileSettings.h"
+#include "foundation/DataFileFields.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/DataFileSections.h"
 #include "foundation/DataFileWalk.h"
@@ -12,6 +13,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -49,10 +52,16 @@ public:
     bool HoldsOnlyBlankLines() const { return m_walk.HoldsOnlyBlankLines(); }
 
     // The walk's next step; the line of a Row or Section step becomes the
-    // current line, and with `cells` a line without a TAB is read with one
-    // TAB for each run of characters 0 to 32 (its cells parted by blanks).
-    // A keyword line is consumed up to the rest after its keyword (Key()).
+    // current line. With `cells` a row, or the SETUP line, that holds no TAB
+    // is read in its TAB form (its fields parted by blanks, DataFileFields.h);
+    // a page's keyword line keeps its name as written. A keyword line is
+    // consumed up to the rest after its keyword (Key()).
     TDataWalkStep Next(bool cells = true);
+    // The current line, a row taken without `cells`, is read as a row of
+    // fields after all.
+    void ReadAsFields();
+    // The current line holds titles (DataRowHoldsTitles).
+    bool HoldsTitles() const { return DataRowHoldsTitles(m_line, m_len); }
     const TDataKeywordMatch& Key() const { return m_walk.Key(); }
     // The line after the current one becomes the current one as it stands
     // (a line of the keyword's or the row's text); false at the end.
@@ -119,6 +128,14 @@ private:
     std::size_t m_len = 0;
     std::size_t m_pos = 0; // start of what is left of it
     std::vector<char> m_rewritten;
+    // A line read in its TAB form: the line as written, and where each
+    // character of the TAB form stands in it (a rest of the line is taken
+    // from the line as written).
+    const char* m_written = nullptr;
+    std::size_t m_writtenLen = 0;
+    std::vector<std::uint32_t> m_origin;
+    // What is left of the current line as written.
+    std::pair<const char*, std::size_t> restAsWritten() const;
 };
 
 // Inline: the loop over a curve page's rows takes it once a row.
