@@ -50,6 +50,7 @@ inline void TTextReader::land()
     m_line = m_walk.Bytes();
     m_len = m_walk.Size();
     m_pos = 0;
+    m_field = 0;
     m_written = nullptr;
     LineIndex = m_walk.LineNumber() - 1;
 }
@@ -117,23 +118,20 @@ bool TTextReader::TakeLine()
     return true;
 }
 
-QString TTextReader::take(const char* p, std::size_t n) const
+QString TTextReader::take(const char* p, std::size_t n, int field) const
 {
     QString text = m_walk.Decode(p, n);
+    if (!m_store)
+        return text;
     for (std::size_t i = 0; i < n; ++i) {
         if (std::uint8_t(p[i]) < 0x80)
             continue;
-        const QString letters = plat::CharactersWithoutWindows1252(text);
-        if (letters.isEmpty())
-            break;
-        const int line = LineIndex + 1;
-        if (!LettersOutside.empty() && LettersOutside.back().line == line) {
-            for (const QChar c : letters)
-                if (!LettersOutside.back().text.contains(c))
-                    LettersOutside.back().text += c;
-        } else {
-            LettersOutside.push_back({line, Page(), letters});
-        }
+        int column = 0;
+        if (m_textColumn >= 0)
+            column = m_textColumn + 1;
+        else if (field >= 0 && (m_placeRow > 0 || m_placeKind == kKeySetup))
+            column = GridColumnOfField(m_placeKind, field) + 1;
+        m_store->NoteLettersOutside(m_placePage, m_placeRow, column, text, LineIndex + 1);
         break;
     }
     return text;
@@ -142,7 +140,7 @@ QString TTextReader::take(const char* p, std::size_t n) const
 QString TTextReader::RestOfLine() const
 {
     const auto [p, n] = restAsWritten();
-    return take(p, n);
+    return take(p, n, m_placeRow > 0 ? m_field : -1);
 }
 
 QString TTextReader::WholeLine() const
@@ -153,7 +151,7 @@ QString TTextReader::WholeLine() const
         ++b;
     while (e > b && std::uint8_t(p[e - 1]) <= 32)
         --e;
-    return take(p + b, e - b);
+    return take(p + b, e - b, m_placeRow > 0 ? m_field : -1);
 }
 
 QString TTextReader::CurrentLine() const
@@ -164,7 +162,7 @@ QString TTextReader::CurrentLine() const
         ++b;
     while (e > b && std::uint8_t(p[e - 1]) <= 32)
         --e;
-    return take(p + b, e - b);
+    return take(p + b, e - b, m_placeRow > 0 ? m_field : -1);
 }
 
 bool TTextReader::IsBlankLine() const
@@ -182,17 +180,20 @@ std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
     const char* tab = left ? static_cast<const char*>(std::memchr(start, '\t', left)) : nullptr;
     if (!tab) {
         m_pos = m_len;
+        ++m_field;
         return {start, left};
     }
     const std::size_t n = std::size_t(tab - start);
     m_pos += n + 1;
+    ++m_field;
     return {start, n};
 }
 
 QString TTextReader::NextToken()
 {
+    const int field = m_field;
     const auto [p, n] = nextTokenBytes();
-    return take(p, n);
+    return take(p, n, field);
 }
 
 inline bool TTextReader::readPlainCell(double& value)
@@ -204,6 +205,7 @@ inline bool TTextReader::readPlainCell(double& value)
     if (!plat::ScanPlainDecimal(line, end, stop, v, m_line) || (stop != end && *stop != '\t'))
         return false;
     m_pos = stop == end ? m_len : std::size_t(stop - m_line) + 1;
+    ++m_field;
     value = v;
     return true;
 }
@@ -275,10 +277,10 @@ QString TTextReader::ReadQuotedName()
     const char* q2 = after < m_len ? static_cast<const char*>(std::memchr(m_line + after, '"', m_len - after)) : nullptr;
     if (!q2) {
         m_pos = m_len;
-        return take(m_line + after, m_len - after);
+        return take(m_line + after, m_len - after, 0);
     }
     m_pos = std::size_t(q2 - m_line) + 1;
-    return take(m_line + after, std::size_t(q2 - m_line) - after);
+    return take(m_line + after, std::size_t(q2 - m_line) - after, 0);
 }
 
 QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
@@ -302,6 +304,7 @@ void TTextToBinary::init()
 {
     m_settings = CurrentCompileSettings();
     DepthSign = m_settings.depthSign();
+    m_reader.NoteLettersIn(m_data);
 }
 
 TTextToBinary::~TTextToBinary()
@@ -310,13 +313,15 @@ TTextToBinary::~TTextToBinary()
     HideStatus();
 }
 
-QStringList TTextToBinary::ReadNames()
+QStringList TTextToBinary::ReadNames(int firstColumn)
 {
     QStringList names;
     // Names are read until nothing is left of the line.
     do {
+        m_reader.SetTextColumn(firstColumn + int(names.size()));
         names.append(m_reader.ReadQuotedName().trimmed());
-    } while (!m_reader.RestOfLine().isEmpty());
+    } while (!m_reader.IsEmptyLine());
+    m_reader.SetTextColumn(-1);
     return names;
 }
 
@@ -387,6 +392,7 @@ void TTextToBinary::Convert()
         pending = false;
         nextProgress();
         const TDataKeywordMatch key = m_reader.Key();
+        m_reader.SetPlace(m_reader.Page(), key.kind, 0);
         SectionText = m_reader.WholeLine();
         Keyword = QLatin1String(key.word);
         StatusMessage(QStringLiteral("  Processing: ") + Keyword);
@@ -419,9 +425,6 @@ void TTextToBinary::Convert()
     // it came to be empty: a failed copy, a save cut off at its start).
     if (m_reader.AtEnd() && m_reader.HoldsOnlyBlankLines())
         throw std::runtime_error(DataFileEmpty(m_reader.FileName).toStdString());
-    for (const TPassedLine& l : m_reader.LettersOutside)
-        m_data->NoteLettersOutside(l.page, 0, 0, l.text, l.line);
-    m_reader.LettersOutside.clear();
     if (!SetupSeen && ErrorCode == 0)
         ErrorCode = 41;
     // A file cut short is refused as such, as every reader of it refuses it
@@ -538,7 +541,9 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
             if (titlesStep == TDataWalkStep::Row)
                 m_reader.ReadAsFields();
         } else if (titlesStep == TDataWalkStep::Row) {
-            titles = ReadNames();
+            // The titles fill the columns after the depth or the interval.
+            m_reader.SetPlace(name.isEmpty() ? SectionText.trimmed() : name, kind, 0);
+            titles = ReadNames(kind == 17 ? 1 : 2);
         }
     }
     if (kind == 17 || kind == 18) {
@@ -628,6 +633,7 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
         if (endStep != TDataWalkStep::Row)
             break;
         ++pageRows;
+        m_reader.SetPlace(page, kind, pageRows);
         // An empty row (TABs alone) the editor shows and the compile passes
         // over; in a lithology page it is a row without top, base and
         // keyword, whose description follows on the next lines.
@@ -656,9 +662,9 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
         // left out, and what else it holds named, as the compile of the
         // editor's page leaves it out.
         if (const int keys = keyColumns; keys > 0 && kind != 5 && m_reader.StartsBlank()) {
-            const std::size_t lettersBefore = m_reader.LettersOutside.size();
+            const std::size_t lettersBefore = m_data->OutsideLetters.size();
             const QStringList fields = m_reader.RestOfLine().split(QLatin1Char('\t'));
-            m_reader.LettersOutside.resize(lettersBefore);
+            m_data->OutsideLetters.resize(lettersBefore);
             bool blank = true;
             for (int f = 0; f < keys && blank; ++f)
                 blank = f >= fields.size() || fields[f].trimmed().isEmpty();
@@ -929,7 +935,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     // description (if any) follows on the next lines. It is read as any row
     // and left out of the log, what it holds named.
     const bool noInterval = m_reader.IsBlankLine();
-    const std::size_t lettersBefore = m_reader.LettersOutside.size();
+    const std::size_t lettersBefore = m_data->OutsideLetters.size();
     if (!noInterval) {
         if (!readDepth(r.top, 0)) {
             failed = true;
@@ -967,6 +973,8 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         // data file's rule (TDataTextJoin); empty lines are passed over, as
         // the editor passes them.
         TDataTextJoin text(term);
+        // The description's lines fill its column.
+        m_reader.SetTextColumn(4);
         while (!text.Ended() && m_reader.HasNextLine() && m_reader.NextTextLine() != TDataTextLine::EndData) {
             m_reader.TakeLine();
             if (m_reader.IsEmptyLine())
@@ -986,7 +994,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     }
     if (noInterval) {
         // Nothing of the row goes into the log, its letters neither.
-        m_reader.LettersOutside.resize(lettersBefore);
+        m_data->OutsideLetters.resize(lettersBefore);
         NotePassedRow(*m_data, m_rowPage, m_row, {{3, contactText}, {4, description}}, m_rowLine);
         return;
     }
@@ -1010,6 +1018,8 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
     // (TDataTextJoin), as the editor joins them.
     TDataTextJoin join(term);
     join.Add(m_reader.RestOfLine());
+    // The text's further lines fill its column.
+    m_reader.SetTextColumn(1);
     while (!join.Ended() && m_reader.HasNextLine() && m_reader.NextTextLine() != TDataTextLine::EndData) {
         m_reader.TakeLine();
         if (m_reader.IsEmptyLine())

@@ -375,3 +375,50 @@ TEST(DataSectionsAlike, TheEditorShowsWhatTheCompileReadsOfBlankSeparatedLinesAn
                   s.compilerPassed.join(QLatin1Char('|')).toStdString());
     }
 }
+
+// Letters a compiled log cannot keep (no Windows-1252 code): the editor's
+// Open keeps them and names nothing (its Save keeps them too, and names the
+// cells the log cannot keep); both compiles, of the file and of what the
+// editor read, name them where the editor shows them: the page's name, a
+// column's title, a cell by its row and column.
+TEST(DataSectionsAlike, LettersALogCannotKeepAreNamedWhereTheEditorShowsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    const QString path = dir.filePath(QStringLiteral("letters.dat"));
+    write(path, QStringLiteral("SETUP:\t0\t-100\r\nCURVE:\tGAMMA \u0131\r\n0\t10\r\nEND-DATA:\r\n"
+                               "LITH:\tLITHO\r\n0\t-10\t\ufb01ne\r\nL\u0131th grey^\r\n-10\t-20\tsand^\r\nEND-DATA:\r\n"
+                               "MULTICURVE:\r\n\"GR\"\t\"R\u0131S\"\r\n-1\t10\t20\r\nEND-DATA:\r\n"
+                               "TEXT-COLUMN:\tNOTES\r\n-5\tfirst\r\nsecond \u0131^\r\nEND-DATA:\r\nEND-LOG:\r\n")
+                    .toUtf8());
+    TDataDocument doc;
+    const TDataFileReadResult read = ReadDataFile(doc, path);
+    EXPECT_TRUE(read.errorLines.isEmpty()) << read.errorLines.join(QLatin1Char('\n')).toStdString();
+    // A multi-column page has no name: the compile of the document names it
+    // by none, the compile of the file by its keyword (as its other
+    // messages do).
+    const auto places = [](const TBinaryData& store) {
+        QStringList out;
+        for (const TBinaryData::LettersOutside& l : store.OutsideLetters)
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(l.page == QLatin1String("MULTICURVE:") ? QString() : l.page.toUpper())
+                       .arg(l.row)
+                       .arg(l.column)
+                       .arg(l.letters);
+        out.sort();
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    TBinaryData fromDocument(false, 0, -100, 0, 0, 0);
+    ASSERT_TRUE(FillStoreFromDocument(fromDocument, doc, dir.path()).ok);
+    TBinaryData fromFile(true, 0, 0, 0, 0, 0);
+    {
+        TTextToBinary parser(path, &fromFile);
+        parser.Convert();
+        ASSERT_EQ(parser.ErrorCode, 0);
+    }
+    EXPECT_EQ(places(fromFile), places(fromDocument));
+    EXPECT_EQ(fromFile.OutsideLetters.size(), 5u) << places(fromFile);
+}
