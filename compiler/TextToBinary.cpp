@@ -3,6 +3,7 @@
 #include "compiler/GridPage.h"
 #include "compiler/RowRecords.h"
 
+#include "foundation/DataFileFields.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/DataKeywords.h"
 #include "foundation/DescriptionEdit.h"
@@ -49,7 +50,34 @@ inline void TTextReader::land()
     m_line = m_walk.Bytes();
     m_len = m_walk.Size();
     m_pos = 0;
+    m_field = 0;
+    m_written = nullptr;
     LineIndex = m_walk.LineNumber() - 1;
+}
+
+void TTextReader::ReadAsFields()
+{
+    if (m_written || !DataFieldsAreSpaced(m_line, m_len))
+        return;
+    const std::size_t pos = m_pos;
+    m_written = m_line;
+    m_writtenLen = m_len;
+    SpacedFieldsToTabs(m_line, m_len, m_rewritten, m_origin);
+    m_line = m_rewritten.data();
+    m_len = m_rewritten.size();
+    // The position that stood in the line as written, in its TAB form.
+    std::size_t j = 0;
+    while (j < m_len && m_origin[j] < pos)
+        ++j;
+    m_pos = j;
+}
+
+std::pair<const char*, std::size_t> TTextReader::restAsWritten() const
+{
+    if (!m_written)
+        return {m_line + m_pos, m_len - m_pos};
+    const std::size_t at = m_origin[m_pos];
+    return {m_written + at, m_writtenLen - at};
 }
 
 TDataWalkStep TTextReader::Next(bool cells)
@@ -60,34 +88,19 @@ TDataWalkStep TTextReader::Next(bool cells)
         m_hasLine = false;
         m_line = nullptr;
         m_len = m_pos = 0;
+        m_written = nullptr;
         LineIndex = m_walk.LineNumber();
         return step;
     }
     land();
-    if (step != TDataWalkStep::Row && step != TDataWalkStep::Section)
-        return step;
-    if (cells && m_len > 0 && !std::memchr(m_line, '\t', m_len)) {
-        // Every maximal run of characters 0 to 32 becomes one TAB.
-        m_rewritten.clear();
-        bool inRun = false;
-        for (std::size_t i = 0; i < m_len; ++i) {
-            const char c = m_line[i];
-            if (std::uint8_t(c) <= 32) {
-                if (!inRun)
-                    m_rewritten.push_back('\t');
-                inRun = true;
-            } else {
-                m_rewritten.push_back(c);
-                inRun = false;
-            }
-        }
-        m_line = m_rewritten.data();
-        m_len = m_rewritten.size();
-    }
     if (step == TDataWalkStep::Section) {
-        // The rest after the keyword: a run of blanks after it became one
-        // TAB, so the rest starts where it started.
+        // The rest after the keyword: a page's name as written, the SETUP
+        // line's values as fields.
         m_pos = std::min(m_len, m_walk.Key().restStart);
+        if (cells && m_walk.Key().kind == kKeySetup)
+            ReadAsFields();
+    } else if (step == TDataWalkStep::Row && cells) {
+        ReadAsFields();
     }
     return step;
 }
@@ -105,48 +118,51 @@ bool TTextReader::TakeLine()
     return true;
 }
 
-QString TTextReader::take(const char* p, std::size_t n) const
+QString TTextReader::take(const char* p, std::size_t n, int field) const
 {
     QString text = m_walk.Decode(p, n);
+    if (!m_store)
+        return text;
     for (std::size_t i = 0; i < n; ++i) {
         if (std::uint8_t(p[i]) < 0x80)
             continue;
-        const QString letters = plat::CharactersWithoutWindows1252(text);
-        if (letters.isEmpty())
-            break;
-        const int line = LineIndex + 1;
-        if (!LettersOutside.empty() && LettersOutside.back().line == line) {
-            for (const QChar c : letters)
-                if (!LettersOutside.back().text.contains(c))
-                    LettersOutside.back().text += c;
-        } else {
-            LettersOutside.push_back({line, Page(), letters});
-        }
+        int column = 0;
+        if (m_textColumn >= 0)
+            column = m_textColumn + 1;
+        else if (field >= 0 && (m_placeRow > 0 || m_placeKind == kKeySetup))
+            column = GridColumnOfField(m_placeKind, field) + 1;
+        m_store->NoteLettersOutside(m_placePage, m_placeRow, column, text, LineIndex + 1);
         break;
     }
     return text;
 }
 
-QString TTextReader::RestOfLine() const { return take(m_line + m_pos, m_len - m_pos); }
+QString TTextReader::RestOfLine() const
+{
+    const auto [p, n] = restAsWritten();
+    return take(p, n, m_placeRow > 0 ? m_field : -1);
+}
 
 QString TTextReader::WholeLine() const
 {
-    std::size_t b = 0, e = m_len;
-    while (b < e && std::uint8_t(m_line[b]) <= 32)
+    const char* const p = m_written ? m_written : m_line;
+    std::size_t b = 0, e = m_written ? m_writtenLen : m_len;
+    while (b < e && std::uint8_t(p[b]) <= 32)
         ++b;
-    while (e > b && std::uint8_t(m_line[e - 1]) <= 32)
+    while (e > b && std::uint8_t(p[e - 1]) <= 32)
         --e;
-    return take(m_line + b, e - b);
+    return take(p + b, e - b, m_placeRow > 0 ? m_field : -1);
 }
 
 QString TTextReader::CurrentLine() const
 {
-    std::size_t b = m_pos, e = m_len;
-    while (b < e && std::uint8_t(m_line[b]) <= 32)
+    const auto [p, n] = restAsWritten();
+    std::size_t b = 0, e = n;
+    while (b < e && std::uint8_t(p[b]) <= 32)
         ++b;
-    while (e > b && std::uint8_t(m_line[e - 1]) <= 32)
+    while (e > b && std::uint8_t(p[e - 1]) <= 32)
         --e;
-    return take(m_line + b, e - b);
+    return take(p + b, e - b, m_placeRow > 0 ? m_field : -1);
 }
 
 bool TTextReader::IsBlankLine() const
@@ -164,17 +180,20 @@ std::pair<const char*, std::size_t> TTextReader::nextTokenBytes()
     const char* tab = left ? static_cast<const char*>(std::memchr(start, '\t', left)) : nullptr;
     if (!tab) {
         m_pos = m_len;
+        ++m_field;
         return {start, left};
     }
     const std::size_t n = std::size_t(tab - start);
     m_pos += n + 1;
+    ++m_field;
     return {start, n};
 }
 
 QString TTextReader::NextToken()
 {
+    const int field = m_field;
     const auto [p, n] = nextTokenBytes();
-    return take(p, n);
+    return take(p, n, field);
 }
 
 inline bool TTextReader::readPlainCell(double& value)
@@ -186,6 +205,7 @@ inline bool TTextReader::readPlainCell(double& value)
     if (!plat::ScanPlainDecimal(line, end, stop, v, m_line) || (stop != end && *stop != '\t'))
         return false;
     m_pos = stop == end ? m_len : std::size_t(stop - m_line) + 1;
+    ++m_field;
     value = v;
     return true;
 }
@@ -257,10 +277,10 @@ QString TTextReader::ReadQuotedName()
     const char* q2 = after < m_len ? static_cast<const char*>(std::memchr(m_line + after, '"', m_len - after)) : nullptr;
     if (!q2) {
         m_pos = m_len;
-        return take(m_line + after, m_len - after);
+        return take(m_line + after, m_len - after, 0);
     }
     m_pos = std::size_t(q2 - m_line) + 1;
-    return take(m_line + after, std::size_t(q2 - m_line) - after);
+    return take(m_line + after, std::size_t(q2 - m_line) - after, 0);
 }
 
 QString TTextReader::NextTokenUpper() { return AsciiUpper(NextToken()); }
@@ -284,6 +304,7 @@ void TTextToBinary::init()
 {
     m_settings = CurrentCompileSettings();
     DepthSign = m_settings.depthSign();
+    m_reader.NoteLettersIn(m_data);
 }
 
 TTextToBinary::~TTextToBinary()
@@ -292,13 +313,15 @@ TTextToBinary::~TTextToBinary()
     HideStatus();
 }
 
-QStringList TTextToBinary::ReadNames()
+QStringList TTextToBinary::ReadNames(int firstColumn)
 {
     QStringList names;
     // Names are read until nothing is left of the line.
     do {
+        m_reader.SetTextColumn(firstColumn + int(names.size()));
         names.append(m_reader.ReadQuotedName().trimmed());
-    } while (!m_reader.RestOfLine().isEmpty());
+    } while (!m_reader.IsEmptyLine());
+    m_reader.SetTextColumn(-1);
     return names;
 }
 
@@ -369,6 +392,7 @@ void TTextToBinary::Convert()
         pending = false;
         nextProgress();
         const TDataKeywordMatch key = m_reader.Key();
+        m_reader.SetPlace(m_reader.Page(), key.kind, 0);
         SectionText = m_reader.WholeLine();
         Keyword = QLatin1String(key.word);
         StatusMessage(QStringLiteral("  Processing: ") + Keyword);
@@ -401,9 +425,6 @@ void TTextToBinary::Convert()
     // it came to be empty: a failed copy, a save cut off at its start).
     if (m_reader.AtEnd() && m_reader.HoldsOnlyBlankLines())
         throw std::runtime_error(DataFileEmpty(m_reader.FileName).toStdString());
-    for (const TPassedLine& l : m_reader.LettersOutside)
-        m_data->NoteLettersOutside(l.page, 0, 0, l.text, l.line);
-    m_reader.LettersOutside.clear();
     if (!SetupSeen && ErrorCode == 0)
         ErrorCode = 41;
     // A file cut short is refused as such, as every reader of it refuses it
@@ -487,30 +508,51 @@ void TTextToBinary::parseNoteText()
 TDataWalkStep TTextToBinary::parseRows(int kind)
 {
     QString name;
-    QStringList names;
-    if (kind == 17 || kind == 18) {
-        // The titles are the page's first row, as the editor reads them: a
-        // comment or a line passed over before it is no titles line. An
-        // empty line after the keyword is a page without data columns,
-        // which no log can draw.
-        TDataWalkStep step = TDataWalkStep::End;
-        if (!m_reader.NextIsEmpty()) {
+    QStringList names, titles;
+    if (kind != 17 && kind != 18)
+        name = m_reader.CurrentLine();
+    // A multi-column page's titles: its first row, after any comment or
+    // passed line, as the editor reads them. A titles line left empty (an
+    // empty line right after the keyword line, or TABs alone) is a page
+    // without data columns, unless the row after it holds the titles
+    // (DataRowHoldsTitles); without them that row is the page's first row.
+    // The step read past the titles, when it is no titles line: the rows'
+    // loop starts with it.
+    bool stepPending = false;
+    TDataWalkStep titlesStep = TDataWalkStep::Row;
+    bool noColumns = false;
+    if (kind == 17 || kind == 18 || kind == 12) {
+        bool afterEmpty = m_reader.NextIsEmpty();
+        const auto nextRow = [&] {
+            TDataWalkStep step;
             do
                 step = m_reader.Next(false);
             while (step == TDataWalkStep::Passed);
-        } else {
-            m_reader.TakeLine();
+            return step;
+        };
+        titlesStep = nextRow();
+        if (titlesStep == TDataWalkStep::Row && !afterEmpty && m_reader.IsEmptyRow()) {
+            afterEmpty = true;
+            titlesStep = nextRow();
         }
-        if (step == TDataWalkStep::Row)
-            names = ReadNames();
-        bool none = names.isEmpty() || (names.size() == 1 && names[0].isEmpty());
-        if (none) {
+        if (afterEmpty && (titlesStep != TDataWalkStep::Row || !m_reader.HoldsTitles())) {
+            noColumns = true;
+            stepPending = true;
+            if (titlesStep == TDataWalkStep::Row)
+                m_reader.ReadAsFields();
+        } else if (titlesStep == TDataWalkStep::Row) {
+            // The titles fill the columns after the depth or the interval.
+            m_reader.SetPlace(name.isEmpty() ? SectionText.trimmed() : name, kind, 0);
+            titles = ReadNames(kind == 17 ? 1 : 2);
+        }
+    }
+    if (kind == 17 || kind == 18) {
+        names = titles;
+        if (!noColumns && (names.isEmpty() || (names.size() == 1 && names[0].isEmpty()))) {
             ErrorCode = kind == 17 ? 31 : 33;
             ErrorLine = m_reader.LineIndex;
-            return step;
+            return titlesStep;
         }
-    } else {
-        name = m_reader.CurrentLine();
     }
 
     std::unique_ptr<TColumnWriter> w = m_data->CreateColumnFiles(name, kind, names);
@@ -532,20 +574,15 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
     QStringList keywords;
     std::vector<bool> headingNamed;
     if (kind == 12) {
-        // The heading is the page's first row that is not empty.
-        TDataWalkStep step;
-        do
-            step = m_reader.Next();
-        while (step == TDataWalkStep::Passed || (step == TDataWalkStep::Row && m_reader.IsEmptyRow()));
-        if (step == TDataWalkStep::Row)
-            keywords = ReadNames();
+        // The heading: the titles read above.
+        keywords = titles;
         while (!keywords.isEmpty() && keywords.last().isEmpty())
             keywords.removeLast();
-        if (keywords.isEmpty()) {
+        if (keywords.isEmpty() && !noColumns) {
             ErrorCode = 23;
             ErrorLine = m_reader.LineIndex;
             w->close();
-            return step;
+            return titlesStep;
         }
         // Each heading keyword the keyword file lacks is named when the log
         // is drawn, by the heading's line.
@@ -589,12 +626,14 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
     TDataWalkStep endStep = TDataWalkStep::Row;
     const int keyColumns = GridRowKeyColumns(kind);
     for (;;) {
-        endStep = m_reader.Next();
+        endStep = stepPending ? titlesStep : m_reader.Next();
+        stepPending = false;
         if (endStep == TDataWalkStep::Passed)
             continue;
         if (endStep != TDataWalkStep::Row)
             break;
         ++pageRows;
+        m_reader.SetPlace(page, kind, pageRows);
         // An empty row (TABs alone) the editor shows and the compile passes
         // over; in a lithology page it is a row without top, base and
         // keyword, whose description follows on the next lines.
@@ -623,9 +662,9 @@ TDataWalkStep TTextToBinary::parseRows(int kind)
         // left out, and what else it holds named, as the compile of the
         // editor's page leaves it out.
         if (const int keys = keyColumns; keys > 0 && kind != 5 && m_reader.StartsBlank()) {
-            const std::size_t lettersBefore = m_reader.LettersOutside.size();
+            const std::size_t lettersBefore = m_data->OutsideLetters.size();
             const QStringList fields = m_reader.RestOfLine().split(QLatin1Char('\t'));
-            m_reader.LettersOutside.resize(lettersBefore);
+            m_data->OutsideLetters.resize(lettersBefore);
             bool blank = true;
             for (int f = 0; f < keys && blank; ++f)
                 blank = f >= fields.size() || fields[f].trimmed().isEmpty();
@@ -896,7 +935,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     // description (if any) follows on the next lines. It is read as any row
     // and left out of the log, what it holds named.
     const bool noInterval = m_reader.IsBlankLine();
-    const std::size_t lettersBefore = m_reader.LettersOutside.size();
+    const std::size_t lettersBefore = m_data->OutsideLetters.size();
     if (!noInterval) {
         if (!readDepth(r.top, 0)) {
             failed = true;
@@ -934,6 +973,8 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
         // data file's rule (TDataTextJoin); empty lines are passed over, as
         // the editor passes them.
         TDataTextJoin text(term);
+        // The description's lines fill its column.
+        m_reader.SetTextColumn(4);
         while (!text.Ended() && m_reader.HasNextLine() && m_reader.NextTextLine() != TDataTextLine::EndData) {
             m_reader.TakeLine();
             if (m_reader.IsEmptyLine())
@@ -953,7 +994,7 @@ void TTextToBinary::parseLithRow(TColumnWriter& w, bool& failed)
     }
     if (noInterval) {
         // Nothing of the row goes into the log, its letters neither.
-        m_reader.LettersOutside.resize(lettersBefore);
+        m_data->OutsideLetters.resize(lettersBefore);
         NotePassedRow(*m_data, m_rowPage, m_row, {{3, contactText}, {4, description}}, m_rowLine);
         return;
     }
@@ -977,6 +1018,8 @@ void TTextToBinary::parseTextColumnRow(TColumnWriter& w, bool& failed)
     // (TDataTextJoin), as the editor joins them.
     TDataTextJoin join(term);
     join.Add(m_reader.RestOfLine());
+    // The text's further lines fill its column.
+    m_reader.SetTextColumn(1);
     while (!join.Ended() && m_reader.HasNextLine() && m_reader.NextTextLine() != TDataTextLine::EndData) {
         m_reader.TakeLine();
         if (m_reader.IsEmptyLine())

@@ -5,6 +5,7 @@
 
 #include "compiler/BinaryData.h"
 #include "compiler/CompileSettings.h"
+#include "foundation/DataFileFields.h"
 #include "foundation/DataFileLines.h"
 #include "foundation/DataFileSections.h"
 #include "foundation/DataFileWalk.h"
@@ -12,6 +13,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -42,17 +45,36 @@ public:
     TDataSections& Sections() { return m_walk.Sections(); }
     const TDataSections& Sections() const { return m_walk.Sections(); }
     const QString& Page() const { return m_walk.Sections().Page(); }
-    // Lines whose texts, taken as texts, hold letters without a
-    // Windows-1252 code (the letters in `text`), by line number and page.
-    mutable std::vector<TPassedLine> LettersOutside;
+    // Letters without a Windows-1252 code in the texts taken are noted in
+    // the store (TBinaryData::NoteLettersOutside) where the editor shows
+    // them: the page, its row (0: the keyword line or the titles), the
+    // column the field or the text fills (the keyword line: the page's name),
+    // and the line.
+    void NoteLettersIn(TBinaryData* store) { m_store = store; }
+    void SetPlace(const QString& page, int kind, int row)
+    {
+        m_placePage = page;
+        m_placeKind = kind;
+        m_placeRow = row;
+        m_textColumn = -1;
+    }
+    // The texts taken from now on fill this grid column (a row's text lines,
+    // a column's title); -1: the column of the field read.
+    void SetTextColumn(int column) { m_textColumn = column; }
     // The file holds no line but blank ones (read to its end).
     bool HoldsOnlyBlankLines() const { return m_walk.HoldsOnlyBlankLines(); }
 
     // The walk's next step; the line of a Row or Section step becomes the
-    // current line, and with `cells` a line without a TAB is read with one
-    // TAB for each run of characters 0 to 32 (its cells parted by blanks).
-    // A keyword line is consumed up to the rest after its keyword (Key()).
+    // current line. With `cells` a row, or the SETUP line, that holds no TAB
+    // is read in its TAB form (its fields parted by blanks, DataFileFields.h);
+    // a page's keyword line keeps its name as written. A keyword line is
+    // consumed up to the rest after its keyword (Key()).
     TDataWalkStep Next(bool cells = true);
+    // The current line, a row taken without `cells`, is read as a row of
+    // fields after all.
+    void ReadAsFields();
+    // The current line holds titles (DataRowHoldsTitles).
+    bool HoldsTitles() const { return DataRowHoldsTitles(m_line, m_len); }
     const TDataKeywordMatch& Key() const { return m_walk.Key(); }
     // The line after the current one becomes the current one as it stands
     // (a line of the keyword's or the row's text); false at the end.
@@ -100,9 +122,10 @@ public:
     static bool HasTab(const QString& text) { return text.contains(QLatin1Char('\t')); }
 
 private:
-    // The text of bytes of the current line that go into the log: letters
-    // without a Windows-1252 code are noted in LettersOutside.
-    QString take(const char* p, std::size_t n) const;
+    // The text of bytes of the current line that go into the log, from
+    // field `field` (-1: the keyword line's name): letters without a
+    // Windows-1252 code are noted in the store.
+    QString take(const char* p, std::size_t n, int field) const;
     // A number cell in any form the data editor takes for a number.
     bool readCell(const char* p, std::size_t n, double& value) const;
     // The walk's current line becomes the reader's.
@@ -119,6 +142,21 @@ private:
     std::size_t m_len = 0;
     std::size_t m_pos = 0; // start of what is left of it
     std::vector<char> m_rewritten;
+    // The field of the current line read next (counted as the line is read).
+    int m_field = 0;
+    TBinaryData* m_store = nullptr;
+    QString m_placePage;
+    int m_placeKind = 0;
+    int m_placeRow = 0;
+    int m_textColumn = -1;
+    // A line read in its TAB form: the line as written, and where each
+    // character of the TAB form stands in it (a rest of the line is taken
+    // from the line as written).
+    const char* m_written = nullptr;
+    std::size_t m_writtenLen = 0;
+    std::vector<std::uint32_t> m_origin;
+    // What is left of the current line as written.
+    std::pair<const char*, std::size_t> restAsWritten() const;
 };
 
 // Inline: the loop over a curve page's rows takes it once a row.
@@ -134,6 +172,7 @@ inline bool TTextReader::ReadPlainRow(double* values, std::size_t count)
             if (stop != end)
                 return false;
             m_pos = m_len;
+            m_field += int(count);
             return true;
         }
         if (stop == end || *stop != '\t')
@@ -166,7 +205,9 @@ public:
     // The lines the conversion passed over, by line number and page.
     const std::vector<TPassedLine>& PassedLines() const { return m_reader.Sections().Passed(); }
 
-    QStringList ReadNames();
+    // The quoted names of the current line; `firstColumn`: the grid column
+    // the first fills (for the letters a log cannot keep).
+    QStringList ReadNames(int firstColumn = 0);
 
 private:
     void init();

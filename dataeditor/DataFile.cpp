@@ -1,4 +1,5 @@
 #include "dataeditor/DataFile.h"
+#include "foundation/DataFileFields.h"
 #include "compiler/GridPage.h"
 #include "platform/Numeric.h"
 
@@ -35,6 +36,20 @@ class TFieldReader {
 public:
     TFieldReader(const QString& line, bool blank) : m_line(line), m_blank(blank) {}
 
+    // A line of fields (a row, the SETUP values) by the data file's rule
+    // (DataFileFields.h): one that holds no TAB is read in its TAB form, a
+    // rest of it as written.
+    static TFieldReader Fields(const QString& line, bool blank)
+    {
+        TFieldReader f(line, blank);
+        const auto* p = reinterpret_cast<const char16_t*>(line.utf16());
+        if (!blank && DataFieldsAreSpaced(p, std::size_t(line.size()))) {
+            f.m_written = line;
+            SpacedFieldsToTabs(p, std::size_t(line.size()), f.m_line, f.m_origin);
+        }
+        return f;
+    }
+
     QString raw()
     {
         const qsizetype n = m_line.size();
@@ -57,13 +72,20 @@ public:
         return f;
     }
     QString field() { return DotToLocaleNumber(raw()); }
-    QString rest() const { return m_line.mid(m_pos); }
+    QString rest() const
+    {
+        return m_origin.empty() ? m_line.mid(m_pos) : m_written.mid(qsizetype(m_origin[std::size_t(m_pos)]));
+    }
     bool atEnd() const { return m_pos >= m_line.size(); }
 
 private:
     QString m_line;
     bool m_blank;
     qsizetype m_pos = 0;
+    // A line read in its TAB form: the line as written, and where each
+    // character of the TAB form stands in it.
+    QString m_written;
+    std::vector<std::uint32_t> m_origin;
 };
 
 QStringList quotedNames(const QString& line)
@@ -225,8 +247,13 @@ void TDataFileReader::readRow(const QString& line)
         return;
     if (m_titles != Titles::None) {
         const bool afterEmpty = m_titles == Titles::PendingAfterEmpty;
+        // A titles line of TABs alone is one left empty (DataRowHoldsTitles).
+        if (!afterEmpty && m_walk.RowIsEmpty()) {
+            m_titles = Titles::PendingAfterEmpty;
+            return;
+        }
         m_titles = Titles::None;
-        if (!afterEmpty || line.contains(QLatin1Char('"'))) {
+        if (!afterEmpty || DataRowHoldsTitles(reinterpret_cast<const char16_t*>(line.utf16()), std::size_t(line.size()))) {
             setTitles(line);
             return;
         }
@@ -237,7 +264,7 @@ void TDataFileReader::readRow(const QString& line)
     const int type = m_type;
     if (row >= page->RowCount())
         page->SetRowCount(page->RowCount() + 100);
-    TFieldReader f(line, m_blank);
+    TFieldReader f = TFieldReader::Fields(line, m_blank);
     auto put = [&](int col, const QString& text) { page->SetCell(row, col, text); };
     switch (type) {
     case 5: {
@@ -355,7 +382,11 @@ void TDataFileReader::readLines()
         const QString rest = line.mid(qsizetype(key.restStart));
         switch (key.kind) {
         case kKeySetup: {
-            TFieldReader f(rest, m_blank);
+            // The values as fields; written with blanks (no TAB in the
+            // line), from the first after the keyword.
+            TFieldReader f = line.contains(QLatin1Char('\t'))
+                                 ? TFieldReader(rest, m_blank)
+                                 : TFieldReader::Fields(QStringView(rest).trimmed().toString(), m_blank);
             TDataPage* setup = m_doc.Setup();
             for (int c = 0; c < 5 && !f.atEnd(); ++c)
                 setup->SetCell(1, c, f.field());

@@ -225,7 +225,7 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
           QStringLiteral("Line %1 (page [GAMMA]): \"CURVES:\tRESISTIVITY\"").arg(lineOf(typo, "CURVES:")),
           QStringLiteral("Line %1 (page [GAMMA]): \"-3.00\t").arg(lineOf(typo, "CURVES:") + 1)}},
         {"a letter a log cannot keep", letters, 3,
-         {QStringLiteral("Line %1 (page [COMMENTS]): \"\u0131\"").arg(lineOf(letters, "Water str"))}},
+         {QStringLiteral("Page [COMMENTS], row 1, column 2 (line %1): \"\u0131\"").arg(lineOf(letters, "Water str"))}},
         {"a symbol's base that is no number", base, 3,
          {QStringLiteral("Page [SAMPLES], row 2, column 2 (line %1): \"deep\"").arg(lineOf(base, "-36\t1\t0.15"))}},
         {"a well row without its material", material, 3,
@@ -264,7 +264,8 @@ TEST_F(DataFileLinesNamed, TheCompileToolEndsWithAFailingStatusWhenItPassedOverA
 }
 
 // A text that goes into the log with letters a compiled log cannot keep (it
-// holds Windows-1252 text) is named by its line, its page and the letters,
+// holds Windows-1252 text) is named by its page, the row and column the
+// editor shows it in (a page's name by its line), its line and the letters,
 // on every compile of a data file; letters Windows-1252 has are kept.
 TEST_F(DataFileLinesNamed, LettersALogCannotKeepAreNamedByLineAndPage)
 {
@@ -279,10 +280,11 @@ TEST_F(DataFileLinesNamed, LettersALogCannotKeepAreNamedByLineAndPage)
                                .toUtf8();
     const std::vector<Case> cases = {
         {"UTF-8 with letters outside Windows-1252", utf8,
-         {QStringLiteral("Line 3 (page [ROCKS]): \"\ufb01\""), QStringLiteral("Line 7 (page [NOTES]): \"\u0131\""),
+         {QStringLiteral("Page [ROCKS], row 1, column 3 (line 3): \"\ufb01\""),
+          QStringLiteral("Page [NOTES], row 1, column 2 (line 7): \"\u0131\""),
           QStringLiteral("Line 10 (page [N\u0151TES]): \"\u0151\"")}},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8,
-         {QStringLiteral("Line 3 (page [ROCKS])"), QStringLiteral("Line 7 (page [NOTES])"),
+         {QStringLiteral("Page [ROCKS], row 1, column 3 (line 3)"), QStringLiteral("Page [NOTES], row 1, column 2 (line 7)"),
           QStringLiteral("Line 10 (page [N\u0151TES])")}},
         {"Windows-1252 letters only", QStringLiteral("SETUP:\t0\t-100\nTEXT-COLUMN:\tNOTES\n0\td\u00e9j\u00e0^\n"
                                                      "END-DATA:\nEND-LOG:\n")

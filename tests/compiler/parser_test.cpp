@@ -266,8 +266,16 @@ TEST(DataFileParser, MultiColumnSectionsAndScaleTable)
     EXPECT_EQ(curveRows(*p.store, "B")[0].second, 2);
     EXPECT_TRUE(p.store->OpenColumnData("S", 34)); // swapped interval accepted
 
+    // An empty titles line is a page written without data columns, as the
+    // editor reads it: its rows are read for their depths; a titles line
+    // that holds no quoted name is still error 31.
     auto none = parse("SETUP:\t0\t-100\nMULTICURVE:\n\n0\t1\nEND-DATA:\nEND-LOG:");
-    EXPECT_EQ(none.error, 31);
+    EXPECT_EQ(none.error, 0);
+    auto depths = none.store->OpenColumnData(QString(), 8);
+    ASSERT_TRUE(depths);
+    EXPECT_EQ(depths->Width, 1);
+    auto unquoted = parse("SETUP:\t0\t-100\nMULTICURVE:\nGR RES\n0\t1\nEND-DATA:\nEND-LOG:");
+    EXPECT_EQ(unquoted.error, 31);
 }
 
 TEST(DataFileParser, InterbedSectionsAreRead)

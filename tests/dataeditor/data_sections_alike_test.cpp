@@ -11,15 +11,19 @@
 
 #include "compiler/BinaryData.h"
 #include "compiler/TextToBinary.h"
+#include "dataeditor/DataCompile.h"
 #include "dataeditor/DataFile.h"
+#include "dataeditor/DataPage.h"
 #include "foundation/Settings.h"
 #include "support/OddDataLines.h"
 #include "support/RecordingResponder.h"
+#include "support/StoreItems.h"
 #include "support/TestSettings.h"
 #include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -246,4 +250,175 @@ TEST(DataSectionsAlike, TheCompileToolAndTheWorkbookExportNameTheLineAsWritten)
         EXPECT_EQ(exported.exitCode, 0) << exported.errors.toStdString();
         EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("w.xlsx"))));
     }
+}
+
+namespace {
+
+// What the editor shows of a data file (the SETUP values, each page's name,
+// titles and first rows) and what its compile and the file's compile give.
+struct Shown {
+    QString page;                // "SETUP a b | name [titles] row | ..."
+    QStringList fromDocument;    // the compile of what the editor read
+    QStringList fromFile;        // the compile of the file
+    int documentError = 0, fileError = 0;
+    QString refusal;
+    QStringList editorPassed, compilerPassed;
+};
+
+Shown showAndCompile(const QString& path)
+{
+    Shown s;
+    TDataDocument doc;
+    try {
+        s.editorPassed = describe(ReadDataFile(doc, path).passedLines);
+    } catch (const std::exception& e) {
+        s.refusal = QString::fromStdString(e.what());
+        return s;
+    }
+    QStringList pages{QStringLiteral("SETUP %1 %2").arg(doc.Setup()->Cell(1, 0), doc.Setup()->Cell(1, 1))};
+    for (int i = 0; i < doc.PageCount(); ++i) {
+        const TDataPage* p = doc.Page(i);
+        if (p->Role != TPageRole::Data)
+            continue;
+        QStringList titles, rows;
+        for (int c = 0; c < p->ColCount(); ++c)
+            titles << p->Cell(0, c);
+        for (int r = 1; r <= std::min(p->LastUsedRow(), 2); ++r) {
+            QStringList cells;
+            for (int c = 0; c < p->ColCount(); ++c)
+                cells << p->Cell(r, c);
+            rows << cells.join(QLatin1Char('/'));
+        }
+        pages << QStringLiteral("%1 [%2] %3").arg(p->Caption, titles.join(QLatin1Char('/')), rows.join(QLatin1Char(' ')));
+    }
+    s.page = pages.join(QStringLiteral(" | "));
+    TBinaryData fromDocument(false, 0, -100, 0, 0, 0);
+    const TStoreFillResult fill = FillStoreFromDocument(fromDocument, doc, QFileInfo(path).absolutePath());
+    s.documentError = fill.ok ? 0 : fill.errorCode;
+    s.fromDocument = test::StoreItems(fromDocument);
+    TBinaryData fromFile(true, 0, 0, 0, 0, 0);
+    try {
+        TTextToBinary parser(path, &fromFile);
+        parser.Convert();
+        s.fileError = parser.ErrorCode;
+        s.compilerPassed = describe(parser.PassedLines());
+    } catch (const std::exception& e) {
+        s.refusal += QStringLiteral("compile: ") + QString::fromStdString(e.what());
+    }
+    s.fromFile = test::StoreItems(fromFile);
+    return s;
+}
+
+} // namespace
+
+// Lines the compile once read apart from the editor, now read by one rule:
+// a keyword line's name is the rest of the line, blanks and all; a line of
+// fields (a row, the SETUP values) without a TAB is split at its runs of
+// blanks, a text that runs to the line's end kept as it stands; a
+// multi-column page's titles line left empty (an empty line or TABs alone)
+// gives a page without data columns unless the row after it holds quoted
+// titles. The editor shows what the compile draws: its page compiles to the
+// same items as the file.
+TEST(DataSectionsAlike, TheEditorShowsWhatTheCompileReadsOfBlankSeparatedLinesAndEmptyTitles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    const QString path = dir.filePath(QStringLiteral("spaced.dat"));
+    const QByteArray setup = "SETUP:\t0\t-100\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* shown;
+    } cases[] = {
+        {"a curve's name and rows written with blanks",
+         "SETUP: 0  -100\r\nCURVE: GAMMA RAY\r\n0 10\r\n-50   80 \r\nEND-DATA:\r\nEND-LOG:\r\n",
+         "SETUP 0 -100 | GAMMA RAY [Depth/Value] 0/10 -50/80"},
+        {"a lithology row and a text row written with blanks",
+         setup + "LITH: UPPER UNIT\r\n0 -10 fine  sand^\r\nEND-DATA:\r\nTEXT-COLUMN:  FIELD NOTES \r\n"
+                 "-5 two  words^\r\nEND-DATA:\r\nEND-LOG:\r\n",
+         nullptr},
+        {"an interval page's text written with blanks",
+         setup + "VERT-TEXT: SIDE\r\n-1 -2 dark  grey^\r\nEND-DATA:\r\nFILLBAR: FILL\r\n-1 -2 sand\r\nEND-DATA:\r\n"
+                 "END-LOG:\r\n",
+         nullptr},
+        {"a multi-curve page's titles after an empty line",
+         setup + "MULTICURVE:\r\n\r\n\"GR\" \"RES\"\r\n-1\t10\t20\r\n-2\t11\t21\r\nEND-DATA:\r\nEND-LOG:\r\n",
+         "SETUP 0 -100 |  [Depth/GR/RES] -1/10/20 -2/11/21"},
+        {"a multi-curve page written without data columns",
+         setup + "MULTICURVE:\r\n\r\n-1\r\n-2\r\nEND-DATA:\r\nEND-LOG:\r\n", "SETUP 0 -100 |  [Depth] -1 -2"},
+        {"a multi-histogram page's titles after a line of TABs",
+         setup + "MULTIHISTOGRAM:\r\n\t\t\r\n\"A\"\t\"B\"\r\n-1\t-2\t3\t4\r\nEND-DATA:\r\nEND-LOG:\r\n",
+         "SETUP 0 -100 |  [Top/Base/A/B] -1/-2/3/4"},
+        {"a percent page's heading after a line of TABs",
+         setup + "PERCENT:\tMIX\r\n\t\t\t\r\n\"SAND\"\t\"SHALE\"\r\n-1\t-2\t60\t40\r\nEND-DATA:\r\nEND-LOG:\r\n",
+         "SETUP 0 -100 | MIX [Top/Base/SAND/SHALE] -1/-2/60/40"},
+        {"a percent page's heading with blanks inside its quotes",
+         setup + "PERCENT: MIX\r\n\"FINE SAND\" \"SHALE\"\r\n-1 -2 60 40\r\nEND-DATA:\r\nEND-LOG:\r\n",
+         "SETUP 0 -100 | MIX [Top/Base/FINE SAND/SHALE] -1/-2/60/40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(path, c.bytes);
+        const Shown s = showAndCompile(path);
+        ASSERT_TRUE(s.refusal.isEmpty()) << s.refusal.toStdString();
+        if (c.shown)
+            EXPECT_EQ(s.page.toStdString(), c.shown);
+        EXPECT_EQ(s.fileError, 0);
+        EXPECT_EQ(s.documentError, 0);
+        EXPECT_EQ(s.fromFile.join(QLatin1Char('\n')).toStdString(), s.fromDocument.join(QLatin1Char('\n')).toStdString())
+            << s.page.toStdString();
+        EXPECT_FALSE(s.fromFile.isEmpty());
+        EXPECT_EQ(s.editorPassed.join(QLatin1Char('|')).toStdString(),
+                  s.compilerPassed.join(QLatin1Char('|')).toStdString());
+    }
+}
+
+// Letters a compiled log cannot keep (no Windows-1252 code): the editor's
+// Open keeps them and names nothing (its Save keeps them too, and names the
+// cells the log cannot keep); both compiles, of the file and of what the
+// editor read, name them where the editor shows them: the page's name, a
+// column's title, a cell by its row and column.
+TEST(DataSectionsAlike, LettersALogCannotKeepAreNamedWhereTheEditorShowsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::LoadTestSettings(dir.filePath(QStringLiteral("system"))));
+    gLogSettings.TextTerminator = QStringLiteral("^");
+    gLogSettings.CompilePositiveDepth = false;
+    test::ScopedRecordingResponder responder;
+    const QString path = dir.filePath(QStringLiteral("letters.dat"));
+    write(path, QStringLiteral("SETUP:\t0\t-100\r\nCURVE:\tGAMMA \u0131\r\n0\t10\r\nEND-DATA:\r\n"
+                               "LITH:\tLITHO\r\n0\t-10\t\ufb01ne\r\nL\u0131th grey^\r\n-10\t-20\tsand^\r\nEND-DATA:\r\n"
+                               "MULTICURVE:\r\n\"GR\"\t\"R\u0131S\"\r\n-1\t10\t20\r\nEND-DATA:\r\n"
+                               "TEXT-COLUMN:\tNOTES\r\n-5\tfirst\r\nsecond \u0131^\r\nEND-DATA:\r\nEND-LOG:\r\n")
+                    .toUtf8());
+    TDataDocument doc;
+    const TDataFileReadResult read = ReadDataFile(doc, path);
+    EXPECT_TRUE(read.errorLines.isEmpty()) << read.errorLines.join(QLatin1Char('\n')).toStdString();
+    // A multi-column page has no name: the compile of the document names it
+    // by none, the compile of the file by its keyword (as its other
+    // messages do).
+    const auto places = [](const TBinaryData& store) {
+        QStringList out;
+        for (const TBinaryData::LettersOutside& l : store.OutsideLetters)
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(l.page == QLatin1String("MULTICURVE:") ? QString() : l.page.toUpper())
+                       .arg(l.row)
+                       .arg(l.column)
+                       .arg(l.letters);
+        out.sort();
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    TBinaryData fromDocument(false, 0, -100, 0, 0, 0);
+    ASSERT_TRUE(FillStoreFromDocument(fromDocument, doc, dir.path()).ok);
+    TBinaryData fromFile(true, 0, 0, 0, 0, 0);
+    {
+        TTextToBinary parser(path, &fromFile);
+        parser.Convert();
+        ASSERT_EQ(parser.ErrorCode, 0);
+    }
+    EXPECT_EQ(places(fromFile), places(fromDocument));
+    EXPECT_EQ(fromFile.OutsideLetters.size(), 5u) << places(fromFile);
 }

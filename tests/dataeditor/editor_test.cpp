@@ -398,7 +398,7 @@ TEST_F(EditorFixture, BatchCompileWritesItsLog)
 }
 
 // The batch compile dialog's rows name letters a compiled log cannot keep
-// by their line and page, and refuse an empty data file by name.
+// by their page, row, column and line, and refuse an empty data file by name.
 TEST_F(EditorFixture, BatchCompileNamesLettersALogCannotKeepAndRefusesAnEmptyFile)
 {
     QFile in(sample);
@@ -440,7 +440,8 @@ TEST_F(EditorFixture, BatchCompileNamesLettersALogCannotKeepAndRefusesAnEmptyFil
         EXPECT_TRUE(log.last().contains(c.wanted)) << all.toStdString();
         EXPECT_EQ(QFileInfo::exists(row.outputFile), c.logWritten);
         if (c.logWritten) {
-            EXPECT_TRUE(log.last().contains(QStringLiteral("Line %1 (page [COMMENTS]): \"\u0131\"").arg(line)))
+            EXPECT_TRUE(
+                log.last().contains(QStringLiteral("Page [COMMENTS], row 1, column 2 (line %1): \"\u0131\"").arg(line)))
                 << all.toStdString();
         } else {
             EXPECT_TRUE(log.last().startsWith(QStringLiteral("1 - Error: "))) << all.toStdString();

@@ -25,6 +25,7 @@
 #include "platform/Workbook.h"
 #include "support/OddDataLines.h"
 #include "support/RecordingResponder.h"
+#include "support/StoreItems.h"
 #include "support/TestSettings.h"
 
 #include <QDir>
@@ -623,33 +624,7 @@ GeneratedFile generateEveryKind(unsigned seed, const QString& picture, TDataDocu
 
 // A store's items in order: title, kind, column, the bytes of their
 // records and the lines of their texts.
-QStringList itemsOf(TBinaryData& store)
-{
-    QStringList out;
-    for (const TBinaryData::Entry& e : store.Index()) {
-        auto c = store.OpenColumnData(e.title, e.index.Kind);
-        if (!c) {
-            out << QStringLiteral("%1 %2 none").arg(e.title).arg(e.index.Kind);
-            continue;
-        }
-        const qint64 bytes = c->recordCount(1);
-        QByteArray data;
-        if (bytes > 0)
-            c->readRecord(int(bytes), data);
-        QStringList texts;
-        QString line;
-        while (c->readTextLine(line))
-            texts << line;
-        out << QStringLiteral("%1 %2 %3 %4 %5 [%6]")
-                   .arg(e.title.toUpper())
-                   .arg(e.index.Kind)
-                   .arg(c->Column)
-                   .arg(c->Width)
-                   .arg(QString::fromLatin1(data.toHex()))
-                   .arg(texts.join(QLatin1Char('|')));
-    }
-    return out;
-}
+QStringList itemsOf(TBinaryData& store) { return test::StoreItems(store); }
 
 } // namespace
 
