@@ -1273,7 +1273,7 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
          kTypeIntoCell + QStringList{"key alt+t Return", "dialog Keyword/Attribute Editor"}},
         {"File > Open (file dialog)", kProgram, {data}, "KeptData", kTypeIntoCell + QStringList{"key alt+f o", "dialog"}},
         {"File > Setup (setup dialog)", kProgram, {data}, "KeptData",
-         kTypeIntoCell + QStringList{"key alt+f Up Up Up Return", "window Page Setup"}},
+         kTypeIntoCell + QStringList{"key alt+f t", "window Page Setup"}},
         {"File > Print (print dialog)", kProgram, {data}, "KeptData",
          kTypeIntoCell + QStringList{"key ctrl+p", "window Print"}},
         {"File > Import > LAS (wizard)", kProgram, {data}, "KeptData",
