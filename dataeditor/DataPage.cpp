@@ -680,8 +680,8 @@ const std::vector<TPageKindEntry>& NewDataItemKinds()
         {"&Percent", "Percent", 12},
         {"Sc&ale Table", "Scale Table", 34},
         {"&Symbol", "Symbol Column", 13},
-        {"Ta&dpoles", "Tadpoles", 32},
-        {"&Text-Column", "Text Column", 11},
+        {"&Tadpoles", "Tadpoles", 32},
+        {"Te&xt-Column", "Text Column", 11},
         {"&Vertical-Text", "Vertical Text", 23},
         {"&Well-Column", "Well Column", 16},
     };

@@ -491,7 +491,7 @@ void TLogEditFrm::buildMenus()
     m_actions.insert(QStringLiteral("DBF1"), dbfImport);
     m_actions.insert(QStringLiteral("LASImport1"), imp->addAction(QStringLiteral("&LAS..."), this, [this] { LASImportClick(*this); }));
     m_actions.insert(QStringLiteral("TerravexBoreholes1"),
-                     imp->addAction(QStringLiteral("&Terravex Boreholes..."), this, [this] { TerravexBoreholes1Click(*this); }));
+                     imp->addAction(QStringLiteral("Te&rravex Boreholes..."), this, [this] { TerravexBoreholes1Click(*this); }));
     m_actions.insert(QStringLiteral("ImportExcel"), imp->addAction(QStringLiteral("&Excel..."), this, [this] { ImportExcelClick(*this); }));
     connect(imp, &QMenu::aboutToShow, this, [this, textImport, dbfImport] {
         const bool target = HasImportTargetPage(*this);
@@ -551,7 +551,7 @@ void TLogEditFrm::buildMenus()
     edit->addSeparator();
     addAction(edit, QStringLiteral("FillDepthColumn1"), QStringLiteral("Fill &Depth Column..."), &TLogEditFrm::FillDepthColumn1Click);
     addAction(edit, QStringLiteral("FillIntervalColumn1"), QStringLiteral("Fill &Interval Column..."), &TLogEditFrm::FillIntervalColumn1Click);
-    addAction(edit, QStringLiteral("EditPercentageHeaders1"), QStringLiteral("&Edit Percentage Headers..."), &TLogEditFrm::EditPercentageHeaders1Click);
+    addAction(edit, QStringLiteral("EditPercentageHeaders1"), QStringLiteral("Edit Percentage &Headers..."), &TLogEditFrm::EditPercentageHeaders1Click);
 
     auto* data = new QMenu(QStringLiteral("&Data"), this);
     m_menus.insert(QStringLiteral("Data"), data);
@@ -570,18 +570,18 @@ void TLogEditFrm::buildMenus()
     for (const auto& k : kinds) {
         addKind(k);
         if (QLatin1String(k.kindWord) == QLatin1String("Curve")) {
-            addAction(newItem, QStringLiteral("Note1"), QStringLiteral("&Edit-Note"), &TLogEditFrm::Note1Click);
+            addAction(newItem, QStringLiteral("Note1"), QStringLiteral("Edit-&Note"), &TLogEditFrm::Note1Click);
             addAction(newItem, QStringLiteral("AddanEditText1"), QStringLiteral("&Edit-Text"), &TLogEditFrm::AddanEditText1Click);
         }
     }
     data->addSeparator();
     addAction(data, QStringLiteral("ShowDiffs1"), QStringLiteral("&Check Data against Cordraft..."), &TLogEditFrm::ShowDiffs1Click);
     data->addSeparator();
-    addAction(data, QStringLiteral("EditEntityName1"), QStringLiteral("&Edit Entity Name..."), &TLogEditFrm::EditEntityNameClick);
+    addAction(data, QStringLiteral("EditEntityName1"), QStringLiteral("Edit Entit&y Name..."), &TLogEditFrm::EditEntityNameClick);
     addAction(data, QStringLiteral("EditGroupName1"), QStringLiteral("Edit &Group Name..."), &TLogEditFrm::EditGroupName1Click);
-    addAction(data, QStringLiteral("DeleteDataPage1"), QStringLiteral("&Delete Data Page"), &TLogEditFrm::DeleteCurrPage);
+    addAction(data, QStringLiteral("DeleteDataPage1"), QStringLiteral("Delete D&ata Page"), &TLogEditFrm::DeleteCurrPage);
     addAction(data, QStringLiteral("DeleteEditText1"), QStringLiteral("Delete Edit-Te&xt"), &TLogEditFrm::DeleteEditText2Click);
-    addAction(data, QStringLiteral("DeleteNote1"), QStringLiteral("Delete &Note"), &TLogEditFrm::DeleteEditText2Click);
+    addAction(data, QStringLiteral("DeleteNote1"), QStringLiteral("Delete N&ote"), &TLogEditFrm::DeleteEditText2Click);
     connect(data, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
 
     auto* log = new QMenu(QStringLiteral("&Log"), this);
@@ -619,8 +619,8 @@ void TLogEditFrm::buildMenus()
     m_actions.insert(QStringLiteral("EditMultiColumnHeaders1"), multi);
     m_gridMenu->addAction(m_actions.value(QStringLiteral("DeleteDataPage1")));
     m_gridMenu->addSeparator();
-    QAction* left = m_gridMenu->addAction(QStringLiteral("Move &Left"), this, &TLogEditFrm::MoveLeft1Click);
-    QAction* right = m_gridMenu->addAction(QStringLiteral("Move &Right"), this, &TLogEditFrm::MoveRight1Click);
+    QAction* left = m_gridMenu->addAction(QStringLiteral("Move Le&ft"), this, &TLogEditFrm::MoveLeft1Click);
+    QAction* right = m_gridMenu->addAction(QStringLiteral("Mo&ve Right"), this, &TLogEditFrm::MoveRight1Click);
     m_actions.insert(QStringLiteral("MoveLeft1"), left);
     m_actions.insert(QStringLiteral("MoveRight1"), right);
 }

@@ -807,9 +807,9 @@ void TCordraftFrm::buildMenus()
     act(edit, QStringLiteral("ShiftBodyItems1"), QStringLiteral("Shift &Body Items..."), [this] { ShiftItems(dsBody); });
     act(edit, QStringLiteral("ShiftFooterItems1"), QStringLiteral("Shift &Footer Items..."),
         [this] { ShiftItems(m_footerNB->currentIndex() != 0 ? dsFooter2 : dsFooter1); });
-    QMenu* align = edit->addMenu(QStringLiteral("&Align"));
+    QMenu* align = edit->addMenu(QStringLiteral("A&lign"));
     const char* alignNames[] = {"&Left", "&Top", "&Right", "&Bottom", "&Horizontal Spacing", "&Vertical Spacing",
-                                "Hori&zontal Snap", "Ve&rtical Snap"};
+                                "Hori&zontal Snap", "V&ertical Snap"};
     for (int i = 0; i < 8; ++i)
         act(align, QStringLiteral("Align%1").arg(i), QString::fromLatin1(alignNames[i]), [this, i] { AlignEnts(i); });
     align->addSeparator();

@@ -186,7 +186,7 @@ TSymbolDialog::TSymbolDialog(const QString& vectorFile, const QString& reference
     RsfFileMenu->addAction(QStringLiteral("&Save"), this, &TSymbolDialog::RsfSaveClick);
     RsfFileMenu->addAction(QStringLiteral("Save &As"), this, &TSymbolDialog::RsfSaveAsClick);
     RsfFileMenu->addAction(QStringLiteral("A&dd Symbol"), this, &TSymbolDialog::AddSymbolClick);
-    RsfFileMenu->addAction(QStringLiteral("&Delete Symbol"), this, &TSymbolDialog::DeleteSymbolClick);
+    RsfFileMenu->addAction(QStringLiteral("D&elete Symbol"), this, &TSymbolDialog::DeleteSymbolClick);
     PopupMenuBelow(rsfBtn, RsfFileMenu);
     Pages->addTab(raster, QStringLiteral("Bitmap Symbols"));
 

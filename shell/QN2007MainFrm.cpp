@@ -418,7 +418,7 @@ void TQN2007MainFrm::buildMenus()
     open->setShortcut(QKeySequence::Open);
     m_fileMenu->addAction(open);
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(act(QStringLiteral("Setu&p..."), "PageSetupA", QStringLiteral("Set the printer and pages size."),
+    m_fileMenu->addAction(act(QStringLiteral("Se&tup..."), "PageSetupA", QStringLiteral("Set the printer and pages size."),
                               [this] { pageSetupClick(); }));
     m_fileMenu->addSeparator();
     QAction* exit = act(QStringLiteral("Exit"), "FileExit1", QStringLiteral("Quits the application"), [this] { close(); });

@@ -6,29 +6,12 @@
 // written ampersand, not a mark.
 #include <gtest/gtest.h>
 
+#include "support/KeyMarks.h"
 #include "support/SourceScan.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-// The marks of a literal's text: each "&" followed by a letter or a digit,
-// a written "&&" skipped.
-int MarksIn(const QString& text)
-{
-    int marks = 0;
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&'))
-            continue;
-        if (text[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        if (text[i + 1].isLetterOrNumber())
-            ++marks;
-    }
-    return marks;
-}
 
 sourcescan::Scan LabelScan(const QStringList& folders)
 {
@@ -43,7 +26,7 @@ sourcescan::Scan LabelScan(const QStringList& folders)
                 continue;
             for (auto m = literal.globalMatch(code); m.hasNext();) {
                 const QRegularExpressionMatch lit = m.next();
-                if (MarksIn(lit.captured(1)) > 1)
+                if (test::LetterMarks(lit.captured(1)) > 1)
                     found.push_back({file.rel, int(i + 1), file.lines.value(i).trimmed(), lit.captured(1)});
             }
         }
@@ -85,4 +68,36 @@ TEST(OneKeyPerLabelScan, EveryLabelOfTheProgramsMarksOneKeyAtMost)
     const std::vector<sourcescan::Finding> found = sourcescan::FindAll(sourcescan::SourceRoot(), scan);
     EXPECT_TRUE(found.empty()) << "labels that mark two keys (Qt takes the first; mark one):\n"
                                << sourcescan::Describe(found).toStdString();
+}
+
+// The one reading of the mark (support/KeyMarks.h), which this scan, the
+// check of the windows' menus and the end tables' keys share: the key a
+// label marks, how many letters it marks, and its plain text.
+TEST(OneKeyPerLabelScan, TheMarkIsReadAlikeForEveryCheck)
+{
+    struct Case {
+        const char* label;
+        QChar key;    // the first mark, upper case
+        int letters;  // the marks that are letters or digits
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"&File", QLatin1Char('F'), 1, "File"},
+        {"Se&tup...", QLatin1Char('T'), 1, "Setup..."},
+        {"Load && Save", QChar(), 0, "Load & Save"},
+        {"&Load && Save", QLatin1Char('L'), 1, "Load & Save"},
+        {"a && &b", QLatin1Char('B'), 1, "a & b"},
+        {"&&&x", QLatin1Char('X'), 1, "&x"},
+        {"&Hori&zontal Line", QLatin1Char('H'), 2, "Horizontal Line"},
+        {"Tom & Jerry", QLatin1Char(' '), 0, "Tom  Jerry"},
+        {"Print &2", QLatin1Char('2'), 1, "Print 2"},
+        {"ends with &", QChar(), 0, "ends with"},
+        {"", QChar(), 0, ""},
+    };
+    for (const Case& c : cases) {
+        const QString label = QString::fromUtf8(c.label);
+        EXPECT_EQ(test::MarkedKey(label), c.key) << c.label;
+        EXPECT_EQ(test::LetterMarks(label), c.letters) << c.label;
+        EXPECT_EQ(test::UnmarkedLabel(label), QString::fromUtf8(c.plain)) << c.label;
+    }
 }

@@ -21,6 +21,7 @@
 #include "support/CommandChecks.h"
 #include "support/DialogChecks.h"
 #include "support/FileBytes.h"
+#include "support/MenuKeyClashes.h"
 #include "support/PdfFilePrinter.h"
 #include "support/RealInput.h"
 #include "support/SourceScan.h"
@@ -305,6 +306,11 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
     ASSERT_NO_FATAL_FAILURE(start());
     test::ShownClasses shown;
     test::DialogInventory dialogs(walk);
+    // Each item of a menu of a dialog the walk opens has a key of its own,
+    // as the window's menus do (WindowUserTest.EveryItemOfAMenuHasAKeyOf-
+    // ItsOwn). (Read before the inventory looks at the dialog.)
+    test::DialogMenuKeys dialogKeys;
+    walk.onDialog = dialogKeys.Checking(walk.onDialog, [this](QWidget* d) { return walk.normalise(walk.Describe(d)); });
     walk.beforeEach = [this] { return bring(kPageWindow) != nullptr; };
     walk.walkKeys = true;
     walk.WalkWindow(window.get(), kPageWindow);
@@ -337,6 +343,10 @@ TEST_F(PageCommandInventory, TheWindowOffersTheCommandsTheInventoryKeeps)
         test::CheckCompleteness(walk.entries, shown.classes, declared, {window.get()}, kNotReached, {}, test::RouteKinds());
     std::printf("%s", qPrintable(complete.counts));
     EXPECT_TRUE(complete.faults.isEmpty()) << complete.faults.join(QLatin1Char('\n')).toStdString();
+    std::printf("dialogs whose menus were checked for keys of their own:\n%s\n", qPrintable(dialogKeys.Checked()));
+    EXPECT_TRUE(dialogKeys.clashes.isEmpty())
+        << "items of one menu of a dialog that share their key (it then chooses none of them):\n"
+        << dialogKeys.clashes.join(QLatin1Char('\n')).toStdString();
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     // The dialogs those commands open, with their fields, buttons and help.

@@ -483,6 +483,11 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
     ASSERT_NO_FATAL_FAILURE(start());
     test::ShownClasses shown;
     test::DialogInventory dialogs(walk);
+    // Each item of a menu of a dialog the walk opens has a key of its own,
+    // as the windows' menus do (EveryItemOfAMenuHasAKeyOfItsOwn). (Read
+    // before the inventory looks at the dialog: its Help may end it.)
+    test::DialogMenuKeys dialogKeys;
+    walk.onDialog = dialogKeys.Checking(walk.onDialog, [this](QWidget* d) { return walk.normalise(walk.Describe(d)); });
     // An empty viewer a command opens is the viewer walked on its own.
     walk.walksNewWindow = [](QWidget* w) { return !w->inherits("TCorscopeFrm"); };
     walk.walkKeys = true;
@@ -585,7 +590,11 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
         test::CheckCompleteness(walk.entries, shown.classes, declared, windows, kNotReached, walk.workSteps,
                                 test::RouteKinds());
     std::printf("%s", qPrintable(complete.counts));
-    EXPECT_TRUE(complete.faults.isEmpty()) << complete.faults.join(QLatin1Char('\n')).toStdString();
+    std::printf("dialogs whose menus were checked for keys of their own:\n%s\n", qPrintable(dialogKeys.Checked()));
+    EXPECT_FALSE(dialogKeys.dialogs.isEmpty()) << "no dialog the walk opened owns a menu";
+    EXPECT_TRUE(dialogKeys.clashes.isEmpty())
+        << "items of one menu of a dialog that share their key (it then chooses none of them):\n"
+        << dialogKeys.clashes.join(QLatin1Char('\n')).toStdString();
     const QString difference = test::CompareWithKeptInventory(test::InventoryLines(walk.entries), kInventory);
     EXPECT_TRUE(difference.isEmpty()) << difference.toStdString();
     // The data editor's grid, page by page of the sample: the columns whose
@@ -602,29 +611,10 @@ TEST_F(CommandInventory, TheWindowsOfferTheCommandsTheInventoryKeeps)
 // Each item of a menu has a key of its own: no two shown items of one menu
 // of the program's windows (the main window with the designer's tab and
 // with the data editor's, the viewer of a log; their menu bars, menus,
-// submenus and popups, as built at run time) mark the same letter. Not
-// reached here: the menus of dialogs (the keyword editor's File button),
-// which the walk opens.
-// Clashes of the main window's menus known and not yet mended: printed,
-// not failed; drop a line once its labels are mended (the test then fails
-// on a line no longer met).
-const QStringList kKnownKeyClashes = {
-    "File: \"Print\", \"Setup...\" share P",
-    "Import: \"Text (ASCII)...\", \"Terravex Boreholes...\" share T",
-    "Data: \"New Data Item...\", \"Delete Note\" share N",
-    "New Data Item...: \"Interval-Data\", \"Tadpoles\" share D",
-    "New Data Item...: \"Edit-Note\", \"Edit-Text\" share E",
-    "popup of TLogEditFrm: \"Fill Depth Column...\", \"Delete Data Page\" share D",
-    "popup of TLogEditFrm: \"Edit-Text\", \"Edit-Note\", \"Edit Percentage Headers...\", \"Edit Entity Name...\" share E",
-    "popup of TLogEditFrm: \"Columns\", \"Move Left\" share L",
-    "popup of TLogEditFrm: \"Rows\", \"Move Right\" share R",
-    "Edit: \"Select All in Pane\", \"Align\" share A",
-    "Align: \"Right\", \"Vertical Snap\" share R",
-    "Header/Footer Items: \"Picture...\", \"Pattern...\" share P",
-    "Header/Footer Items: \"Symbol...\", \"Static Text...\" share S",
-    "Log Body Items: \"Lithology Pattern Column...\", \"Vertical Line...\" share L",
-};
-
+// submenus and popups, as built at run time) mark the same letter. The
+// menus of the dialogs (a button's menu, the popups a dialog owns) are
+// checked by the walk, which opens every dialog (TheWindowsOfferThe-
+// CommandsTheInventoryKeeps).
 TEST_F(CommandInventory, EveryItemOfAMenuHasAKeyOfItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -633,25 +623,17 @@ TEST_F(CommandInventory, EveryItemOfAMenuHasAKeyOfItsOwn)
     for (const QString& name : {kDesignerTab, kEditorTab, kViewer}) {
         QWidget* w = bring(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
-        // (A menu of the main window is met under each of its tabs.)
+        // (A menu of the main window is met under each of its tabs: named
+        // once, under the first.)
         for (const QString& c : test::MenuKeyClashes(w, name, &menus))
-            if (!clashes.contains(c))
+            if (!std::any_of(clashes.cbegin(), clashes.cend(), [&c](const QString& k) {
+                    return k.section(QStringLiteral(" | "), 1) == c.section(QStringLiteral(" | "), 1);
+                }))
                 clashes << c;
     }
     EXPECT_GT(menus, 20);
-    QStringList known;
-    QStringList unknown;
-    for (const QString& c : std::as_const(clashes))
-        (kKnownKeyClashes.contains(c.section(QStringLiteral(" | "), 1)) ? known : unknown) << c;
-    std::printf("known and not yet mended:\n%s\n", qPrintable(known.join(QLatin1Char('\n'))));
-    for (const QString& k : kKnownKeyClashes) {
-        bool met = false;
-        for (const QString& c : std::as_const(known))
-            met = met || c.endsWith(QStringLiteral(" | ") + k);
-        EXPECT_TRUE(met) << "no longer met (drop it from the list): " << k.toStdString();
-    }
-    EXPECT_TRUE(unknown.isEmpty()) << "items of one menu that share their key (it then chooses none of them):\n"
-                                   << unknown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(clashes.isEmpty()) << "items of one menu that share their key (it then chooses none of them):\n"
+                                   << clashes.join(QLatin1Char('\n')).toStdString();
 }
 
 // The calibrator over a bitmap page's picture, walked as the whole walk

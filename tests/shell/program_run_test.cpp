@@ -4,6 +4,7 @@
 
 #include "support/ActionWalk.h"
 #include "support/FileBytes.h"
+#include "support/KeyMarks.h"
 #include "support/ModalDriver.h"
 #include "support/ProgramAtASite.h"
 #include "support/QntFixtureWriter.h"
@@ -1272,7 +1273,7 @@ TEST(ProgramRun, EveryEndKeepsTheModifiedDocumentWhateverDialogIsOpen)
          kTypeIntoCell + QStringList{"key alt+t Return", "dialog Keyword/Attribute Editor"}},
         {"File > Open (file dialog)", kProgram, {data}, "KeptData", kTypeIntoCell + QStringList{"key alt+f o", "dialog"}},
         {"File > Setup (setup dialog)", kProgram, {data}, "KeptData",
-         kTypeIntoCell + QStringList{"key alt+f Up Up Up Return", "window Page Setup"}},
+         kTypeIntoCell + QStringList{"key alt+f t", "window Page Setup"}},
         {"File > Print (print dialog)", kProgram, {data}, "KeptData",
          kTypeIntoCell + QStringList{"key ctrl+p", "window Print"}},
         {"File > Import > LAS (wizard)", kProgram, {data}, "KeptData",
@@ -1381,6 +1382,31 @@ TEST(ProgramRun, TheViewersExportMenuChoosesEachItemByItsKey)
     const std::vector<EndState> states = {
         {"the viewer's Export > PNG by its key", kProgram, {data}, "KeptData", toExport + QStringList{"key n", "dialog"}},
         {"the viewer's Export > To Pagenfold by its key", kProgram, {data}, "KeptData", toExport + QStringList{"key p", "menu"}},
+    };
+    QStringList outcomes;
+    RunEndTable(states, f, {{data, dataBytes}}, outcomes, {SIGTERM, SIGTERM});
+    PrintOutcomes(outcomes);
+}
+
+// The data editor's File menu chooses Print and Setup each by the key its
+// label marks, in the started program: &Print prints (its dialog asks) and
+// Se&tup opens the page setup (the two once shared P, which then only
+// moved between them). Each state then ends as the tables above require.
+TEST(ProgramRun, TheDataEditorsFileMenuChoosesPrintAndSetupByTheirKeys)
+{
+    if (!EndTableToolsPresent())
+        GTEST_SKIP() << "xdotool, xprop and Xvfb are needed (tools/setup.sh installs them)";
+    ASSERT_TRUE(QFile::exists(kProgram));
+    QTemporaryDir root;
+    const EndTableFolders f = MakeEndTableFolders(root);
+    const QString data = f.site + "/Well-A.dat";
+    const QByteArray dataBytes = ReadBytes(QStringLiteral(CORVANE_BINARY_DIR "/bin/Samples/Borehole 1.dat"));
+    ASSERT_FALSE(dataBytes.isEmpty());
+    const QStringList fileMenu = kTypeIntoCell + QStringList{"raise", "mark", "key alt+f", "menu", "mark"};
+    const std::vector<EndState> states = {
+        {"the data editor's File > Setup by its key", kProgram, {data}, "KeptData",
+         fileMenu + QStringList{"key t", "dialog Page Setup"}},
+        {"the data editor's File > Print by its key", kProgram, {data}, "KeptData", fileMenu + QStringList{"key p", "dialog"}},
     };
     QStringList outcomes;
     RunEndTable(states, f, {{data, dataBytes}}, outcomes, {SIGTERM, SIGTERM});
@@ -1764,32 +1790,40 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhileAPageOfALargePictureIsSaved)
 namespace {
 
 // The key of each menu item, read from the program's sources: the text of
-// every literal that marks a key with '&', by its plain title (as the
-// command inventory names it); a title marked with two different keys has
-// none here.
+// every literal that marks one key, a letter or a digit, with '&' (read as
+// every check reads the mark, support/KeyMarks.h), by its plain title (as
+// the command inventory names it). A title marked with two different keys
+// has none here, unless the labels of buttons (a literal on a line that
+// names a button) give all but one of them: a menu item and a dialog's
+// button of one title may mark different keys.
 QMap<QString, QChar> MenuKeys(const QStringList& folders)
 {
     QMap<QString, QSet<QChar>> found;
+    QMap<QString, QSet<QChar>> onButtons;
     static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    static const QRegularExpression button(QStringLiteral("button"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& folder : folders) {
         QDirIterator it(QStringLiteral(CORVANE_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString text = QString::fromUtf8(ReadBytes(it.next()));
-            for (auto m = literal.globalMatch(text); m.hasNext();) {
-                const QString t = m.next().captured(1);
-                const qsizetype amp = t.indexOf(QLatin1Char('&'));
-                if (amp < 0 || amp + 1 >= t.size() || !t.at(amp + 1).isLetterOrNumber() ||
-                    t.indexOf(QLatin1Char('&'), amp + 1) >= 0)
-                    continue;
-                QString plain = t;
-                plain.remove(amp, 1);
-                while (plain.endsWith(QLatin1Char('.')))
-                    plain.chop(1);
-                found[plain.trimmed()] << t.at(amp + 1).toLower();
+            for (const QString& line : text.split(QLatin1Char('\n'))) {
+                for (auto m = literal.globalMatch(line); m.hasNext();) {
+                    const QString t = m.next().captured(1);
+                    const QList<QChar> marks = test::KeyMarks(t);
+                    if (marks.size() != 1 || !marks.first().isLetterOrNumber())
+                        continue;
+                    QString plain = test::UnmarkedLabel(t);
+                    while (plain.endsWith(QLatin1Char('.')))
+                        plain.chop(1);
+                    (line.contains(button) ? onButtons : found)[plain.trimmed()] << marks.first().toLower();
+                }
             }
         }
     }
+    for (auto i = onButtons.cbegin(); i != onButtons.cend(); ++i)
+        if (!found.contains(i.key()))
+            found.insert(i.key(), i.value());
     QMap<QString, QChar> keys;
     for (auto i = found.cbegin(); i != found.cend(); ++i)
         if (i.value().size() == 1)

@@ -6,40 +6,20 @@
 // they are built at run time: the menu bar, its menus and submenus, and the
 // popup menus the window owns.
 
+#include "support/KeyMarks.h"
+
 #include <QAction>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QString>
 #include <QStringList>
+#include <QSet>
 #include <QWidget>
 
+#include <functional>
+
 namespace test {
-
-// The key an item's label marks: the letter after its first "&" (a written
-// "&&" is no mark), upper case; none when it marks none.
-inline QChar MarkedKey(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&'))
-            continue;
-        if (text[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return {};
-}
-
-// The plain text of a label, for the messages: no marks.
-inline QString UnmarkedLabel(QString text)
-{
-    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
-    return text.trimmed();
-}
 
 // The shown items of `actions` that share their key with another of them:
 // "<where>: \"A\" and \"B\" share K".
@@ -88,5 +68,38 @@ inline QStringList MenuKeyClashes(QWidget* window, const QString& name, int* men
         *menusSeen += seen;
     return clashes;
 }
+
+// The menus of the dialogs a walk opens, checked as the windows' are: the
+// menus a dialog owns while it is open (its buttons' menus, its popups). A
+// menu a dialog builds only when it is asked for (a popup made in a click's
+// handler) is not among them.
+struct DialogMenuKeys {
+    QStringList clashes;
+    QSet<QString> dialogs; // the dialogs that own a menu, by `name`'s text
+    // `next` called after the check, with the same dialog; `name` names it
+    // in the messages.
+    std::function<void(QWidget*)> Checking(std::function<void(QWidget*)> next,
+                                           std::function<QString(QWidget*)> name)
+    {
+        return [this, next = std::move(next), name = std::move(name)](QWidget* d) {
+            const QString n = name(d);
+            int menus = 0;
+            for (const QString& c : MenuKeyClashes(d, n, &menus))
+                if (!clashes.contains(c))
+                    clashes << c;
+            if (menus > 0)
+                dialogs << n;
+            if (next)
+                next(d);
+        };
+    }
+    // The dialogs checked, one a line, sorted.
+    QString Checked() const
+    {
+        QStringList l(dialogs.begin(), dialogs.end());
+        l.sort();
+        return l.join(QLatin1Char('\n'));
+    }
+};
 
 } // namespace test
