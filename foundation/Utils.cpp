@@ -706,6 +706,12 @@ void StartProcess(const QString& commandLine, const QString& folder)
     p.setArguments(args);
     if (!folder.isEmpty())
         p.setWorkingDirectory(folder);
+    // The started program is a program of its own: it holds none of this
+    // one's channels (a program left running would keep a pipe the one who
+    // started this program reads open after this program ended).
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
     if (!p.startDetached())
         raise(int(p.error()), p.errorString());
 }

@@ -628,6 +628,15 @@ TEST(Utils, StartingProcesses)
         QThread::msleep(20);
     EXPECT_EQ(ReadFile(dir.filePath("here.txt")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
 
+    // The started program holds none of this program's channels.
+    StartProcess("sh -c \"readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2 > fds.tmp; mv fds.tmp fds.txt\"",
+                 dir.path());
+    QElapsedTimer channels;
+    channels.start();
+    while (!QFile::exists(dir.filePath("fds.txt")) && channels.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(ReadFile(dir.filePath("fds.txt")), QByteArray("/dev/null\n/dev/null\n/dev/null\n"));
+
     try {
         StartProcess("/no/such/program arg", QString());
         ADD_FAILURE() << "a program that cannot start raises";
