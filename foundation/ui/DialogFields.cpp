@@ -15,7 +15,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,10 +75,14 @@ QString QtsSpinBoxRefusal(const QAbstractSpinBox* box)
 // validator (the font chooser's Size), which drops a key it cannot take
 // without a word and lets a number beyond its bounds or an empty text
 // through. The programs' own fields take numbers by TakeTypedNumbers.
+// (Qt's whole-number validator is found by its class, and never made here:
+// its own reading takes a group separator and lets bounds through.)
+const auto* QtsWholeNumberValidator(const QLineEdit* edit) { return qobject_cast<const QIntValidator*>(edit->validator()); }
+
 QLineEdit* QtsOwnWholeNumberEdit(const QObject* o)
 {
     auto* edit = qobject_cast<QLineEdit*>(const_cast<QObject*>(o));
-    if (!edit || !qobject_cast<const QIntValidator*>(edit->validator()))
+    if (!edit || !QtsWholeNumberValidator(edit))
         return nullptr;
     const QWidget* viewport = edit->parentWidget();
     if (viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()))
@@ -101,7 +104,7 @@ TNumberFault QtsWholeNumberFault(const QLineEdit* edit)
 {
     if (edit->isReadOnly())
         return TNumberFault::None;
-    const auto* v = static_cast<const QIntValidator*>(edit->validator());
+    const auto* v = QtsWholeNumberValidator(edit);
     return WholeNumberFault(BareWholeNumber(edit), v->bottom(), v->top());
 }
 
@@ -110,7 +113,7 @@ QString QtsWholeNumberRefusal(const QLineEdit* edit)
     const TNumberFault fault = QtsWholeNumberFault(edit);
     if (fault == TNumberFault::None)
         return {};
-    const auto* v = static_cast<const QIntValidator*>(edit->validator());
+    const auto* v = QtsWholeNumberValidator(edit);
     return NumberFieldRefusal(fault, BareWholeNumber(edit), NumberFieldTakes(true, v->bottom(), v->top()));
 }
 
