@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -60,11 +61,13 @@ bool TTextViewDialog::event(QEvent* e)
     // The file is read as the window shows (a window the window system
     // does not make active, as without a window manager or where one keeps
     // the focus where it was, shows the file all the same), and again when
-    // the user comes back to the window; not while a dialog of its own (the
-    // print dialog, the file dialog) is in front of it, where an activation
-    // that comes late would put a box over the dialog the user is filling
-    // in.
-    if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) {
+    // the user comes back to the window and the file changed since it was
+    // read (the activation that follows the show at once reads nothing);
+    // not while a dialog of its own (the print dialog, the file dialog) is
+    // in front of it, where an activation that comes late would put a box
+    // over the dialog the user is filling in.
+    const bool show = e->type() == QEvent::Show;
+    if (show || (e->type() == QEvent::WindowActivate && changedSinceRead())) {
         const QWidget* front = QApplication::activeModalWidget();
         if (!front || front == this)
             reload();
@@ -72,10 +75,30 @@ bool TTextViewDialog::event(QEvent* e)
     return QDialog::event(e);
 }
 
+// The file's size and time of change, as the file system tells them
+// without opening it; "missing" for a file it does not know.
+TTextViewDialog::FileStamp TTextViewDialog::stampOfFile() const
+{
+    const QFileInfo info(m_fileName);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified()};
+}
+
+bool TTextViewDialog::changedSinceRead() const
+{
+    // A file not read yet, or read with a refusal, is read again.
+    return !m_read || !m_stamp.exists || stampOfFile() != m_stamp;
+}
+
 bool TTextViewDialog::reload()
 {
     QString text;
     QString error;
+    // Taken before the read: a change while it reads is read next time.
+    const FileStamp stamp = stampOfFile();
+    ++m_reads;
+    m_read = false;
     if (!plat::ReadTextFile(m_fileName, text, plat::kTextRead, &error)) {
         // Reported once: the message box would otherwise re-activate this
         // window and report it again, for ever.
@@ -87,6 +110,8 @@ bool TTextViewDialog::reload()
         return false;
     }
     m_lastError.clear();
+    m_read = true;
+    m_stamp = stamp;
     Memo->setPlainText(plat::SplitLines(text).join(QLatin1Char('\n')));
     return true;
 }

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPlainTextEdit>
@@ -239,6 +241,67 @@ TEST(TextView, AViewShownShowsItsFileBeforeItIsActive)
     EXPECT_EQ(view->memoLines(), lines);
     view->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A text view reads its file once as it opens: the activation that follows
+// its show at once reads nothing more. Coming back to the view reads the
+// file again only when it changed since the last read (its size, or its
+// time of change alone), and then shows the change.
+TEST(TextView, AViewReadsItsFileOnceAsItOpensAndAgainOnlyWhenItChanged)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("statistics.txt");
+    ASSERT_TRUE(plat::WriteTextLines(file, {"Samples = 401"}));
+    QWidget other;
+    other.setWindowTitle("Other");
+    other.show();
+    QPointer<TTextViewDialog> view = ShowTextView("Column Statistics", file, false);
+    ASSERT_TRUE(view);
+    const auto closeView = qScopeGuard([&view] {
+        if (view)
+            view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    EXPECT_EQ(view->reads(), 1);
+    const auto comeBack = [&] {
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view, 5000));
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view, 5000) || (view->activateWindow(), QTest::qWaitForWindowActive(view, 5000)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->reads(), 1) << "the view read its file again as it became active";
+
+    struct Step {
+        const char* what;
+        QStringList lines; // written before the view is made active again; empty: nothing written
+        int laterBySeconds; // the file's time of change moved on
+        int reads;
+    };
+    const Step steps[] = {
+        {"nothing changed", {}, 0, 1},
+        {"a longer file", {"Samples = 401", "Minimum = -100.0000"}, 0, 2},
+        {"nothing changed since", {}, 0, 2},
+        {"the same size, a later time", {"Samples = 402", "Minimum = -100.0000"}, 60, 3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!s.lines.isEmpty()) {
+            const QDateTime before = QFileInfo(file).lastModified();
+            ASSERT_TRUE(plat::WriteTextLines(file, s.lines));
+            if (s.laterBySeconds) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(before.addSecs(s.laterBySeconds), QFileDevice::FileModificationTime));
+            }
+        }
+        comeBack();
+        EXPECT_EQ(view->reads(), s.reads);
+        if (!s.lines.isEmpty())
+            EXPECT_EQ(view->memoLines(), s.lines);
+    }
 }
 
 // The text view's activation that comes late, while its print dialog is
