@@ -592,9 +592,7 @@ void TldController::MouseDown(TldBase& entity, TMouseButton button, TShiftState 
     m_dragging = button == TMouseButton::Left;
     const int g = gGrabSize.size();
     const plat::Rect inner = entity.GetContainerRect();
-    // Only the left button places the armed tool's item: a right press on
-    // an entity is its context menu's, and leaves the tool armed.
-    if (insertToolActive && button == TMouseButton::Left) {
+    if (insertToolActive) {
         insertDragCaptured = true;
         const plat::Point p{x + inner.left - g, y + inner.top - g};
         rubberRect = plat::Rect{p.x, p.y, p.x, p.y};

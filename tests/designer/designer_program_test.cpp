@@ -41,7 +41,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTest>
 
 namespace {
 
@@ -344,86 +343,4 @@ TEST_F(DesignerProgram, LogSettingsFromTheDesignersMenuReachTheOpenDesigner)
     EXPECT_EQ(designer()->TabCaption(), QStringLiteral("Design - other.ldfx"));
     EXPECT_FALSE(CurrentDesignSettings().continuous);
     EXPECT_EQ(window->StatusTexts().value(1), QStringLiteral("SINGLE"));
-}
-
-namespace {
-
-// The titles of the dialogs shown while it lives; each is left with Cancel
-// as soon as it shows.
-class DialogsShown : public QObject {
-public:
-    QStringList titles;
-    DialogsShown() { qApp->installEventFilter(this); }
-    ~DialogsShown() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show)
-            if (auto* d = qobject_cast<QDialog*>(o); d && d->isWindow()) {
-                titles << d->windowTitle();
-                QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
-            }
-        return false;
-    }
-};
-
-} // namespace
-
-// A right press on an item while a tool is chosen is the item's context
-// menu's: it places nothing and leaves the tool chosen, so that a later
-// release elsewhere (the end of a double click on another item) places no
-// item the user never drew. A double click with the pointer opens the item's
-// setup once.
-TEST_F(DesignerProgram, ARightPressWithAToolChosenPlacesNothingAndADoubleClickOpensOneSetup)
-{
-    showDesigner();
-    TCordraftFrm* form = designer();
-    TSectionCanvas* body = form->Canvas(dsBody);
-    ASSERT_NE(body, nullptr);
-    // The sample design's bar graph, at a point where it lies on top.
-    const std::vector<TldBase*>& items = form->Controller().view(dsBody)->entities();
-    const auto bar = std::find_if(items.begin(), items.end(), [](TldBase* e) { return e->type() == etHistogram; });
-    ASSERT_NE(bar, items.end());
-    QPoint at(-1, -1);
-    const plat::Rect b = (*bar)->Bounds();
-    for (int y = (b.top + b.bottom) / 2; y < b.bottom && at.x() < 0; y += 4)
-        for (int x = b.left + 1; x < b.right && at.x() < 0; x += 2)
-            if (body->EntityAt(QPoint(x, y)) == *bar)
-                at = QPoint(x, y);
-    ASSERT_GE(at.x(), 0);
-    const std::size_t count = items.size();
-
-    // Real mouse events of the input's own times.
-    quint64 time = 5000000;
-    const auto send = [&](QEvent::Type type, Qt::MouseButton button, quint64 t) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, QPointF(at), body->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-        e.setTimestamp(t);
-        QApplication::sendEvent(body, &e);
-    };
-    DialogsShown shown;
-    ASSERT_TRUE(test::ClickMenuPath(window.get(), {QStringLiteral("Tools"), QStringLiteral("Log Body Items"),
-                                                   QStringLiteral("Interval Text")}));
-    ASSERT_TRUE(test::RunUntil([form] { return form->Armed(); }, 3000));
-    send(QEvent::MouseButtonPress, Qt::RightButton, time += 1000);
-    send(QEvent::MouseButtonRelease, Qt::RightButton, time += 50);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(form->Armed()) << "the right press started placing the tool's item";
-    EXPECT_EQ(shown.titles, QStringList());
-    EXPECT_EQ(items.size(), count);
-
-    // Escape goes back to the pointer.
-    QTest::keyClick(body, Qt::Key_Escape);
-    ASSERT_FALSE(form->Armed());
-    // A double click as a hand gives it: press, release, the second press
-    // and its double-click event, release.
-    send(QEvent::MouseButtonPress, Qt::LeftButton, time += 1000);
-    send(QEvent::MouseButtonRelease, Qt::LeftButton, time += 20);
-    send(QEvent::MouseButtonPress, Qt::LeftButton, time += 60);
-    send(QEvent::MouseButtonDblClick, Qt::LeftButton, time);
-    send(QEvent::MouseButtonRelease, Qt::LeftButton, time += 20);
-    test::RunUntil([] { return !QApplication::activeModalWidget(); }, 3000);
-    EXPECT_EQ(shown.titles, QStringList{QStringLiteral("Bargraph Setup")});
-    EXPECT_EQ(items.size(), count);
 }
