@@ -28,7 +28,6 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -71,92 +70,29 @@ QString QtsSpinBoxRefusal(const QAbstractSpinBox* box)
     return NumberFieldRefusal(fault, box->text(), takes);
 }
 
-// A whole-number field of Qt's own: a line edit with Qt's whole-number
-// validator (the font chooser's Size), which drops a key it cannot take
-// without a word and lets a number beyond its bounds or an empty text
-// through. The programs' own fields take numbers by TakeTypedNumbers.
-// (Qt's whole-number validator is found by its class, and never made here:
-// its own reading takes a group separator and lets bounds through.)
-const auto* QtsWholeNumberValidator(const QLineEdit* edit) { return qobject_cast<const QIntValidator*>(edit->validator()); }
-
-QLineEdit* QtsOwnWholeNumberEdit(const QObject* o)
-{
-    auto* edit = qobject_cast<QLineEdit*>(const_cast<QObject*>(o));
-    if (!edit || !QtsWholeNumberValidator(edit))
-        return nullptr;
-    const QWidget* viewport = edit->parentWidget();
-    if (viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget()))
-        return nullptr;
-    return edit;
-}
-
-QString BareWholeNumber(const QLineEdit* edit)
-{
-    QString t = edit->text().trimmed();
-    if (t.startsWith(QLatin1Char('+')))
-        t.remove(0, 1);
-    return t;
-}
-
-// What is wrong with the text of a whole-number edit of Qt's own, read by
-// the programs' rule within its validator's bounds.
-TNumberFault QtsWholeNumberFault(const QLineEdit* edit)
-{
-    if (edit->isReadOnly())
-        return TNumberFault::None;
-    const auto* v = QtsWholeNumberValidator(edit);
-    return WholeNumberFault(BareWholeNumber(edit), v->bottom(), v->top());
-}
-
-QString QtsWholeNumberRefusal(const QLineEdit* edit)
-{
-    const TNumberFault fault = QtsWholeNumberFault(edit);
-    if (fault == TNumberFault::None)
-        return {};
-    const auto* v = QtsWholeNumberValidator(edit);
-    return NumberFieldRefusal(fault, BareWholeNumber(edit), NumberFieldTakes(true, v->bottom(), v->top()));
-}
-
-// Whether a text, as a key would make it, may still become a whole number
-// of such an edit: a sign at the front and digits, nothing else (Qt's
-// validator takes a group separator, so that "1,5" would be 15), and what
-// its validator does not refuse.
-bool MayBecomeWholeNumber(const QLineEdit* edit, QString& text, int& pos)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool sign = i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'));
-        if (!sign && !(c.isDigit() && c.unicode() < 128))
-            return false;
-    }
-    return edit->validator()->validate(text, pos) != QValidator::Invalid;
-}
-
-// A key typed into a number field of Qt's own (a spin box, or a line edit
-// with Qt's whole-number validator), which drops a key it cannot take
+// A key typed into a spin box of Qt's own, which drops a key it cannot take
 // without a word: the refusal is marked as the programs' fields mark it, and
 // until the text is corrected the keys after it are refused too, so that
 // digits never join across a dropped one ("1,5" never becomes 15). True
-// when the key is to be refused here. `field` carries the mark, `edit` holds
-// the text, `mayBecome` says whether a text may still become a number.
-bool RefusedKey(QWidget* field, QLineEdit* edit, const QKeyEvent* k,
-                const std::function<bool(QString&, int&)>& mayBecome)
+// when the key is to be refused here.
+bool RefusedKey(QAbstractSpinBox* box, const QKeyEvent* k)
 {
+    auto* edit = box->findChild<QLineEdit*>();
     const QString typed = k->text();
-    if (!edit || edit->isReadOnly())
+    if (!edit || box->isReadOnly())
         return false;
     if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {
-        ClearRefusedInput(field);
+        ClearRefusedInput(box);
         return false;
     }
     if (typed.size() != 1 || !typed.at(0).isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     // (A key typed over an empty text joins nothing.)
-    if (InputRefused(field) && !edit->text().isEmpty() && !CorrectsRefusedText(edit, k)) {
-        MarkRefusedInput(field);
+    if (InputRefused(box) && !edit->text().isEmpty() && !CorrectsRefusedText(edit, k)) {
+        MarkRefusedInput(box);
         return true;
     }
-    // The text the key would make, as the field's own check sees it.
+    // The text the key would make, as the spin box's own check sees it.
     QString text = edit->text();
     int pos = edit->cursorPosition();
     if (edit->hasSelectedText()) {
@@ -165,25 +101,12 @@ bool RefusedKey(QWidget* field, QLineEdit* edit, const QKeyEvent* k,
     }
     text.insert(pos, typed);
     ++pos;
-    if (!mayBecome(text, pos)) {
-        MarkRefusedInput(field);
+    if (box->validate(text, pos) == QValidator::Invalid) {
+        MarkRefusedInput(box);
         return true;
     }
-    ClearRefusedInput(field);
+    ClearRefusedInput(box);
     return false;
-}
-
-bool RefusedKey(QAbstractSpinBox* box, const QKeyEvent* k)
-{
-    if (box->isReadOnly())
-        return false;
-    return RefusedKey(box, box->findChild<QLineEdit*>(), k,
-                      [box](QString& text, int& pos) { return box->validate(text, pos) != QValidator::Invalid; });
-}
-
-bool RefusedKey(QLineEdit* edit, const QKeyEvent* k)
-{
-    return RefusedKey(edit, edit, k, [edit](QString& text, int& pos) { return MayBecomeWholeNumber(edit, text, pos); });
 }
 
 } // namespace
@@ -194,8 +117,6 @@ QString NumberFieldRefusal(const QWidget* field)
         return {};
     if (auto* q = QtsOwnSpinBox(field))
         return QtsSpinBoxRefusal(q);
-    if (auto* e = QtsOwnWholeNumberEdit(field))
-        return QtsWholeNumberRefusal(e);
     if (auto* i = dynamic_cast<const TIntSpinBox*>(field))
         return i->isReadOnly() ? QString() : i->Refusal();
     if (auto* r = dynamic_cast<const TRealSpinBox*>(field))
@@ -224,8 +145,6 @@ TNumberFault RefusedFault(const QWidget* field)
         return c->fault();
     if (auto* q = QtsOwnSpinBox(field))
         return QtsSpinBoxFault(q);
-    if (auto* e = QtsOwnWholeNumberEdit(field))
-        return QtsWholeNumberFault(e);
     return TNumberFault::None;
 }
 
@@ -482,21 +401,6 @@ public:
                     return true;
                 }
                 ClearRefusedInput(box);
-            }
-        }
-        // A whole-number line edit of Qt's own alike: its text stays as
-        // typed (Qt's dialog reads it as it changes), red while it holds no
-        // whole number within its bounds, for OK to refuse by name.
-        if (QLineEdit* edit = QtsOwnWholeNumberEdit(watched)) {
-            if (event->type() == QEvent::KeyPress && RefusedKey(edit, static_cast<QKeyEvent*>(event))) {
-                event->accept();
-                return true;
-            }
-            if (event->type() == QEvent::FocusOut && edit->isEnabled()) {
-                if (QtsWholeNumberFault(edit) != TNumberFault::None)
-                    MarkRefusedInput(edit, false);
-                else
-                    ClearRefusedInput(edit);
             }
         }
         switch (event->type()) {

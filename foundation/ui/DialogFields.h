@@ -10,15 +10,13 @@
 //    open and nothing is applied. A click, Space, Enter and the button's
 //    shortcut are refused alike. A wizard's Next is refused alike while a
 //    number field of the page it leaves holds such a text;
-//  - the number spin boxes of Qt's own dialogs (the colour chooser's), and
-//    their line edits with Qt's whole-number validator (the font chooser's
-//    Size), follow the same rule: a key they drop is marked as the programs' fields mark
+//  - the number spin boxes of Qt's own dialogs (the colour chooser's) follow
+//    the same rule: a key they drop is marked as the programs' fields mark
 //    it, and the keys after it are refused until the text is corrected (no
 //    digits joined across a dropped one: "1,5" is never 15); a text that
 //    holds no number (emptied, a lone sign) stays, red,
 //    when the focus leaves, instead of Qt's old number put back without a
-//    word, so that OK refuses it by name; so does a whole-number edit's text
-//    beyond its bounds, which Qt would let through;
+//    word, so that OK refuses it by name;
 //  - a one-line text field takes a TAB, CR or LF (pasted or set) as a blank.
 
 #include <QString>
@@ -29,8 +27,7 @@ class QObject;
 class QWidget;
 
 // Empty when the field (a TIntSpinBox, TRealSpinBox, TJvValidateEdit,
-// TIntComboBox, a number spin box of Qt's own or a line edit with Qt's
-// whole-number validator, enabled and writable) can
+// TIntComboBox or a number spin box of Qt's own, enabled and writable) can
 // be applied; else why not (NumberFields.h).
 QString NumberFieldRefusal(const QWidget* field);
 // Which refusals a check looks for: every one, or only a field that holds

@@ -43,9 +43,6 @@ sourcescan::Scan NumberScan()
     s.exceptions = {
         {QStringLiteral("pagelayout/QWRaster.cpp"), QStringLiteral("UserLocale::current().parse(lines[i]"),
          QStringLiteral("a world file another program wrote, with '.' or the writer's decimal point")},
-        {QStringLiteral("foundation/ui/DialogFields.cpp"), QStringLiteral("qobject_cast<const QIntValidator*>"),
-         QStringLiteral("the shared field guard finds the line edits of Qt's own dialogs that carry Qt's whole-number "
-                        "validator (the font chooser's Size) to read their text by the one rule; it makes none")},
     };
     return s;
 }

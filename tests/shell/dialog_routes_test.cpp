@@ -8,12 +8,10 @@
 #include "support/DialogChecks.h"
 
 #include "foundation/HelpPages.h"
-#include "foundation/ui/ChooserDialogs.h"
 #include "foundation/ui/DialogHelp.h"
 #include "foundation/ui/NumberFields.h"
 #include "support/RealInput.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -21,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
@@ -239,83 +236,4 @@ TEST(DialogRoutes, LettersRefusedAsTypedAreToldFromAnAppliedNumber)
     // dropped key, no key dropped without a mark, no emptied field applied.
     for (const char* field : {"\"Own\"", "\"Qts\""})
         EXPECT_FALSE(faults.contains(QString::fromLatin1(field))) << faults.toStdString();
-}
-
-// The font chooser's Size (a line edit of Qt's own with its whole-number
-// validator) is a number field of the programs: letters, "1,5", an empty
-// text, a size beyond its bound and a negative one are refused by name or
-// taken visibly (a refused key marked), never dropped without a mark nor
-// the old size put back on OK; what OK applied is read back from the
-// chooser opened again from the window that asked for it. Typed with real
-// keys, as the checks of every route type them.
-TEST(DialogRoutes, TheFontChoosersSizeIsANumberFieldReadBackFromTheChooser)
-{
-    test::CarefulUser user;
-    test::ActionWalk walk;
-    QWidget top;
-    top.setWindowTitle(QStringLiteral("Top"));
-    auto* choose = new QPushButton(QStringLiteral("Font"), &top);
-    QFont font = QApplication::font();
-    font.setPointSize(12);
-    int chosen = 0;
-    QObject::connect(choose, &QPushButton::clicked, &top, [&] {
-        if (AskFont(font, &top))
-            ++chosen;
-    });
-    top.show();
-    ASSERT_TRUE(test::RunUntil([&top] { return top.isVisible(); }, 5000));
-
-    test::CommandChecks commands(walk, user, {});
-    commands.bring = [&top](const QString&) { return &top; };
-    test::DialogChecks checks(commands, walk, user);
-    SetHelpOpener([&checks](const QUrl& u) {
-        checks.helpAsked << u;
-        return true;
-    });
-    const auto noHelp = qScopeGuard([] { SetHelpOpener({}); });
-    test::KeptDialog kept;
-    kept.dialog = QStringLiteral("dialog QFontDialog \"Select Font\"");
-    kept.from = {QStringLiteral("top"), QStringLiteral("button Font"), {kept.dialog}};
-    ASSERT_TRUE(test::IsQtsChooser(kept));
-    const QString faults = checks.Check({kept}).join(QLatin1Char('\n'));
-    const QString done = checks.done.join(QLatin1Char('\n'));
-    const auto explain = [&] { return "faults:\n" + faults.toStdString() + "\ndone:\n" + done.toStdString(); };
-    // (This test's program has no help folder: F1 finds no section.)
-    QStringList fieldFaults = faults.split(QLatin1Char('\n')).mid(1);
-    fieldFaults.removeIf([](const QString& l) { return l.startsWith(QLatin1String("  F1 ")) || l.startsWith(QLatin1String("  Help ")); });
-    EXPECT_TRUE(fieldFaults.isEmpty()) << explain();
-
-    // Each case checked, and passed (no fault above). Those whose end does
-    // not hang on the cases before it: an empty text and one beyond the
-    // bound refused at OK by a message naming the field; letters refused
-    // key by key, marked. ("1e400", "1,5" and "96,5" leave the digits
-    // before the refused key, applied visibly or, where they are the size
-    // shown already, refused as typed.)
-    struct Case {
-        const char* typed;
-        const char* outcome; // after "\"Size\" given \"<typed>\": "
-    };
-    const Case cases[] = {
-        {"", "refused: Size"},
-        {"abc", "refused as typed, marked"},
-        {"-", ""},
-        {"1e400", ""},
-        {"513", "refused: Size"},
-        {"1,5", ""},
-        {"96,5", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        EXPECT_TRUE(done.contains(QStringLiteral("\"Size\" given \"%1\": %2")
-                                      .arg(QString::fromLatin1(c.typed), QString::fromLatin1(c.outcome))))
-            << explain();
-    }
-    // "96,5" gives 96, applied and shown again as the chooser opens anew.
-    EXPECT_TRUE(done.contains(QStringLiteral("\"Size\" opened again after \"Size\" given \"96,5\": OK applied 96: shown again as \"96\"")))
-        << explain();
-    // Given another size and ended with OK, then with Cancel: opened again,
-    // it shows what OK left each time.
-    EXPECT_EQ(done.count(QRegularExpression(QStringLiteral("\"Size\" given \"\\d+\", then (OK|Cancel): opened again, it shows "))), 2)
-        << explain();
-    EXPECT_GE(chosen, 4) << explain();
 }

@@ -18,7 +18,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -136,10 +135,6 @@ bool UpperBound(const QWidget* f, double& max)
         max = d->maximum();
         return max < 1e12;
     }
-    if (auto* e = qobject_cast<const QLineEdit*>(f); e && qobject_cast<const QIntValidator*>(e->validator())) {
-        max = static_cast<const QIntValidator*>(e->validator())->top();
-        return true;
-    }
     return false;
 }
 
@@ -243,14 +238,7 @@ QList<DialogField> DialogFieldList(QWidget* dialog)
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (InsideSpinBox(e) || e->isReadOnly())
                 continue;
-            // (A line edit with Qt's whole-number validator: the font
-            // chooser's Size.)
-            if (TakesTypedNumbers(e))
-                f.kind = QStringLiteral("decimal number");
-            else if (qobject_cast<const QIntValidator*>(e->validator()))
-                f.kind = QStringLiteral("whole number");
-            else
-                f.kind = QStringLiteral("one-line text");
+            f.kind = TakesTypedNumbers(e) ? QStringLiteral("decimal number") : QStringLiteral("one-line text");
         } else if (qobject_cast<QTableView*>(w)) {
             f.kind = QStringLiteral("grid");
         } else {
@@ -900,7 +888,7 @@ void DialogChecks::ChangeAndEnd(QWidget* dialog, const KeptDialog& kept, bool ok
         return;
     }
     // The last field that holds a number (a number field, else a text
-    // field showing one), given another number. (The
+    // field showing one: the font's Size), given another number. (The
     // colour chooser's last is Blue, which every colour keeps as it is
     // given; a grey keeps no hue.)
     const QStringList before = FieldTexts(dialog);
