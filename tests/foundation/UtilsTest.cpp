@@ -628,14 +628,23 @@ TEST(Utils, StartingProcesses)
         QThread::msleep(20);
     EXPECT_EQ(ReadFile(dir.filePath("here.txt")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
 
-    // The started program holds none of this program's channels.
-    StartProcess("sh -c \"readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2 > fds.tmp; mv fds.tmp fds.txt\"",
+    // The started program holds none of this program's channels: read from
+    // its own entries while it waits (it writes its process number, then
+    // waits at most half a minute for a file this test writes once it has
+    // looked).
+    StartProcess("sh -c \"echo $$ > pid.tmp; mv pid.tmp pid.txt; i=0; while [ ! -e seen ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\"",
                  dir.path());
     QElapsedTimer channels;
     channels.start();
-    while (!QFile::exists(dir.filePath("fds.txt")) && channels.elapsed() < 20000)
+    while (!QFile::exists(dir.filePath("pid.txt")) && channels.elapsed() < 20000)
         QThread::msleep(20);
-    EXPECT_EQ(ReadFile(dir.filePath("fds.txt")), QByteArray("/dev/null\n/dev/null\n/dev/null\n"));
+    const QByteArray pid = ReadFile(dir.filePath("pid.txt")).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(QString::fromLatin1(pid)).arg(fd)),
+                  QStringLiteral("/dev/null"))
+            << "channel " << fd;
+    ASSERT_TRUE(WriteFile(dir.filePath("seen"), "seen"));
 
     try {
         StartProcess("/no/such/program arg", QString());

@@ -3104,14 +3104,16 @@ TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogAMenuItemWithoutAKey
         8);
 }
 
-// The same in the data editor's tab, the data file modified (its Data >
-// New Data Item, whose key another item of the Data menu shares, and the
-// items in it that share theirs).
+// The same in the data editor's tab, the data file modified: the items
+// the table of menu keys finds no key of their own for (File > Save As,
+// and New Data Item's Horizontal Line, Scale Table and Symbol). Since each
+// item of a menu has a key of its own, the others are chosen by their
+// keys in that table.
 TEST_F(ProgramRunDialogs, EveryEndKeepsTheWorkWhateverDialogADataEditorMenuItemWithoutAKeyOpens)
 {
     runPointerTable(
         [](RouteKind k, const QString& window) { return k == RouteKind::MenuByPointer && window == kDataEditorTab; },
-        15);
+        4);
 }
 
 // Every dialog the data editor's popup opens (a right click on its grid,
