@@ -2317,6 +2317,13 @@ TEST(ProgramRun, EveryEndKeepsTheWorkWhateverDialogOfTheInventoryIsOpen)
              QStringLiteral(CORVANE_SOURCE_DIR "/tests/pagelayout/data/command_inventory.txt"), kPageProgram,
              {"pagelayout", "plotfile", "foundation"}, pageStarts))
         all.push_back(d);
+    // The page program starts here with an empty page, where the walk had
+    // a rectangle on the layer: Delete Layer asks only about a layer that
+    // holds objects, and deletes an empty one without a question.
+    for (InventoryDialog& d : all)
+        if (d.reason.isEmpty() && d.line.startsWith(QLatin1String("page window, a rectangle chosen | Edit > Delete Layer |")))
+            d.reason = QStringLiteral("its question is asked only about a layer that holds objects, and the page "
+                                      "program starts here with an empty page");
     std::vector<EndState> states;
     std::vector<QByteArray> names; // the states' names live as long as the table
     names.reserve(all.size());
