@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -75,20 +74,12 @@ bool TTextViewDialog::event(QEvent* e)
     return QDialog::event(e);
 }
 
-// The file's size and time of change, as the file system tells them
-// without opening it; "missing" for a file it does not know.
-TTextViewDialog::FileStamp TTextViewDialog::stampOfFile() const
-{
-    const QFileInfo info(m_fileName);
-    if (!info.exists())
-        return {};
-    return {true, info.size(), info.lastModified()};
-}
-
 bool TTextViewDialog::changedSinceRead() const
 {
     // A file not read yet, or read with a refusal, is read again.
-    return !m_read || !m_stamp.exists || stampOfFile() != m_stamp;
+    // The file's identity, size and time of change, as the library caches
+    // see a change (without opening it).
+    return !m_read || !m_stamp.exists || LibraryFileStampOf(LibraryFileKey(m_fileName)) != m_stamp;
 }
 
 bool TTextViewDialog::reload()
@@ -96,7 +87,7 @@ bool TTextViewDialog::reload()
     QString text;
     QString error;
     // Taken before the read: a change while it reads is read next time.
-    const FileStamp stamp = stampOfFile();
+    const TLibraryFileStamp stamp = LibraryFileStampOf(LibraryFileKey(m_fileName));
     ++m_reads;
     m_read = false;
     if (!plat::ReadTextFile(m_fileName, text, plat::kTextRead, &error)) {

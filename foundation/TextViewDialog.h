@@ -3,7 +3,8 @@
 // and can copy, save and print it. ShowTextView opens one without waiting; it
 // frees itself when closed. The about box opens the same dialog modally.
 
-#include <QDateTime>
+#include "foundation/LibraryFileStamp.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -42,20 +43,13 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    struct FileStamp {
-        bool exists = false;
-        qint64 size = 0;
-        QDateTime modified;
-        bool operator==(const FileStamp&) const = default;
-    };
-    FileStamp stampOfFile() const;
     bool changedSinceRead() const;
 
     QString m_fileName;
     QString m_lastError;
     // What the last read that took the file found it to be.
     bool m_read = false;
-    FileStamp m_stamp;
+    TLibraryFileStamp m_stamp;
     int m_reads = 0;
 };
 
